@@ -1,0 +1,97 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace engine {
+
+// Handle of one subscription; disconnecting twice or after the event died is harmless.
+class Connection {
+ public:
+  Connection() = default;
+  explicit Connection(std::weak_ptr<bool> alive) : alive_(std::move(alive)) {}
+  void Disconnect() {
+    if (auto a = alive_.lock()) *a = false;
+    alive_.reset();
+  }
+  bool Connected() const {
+    auto a = alive_.lock();
+    return a && *a;
+  }
+
+ private:
+  std::weak_ptr<bool> alive_;
+};
+
+// Disconnects when it goes out of scope.
+class ScopedConnection {
+ public:
+  ScopedConnection() = default;
+  ScopedConnection(Connection c) : c_(std::move(c)) {}  // NOLINT(google-explicit-constructor)
+  ScopedConnection(ScopedConnection&&) = default;
+  ScopedConnection& operator=(ScopedConnection&& o) noexcept {
+    if (this != &o) {
+      c_.Disconnect();
+      c_ = std::move(o.c_);
+    }
+    return *this;
+  }
+  ~ScopedConnection() { c_.Disconnect(); }
+  void Disconnect() { c_.Disconnect(); }
+
+ private:
+  Connection c_;
+};
+
+// Multicast event. Handlers connected or disconnected while it is raised take effect
+// for the next raise; a handler disconnected during a raise is not called afterwards.
+template <class... Args>
+class Event {
+ public:
+  using Handler = std::function<void(Args...)>;
+
+  Connection Connect(Handler h) {
+    auto alive = std::make_shared<bool>(true);
+    slots_.push_back({alive, std::make_shared<Handler>(std::move(h))});
+    return Connection(alive);
+  }
+  // Raises the event for every connected handler, in connection order.
+  void operator()(Args... args) const {
+    auto snapshot = slots_;
+    for (auto& s : snapshot)
+      if (*s.alive) (*s.handler)(args...);
+    Compact();
+  }
+  void Clear() {
+    for (auto& s : slots_) *s.alive = false;
+    slots_.clear();
+  }
+  size_t Size() const {
+    size_t n = 0;
+    for (auto& s : slots_) n += *s.alive ? 1 : 0;
+    return n;
+  }
+  bool Empty() const { return Size() == 0; }
+
+ private:
+  struct Slot {
+    std::shared_ptr<bool> alive;
+    std::shared_ptr<Handler> handler;
+  };
+  void Compact() const {
+    std::erase_if(slots_, [](const Slot& s) { return !*s.alive; });
+  }
+  mutable std::vector<Slot> slots_;
+};
+
+// Liveness guard: wraps a callback so that it does nothing once the owner is gone.
+template <class F>
+auto Guarded(std::weak_ptr<void> owner, F f) {
+  return [owner = std::move(owner), f = std::move(f)](auto&&... args) mutable {
+    if (owner.expired()) return;
+    f(std::forward<decltype(args)>(args)...);
+  };
+}
+
+}  // namespace engine

@@ -1,0 +1,63 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/clock.h"
+#include "engine/core/node.h"
+#include "engine/core/scheduler.h"
+
+namespace engine {
+
+class Component;
+
+// One scene: a root node, the frame loop and its scheduler.
+// Frame order: pre-update hooks in registration order (input, then network completions, then
+// socket/video queues) -> Update of every active component (over a copy of the list) ->
+// scheduler (routines, delayed calls, tweens) -> late hooks (layout, render) -> deferred destroys.
+class Scene {
+ public:
+  explicit Scene(const Clock& clock);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  Node& Root() { return *root_; }
+  Node* Find(std::string_view path) { return root_->Find(path); }
+  Scheduler& GetScheduler() { return scheduler_; }
+  const Clock& GetClock() const { return clock_; }
+
+  void Frame();
+  uint64_t FrameCount() const { return frameCount_; }
+  double Time() const { return clock_.Now(); }
+  double DeltaTime() const { return deltaTime_; }
+
+  using Hook = std::function<void()>;
+  void AddPreUpdateHook(Hook hook);
+  void AddLateHook(Hook hook);
+
+  // Destroys every node and component now (OnDisable, OnDestroy) and leaves an empty root.
+  void Clear();
+
+ private:
+  friend class Node;
+  friend class Component;
+  void Register(Component* c);
+  void Unregister(Component* c);
+  void QueueDestroy(Node* n);
+  void QueueDestroy(Component* c);
+  void RunDeferredDestroys();
+
+  const Clock& clock_;
+  Scheduler scheduler_;
+  std::unique_ptr<Node> root_;
+  std::vector<Component*> updatables_;
+  std::vector<Node*> destroyNodes_;
+  std::vector<Component*> destroyComponents_;
+  std::vector<Hook> preHooks_, lateHooks_;
+  uint64_t frameCount_ = 0;
+  double lastFrameTime_ = -1;
+  double deltaTime_ = 0;
+};
+
+}  // namespace engine
