@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/core/event.h"
+#include "engine/core/math.h"
 #include "engine/core/routine.h"
 #include "engine/core/scheduler.h"
 
@@ -32,7 +33,8 @@ class Component {
   void SetEnabled(bool enabled);
   bool IsActiveAndEnabled() const;
 
-  // Stops when the component is disabled or destroyed. Starting on an inactive component logs and does nothing.
+  // Routines, delayed calls and tweens stop when the component is disabled or destroyed.
+  // Starting one on an inactive component (or outside a scene) logs and does nothing (returns 0).
   TaskId StartRoutine(Routine routine);
   void StopRoutine(TaskId id);
   void StopAllRoutines();
@@ -40,11 +42,12 @@ class Component {
   // Stops delayed calls and tweens of this component (not routines).
   void CancelInvokes();
   TaskId Tween(TweenSpec spec);
+  // Fade, move and size tweens start from the value the node has at their first step.
   TaskId FadeTo(Node& node, float opacity, double duration, easing::Fn ease = easing::Linear);
   TaskId MoveTo(Node& node, Vec2 anchoredPosition, double duration, easing::Fn ease = easing::OutQuad);
   TaskId SizeTo(Node& node, Vec2 sizeDelta, double duration, easing::Fn ease = easing::OutQuad);
 
-  // Expires when the component is destroyed; pair with engine::Guarded for callbacks.
+  // Expires when the component is destroyed (at Destroy() already); pair with engine::Guarded for callbacks.
   std::weak_ptr<void> Life() const { return life_; }
   template <class F>
   auto Guard(F f) const {
@@ -72,7 +75,13 @@ class Component {
   void RunDestroy();
   void RunStart();
   void RunUpdate();
+  // Runs Awake/OnEnable/OnDisable as the component's and its node's state call for.
+  void Sync();
+  void MarkDestroyed();
+  template <class F>
+  void CallHook(const char* hook, F&& f);
   Scheduler* Sched() const;
+  Scheduler* SchedFor(const char* what);
 
   Node* node_ = nullptr;
   bool enabled_ = true;
@@ -80,7 +89,9 @@ class Component {
   bool started_ = false;
   bool isEnabledNow_ = false;  // OnEnable ran and OnDisable did not yet
   bool destroyed_ = false;
+  bool destroyHookRan_ = false;
   std::shared_ptr<int> life_;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();  // expires when freed; guards iterations
 };
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -44,32 +45,56 @@ class ScopedConnection {
   Connection c_;
 };
 
+// Reports a handler that threw; the raise goes on with the next handler.
+void ReportEventHandlerFailure(std::exception_ptr error) noexcept;
+
 // Multicast event. Handlers connected or disconnected while it is raised take effect
 // for the next raise; a handler disconnected during a raise is not called afterwards.
+// A handler may destroy the object that owns the event while it is being raised.
 template <class... Args>
 class Event {
  public:
   using Handler = std::function<void(Args...)>;
 
+  Event() = default;
+  // A copy shares the connections made so far (disconnecting one disconnects both).
+  Event(const Event& o) : state_(std::make_shared<State>(*o.state_)) {}
+  Event& operator=(const Event& o) {
+    if (this != &o) state_ = std::make_shared<State>(*o.state_);
+    return *this;
+  }
+  Event(Event&& o) noexcept : state_(std::exchange(o.state_, std::make_shared<State>())) {}
+  Event& operator=(Event&& o) noexcept {
+    if (this != &o) state_ = std::exchange(o.state_, std::make_shared<State>());
+    return *this;
+  }
+
   Connection Connect(Handler h) {
     auto alive = std::make_shared<bool>(true);
-    slots_.push_back({alive, std::make_shared<Handler>(std::move(h))});
+    state_->slots.push_back({alive, std::make_shared<Handler>(std::move(h))});
     return Connection(alive);
   }
   // Raises the event for every connected handler, in connection order.
   void operator()(Args... args) const {
-    auto snapshot = slots_;
-    for (auto& s : snapshot)
-      if (*s.alive) (*s.handler)(args...);
-    Compact();
+    auto state = state_;  // keeps the slots alive if a handler destroys this event
+    auto snapshot = state->slots;
+    for (auto& s : snapshot) {
+      if (!*s.alive || !*s.handler) continue;
+      try {
+        (*s.handler)(args...);
+      } catch (...) {
+        ReportEventHandlerFailure(std::current_exception());
+      }
+    }
+    std::erase_if(state->slots, [](const Slot& s) { return !*s.alive; });
   }
   void Clear() {
-    for (auto& s : slots_) *s.alive = false;
-    slots_.clear();
+    for (auto& s : state_->slots) *s.alive = false;
+    state_->slots.clear();
   }
   size_t Size() const {
     size_t n = 0;
-    for (auto& s : slots_) n += *s.alive ? 1 : 0;
+    for (auto& s : state_->slots) n += *s.alive ? 1 : 0;
     return n;
   }
   bool Empty() const { return Size() == 0; }
@@ -79,10 +104,10 @@ class Event {
     std::shared_ptr<bool> alive;
     std::shared_ptr<Handler> handler;
   };
-  void Compact() const {
-    std::erase_if(slots_, [](const Slot& s) { return !*s.alive; });
-  }
-  mutable std::vector<Slot> slots_;
+  struct State {
+    std::vector<Slot> slots;
+  };
+  std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // Liveness guard: wraps a callback so that it does nothing once the owner is gone.

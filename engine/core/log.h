@@ -8,7 +8,8 @@
 
 namespace engine {
 
-// One line per event. Filters (redaction) run before every sink.
+// One line per event. The filter (redaction) runs before every sink. Safe to call from any thread;
+// a line logged from inside a sink or the filter is dropped.
 using LogSink = std::function<void(std::string_view line)>;
 using LogFilter = std::function<std::string(std::string_view line)>;
 
@@ -18,12 +19,14 @@ void Logf(fmt::format_string<A...> f, A&&... args) {
   Log(fmt::format(f, std::forward<A>(args)...));
 }
 
-// Replaces the sinks (default: standard error). Returns an id for RemoveLogSink.
+// Adds a sink beside standard error (which is on by default). Returns an id for RemoveLogSink.
 int AddLogSink(LogSink sink);
 void RemoveLogSink(int id);
-void SetLogFile(const std::string& path);  // adds a sink appending to the file
+// Appends every line to the file (created readable by the user only); replaces the previous
+// log file. An empty path closes it. Returns false (keeping the previous file) when it cannot be opened.
+bool SetLogFile(const std::string& path);
 void SetLogToStderr(bool on);
-void SetLogFilter(LogFilter filter);       // one filter; null clears it
+void SetLogFilter(LogFilter filter);       // one filter; null clears it. A filter that throws drops the line.
 
 // Collects every line logged while it lives (tests).
 class LogCapture {

@@ -49,17 +49,21 @@ class Node {
   Node* Child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
 
   Node& CreateChild(std::string name);
+  // Attaching under a scene's node brings the subtree into that scene (Awake/OnEnable as needed).
   Node& AddChild(std::unique_ptr<Node> child);
   // Moves this node under another parent (keeps components; runs enable/disable as needed).
+  // Refused (logged) for a node without a parent, into its own subtree, or while being destroyed.
   void SetParent(Node& newParent);
   int SiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsLastSibling();
   void SetAsFirstSibling();
 
-  // Path of names relative to this node, "A/B/C". Inactive nodes are found too.
+  // Path of names relative to this node, "A/B/C": the first child of each name. Inactive nodes
+  // are found too; an empty path is this node.
   Node* Find(std::string_view path) const;
-  // Path from the root ("Root" excluded), for logs and the UI driver.
+  // Path from the root ("Root" excluded), for logs and the UI driver: root.Find(n.Path()) is n
+  // when names are unique.
   std::string Path() const;
 
   template <class T, class... A>
@@ -106,11 +110,14 @@ class Node {
   // Product of the opacities up to the root.
   float EffectiveOpacity() const;
 
-  // Deferred to the end of the frame (OnDisable at once, OnDestroy then).
+  // Destroys this node, its subtree and their components. In a scene it is deferred to the end of
+  // the frame (OnDisable at once, OnDestroy then); outside a scene it happens at once (a node
+  // without a parent then only loses its children and components).
   void Destroy();
   bool IsDestroyPending() const { return destroyPending_; }
 
-  // Bumped whenever something that affects layout changes; the layout pass reads it.
+  // Bumped whenever something that affects layout changes (on this node and its ancestors);
+  // the layout pass reads it.
   void MarkLayoutDirty();
   bool LayoutDirty() const { return layoutDirty_; }
   void ClearLayoutDirty() { layoutDirty_ = false; }
@@ -119,9 +126,17 @@ class Node {
   friend class Scene;
   friend class Component;
   void Attach(std::unique_ptr<Component> c);
-  void PropagateActive(bool nowActive);
+  // Brings every component of the subtree to the state its flags call for.
+  void SyncSubtree();
+  void DisableSubtree();  // OnDisable for everything enabled, before leaving a scene
   void SetSceneRecursive(Scene* scene);
-  void DestroyImmediateChildren();
+  void MarkSubtreeDestroyed();
+  void RunDestroySubtree();  // OnDestroy of every component that was awoken
+  bool InDestroyedSubtree() const;
+  void RemoveComponent(Component* c);
+  std::unique_ptr<Node> DetachFromParent();
+  template <class F>
+  void ForEachChildSafely(bool activeOnly, F&& f);
 
   std::string name_;
   bool activeSelf_ = true;
@@ -133,6 +148,7 @@ class Node {
   std::vector<std::unique_ptr<Component>> components_;
   RectTransform rect_;
   float opacity_ = 1.0f;
+  std::shared_ptr<char> alive_ = std::make_shared<char>();  // expires when freed; guards iterations
 };
 
 }  // namespace engine

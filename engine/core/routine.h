@@ -27,7 +27,9 @@ class Routine {
     WaitState wait;
     std::coroutine_handle<> parent;  // routine that awaits this one
     bool done = false;
+    bool stopped = false;            // set on the whole chain by Scheduler::Stop
     std::exception_ptr error;
+    std::exception_ptr childError;   // rethrown into this routine when its child failed
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
@@ -42,11 +44,12 @@ class Routine {
 
   Routine() = default;
   explicit Routine(Handle h) : h_(h) {}
-  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Routine(Routine&& o) noexcept : h_(std::exchange(o.h_, {})), awaiting_(std::exchange(o.awaiting_, {})) {}
   Routine& operator=(Routine&& o) noexcept {
     if (this != &o) {
       if (h_) h_.destroy();
       h_ = std::exchange(o.h_, {});
+      awaiting_ = std::exchange(o.awaiting_, {});
     }
     return *this;
   }
@@ -58,13 +61,16 @@ class Routine {
   Handle Release() { return std::exchange(h_, {}); }
   bool Valid() const { return static_cast<bool>(h_); }
 
-  // Awaiting a routine inside another runs the child first.
+  // Awaiting a routine inside another runs the child at once up to its first suspension; the
+  // parent goes on when the child has finished. The parent's frame owns the child's from then on.
+  // An exception escaping the child is rethrown in the parent at the co_await.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  void await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
-  void await_resume() const noexcept {}
+  bool await_suspend(std::coroutine_handle<promise_type> parent) noexcept;
+  void await_resume();
 
  private:
   Handle h_;
+  Handle awaiting_;  // the parent, while this object is being awaited
 };
 
 // Awaitables for routines.
@@ -83,7 +89,7 @@ struct SecondsAwaiter {
 };
 struct UntilAwaiter {
   std::function<bool()> predicate;
-  bool await_ready() const { return predicate(); }
+  bool await_ready() const { return !predicate || predicate(); }
   void await_suspend(std::coroutine_handle<Routine::promise_type> h) {
     h.promise().wait = {WaitState::Kind::Until, 0, std::move(predicate), {}};
   }
@@ -93,6 +99,8 @@ struct UntilAwaiter {
 inline NextFrameAwaiter NextFrame() { return {}; }
 // Waits for the given seconds of scene time (at least one frame).
 inline SecondsAwaiter Seconds(double s) { return {s}; }
+// GCC 12 may destroy a lambda temporary in a co_await expression twice: capture raw pointers or
+// references to frame locals in the predicate, never owning copies (shared_ptr and the like).
 inline UntilAwaiter Until(std::function<bool()> pred) { return {std::move(pred)}; }
 
 }  // namespace engine

@@ -37,6 +37,8 @@ class Scene {
   void AddLateHook(Hook hook);
 
   // Destroys every node and component now (OnDisable, OnDestroy) and leaves an empty root.
+  // The caller must not touch a destroyed component afterwards (call it from a routine or hook
+  // only as the last thing that component does).
   void Clear();
 
  private:
@@ -46,7 +48,10 @@ class Scene {
   void Unregister(Component* c);
   void QueueDestroy(Node* n);
   void QueueDestroy(Component* c);
+  void Forget(Node* n);       // a node being freed leaves the queues
+  void Forget(Component* c);  // a component being freed leaves the queues and the update list
   void RunDeferredDestroys();
+  static void RunHook(const char* what, const Hook& hook);
 
   const Clock& clock_;
   Scheduler scheduler_;
@@ -55,6 +60,7 @@ class Scene {
   std::vector<Node*> destroyNodes_;
   std::vector<Component*> destroyComponents_;
   std::vector<Hook> preHooks_, lateHooks_;
+  bool inFrame_ = false;
   uint64_t frameCount_ = 0;
   double lastFrameTime_ = -1;
   double deltaTime_ = 0;

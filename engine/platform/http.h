@@ -56,6 +56,8 @@ struct HttpClientOptions {
   // TLS peer and host verification; stays on outside tests.
   bool verifyTls = true;
   std::string caBundlePath;  // empty: the system's
+  // A longer body fails the request instead of exhausting memory.
+  size_t maxResponseBytes = size_t{64} << 20;
 };
 
 std::unique_ptr<HttpClient> MakeCurlHttpClient(HttpClientOptions options = {});

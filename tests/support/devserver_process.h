@@ -1,5 +1,7 @@
 #pragma once
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -46,9 +48,47 @@ class DevServer {
 struct HttpResult {
   long status = 0;
   std::string body;
-  std::string error;
+  std::string error;        // libcurl's text for a transport failure; "" when a reply arrived
+  int curlCode = 0;         // the CURLcode of the transfer
+  std::string contentType;  // of the reply
+  std::string headers;      // the reply's header lines as received
 };
 HttpResult HttpGet(const std::string& url);
+// With extra request header lines ("Cookie: a=b").
+HttpResult HttpGet(const std::string& url, const std::vector<std::string>& headers);
 HttpResult HttpPostForm(const std::string& url, const std::string& urlEncodedBody);
+
+// One part of a multipart form: a text field when fileName is empty, else a file part.
+struct FormPart {
+  std::string name;
+  std::string value;
+  std::string fileName;
+  std::string contentType;
+};
+
+// A client that keeps cookies between its calls, as the app's HTTP service does.
+class HttpSession {
+ public:
+  HttpSession();
+  ~HttpSession();
+  HttpSession(const HttpSession&) = delete;
+  HttpSession& operator=(const HttpSession&) = delete;
+
+  HttpResult Get(const std::string& url);
+  HttpResult PostForm(const std::string& url, const std::string& urlEncodedBody);
+  HttpResult PostMultipart(const std::string& url, const std::vector<FormPart>& parts);
+
+ private:
+  void* curl_;
+};
+
+// RFC 3986 escaping of data values, the way the client escapes them before sending.
+std::string UriEscape(std::string_view text);
+
+// Requests shaped as the app sends them: values escaped once by the client, and in a form body
+// form-encoded on top of that.
+using DataList = std::vector<std::pair<std::string, std::string>>;
+std::string BackendGetUrl(const std::string& base, int wire, const DataList& data = {});
+std::string BackendFormBody(const DataList& data);
 
 }  // namespace testsupport

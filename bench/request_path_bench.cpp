@@ -1,0 +1,101 @@
+// The client's whole request path against a bare libcurl request for the same bytes.
+#include <curl/curl.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "bench_support.h"
+#include "core/server.h"
+#include "core/storage.h"
+#include "core/uri.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+
+using namespace lumora;
+
+namespace {
+
+bench::DevServer* gDev = nullptr;
+
+size_t Sink(char* p, size_t s, size_t n, void* out) {
+  static_cast<std::string*>(out)->append(p, s * n);
+  return s * n;
+}
+
+DataMap SampleData() {
+  DataMap d;
+  d.Set("client_version", EscapeDataString("1.0"));
+  d.Set("comment", EscapeDataString("Отличный розыгрыш, спасибо!"));
+  return d;
+}
+
+void BM_ClientRequestPath(benchmark::State& state) {
+  engine::SetLogToStderr(false);
+  engine::RealClock clock;
+  auto prefs = engine::MakeMemoryPreferences();
+  auto creds = engine::MakeMemoryCredentialStore();
+  Storage::Install(prefs.get(), creds.get(), &clock);
+  auto http = engine::MakeCurlHttpClient();
+  engine::Scene scene(clock);
+  scene.AddPreUpdateHook([&] { http->Pump(); });
+  scene.Root().CreateChild("Server").AddComponent<Server>(*http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
+  for (auto _ : state) {
+    bool done = false;
+    Server::MakeRequest(RequestType::GET, Server::RequestData(RequestType::GET, OpCode::get_config, SampleData(),
+                                                              [&](OpCode, Server::Reply) { done = true; },
+                                                              [&](OpCode, const Json&) { done = true; },
+                                                              [&](OpCode) { done = true; }));
+    while (!done) scene.Frame();
+  }
+  Storage::Uninstall();
+}
+
+void BM_BareCurl(benchmark::State& state) {
+  CURL* c = curl_easy_init();
+  auto req = Server::BuildHttpRequest(gDev->Url(), Server::RequestData(RequestType::GET, OpCode::get_config, SampleData()), {});
+  std::string body;
+  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
+  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Sink);
+  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+  for (auto _ : state) {
+    body.clear();
+    curl_easy_perform(c);
+    benchmark::DoNotOptimize(body.data());
+  }
+  curl_easy_cleanup(c);
+}
+
+}  // namespace
+
+BENCHMARK(BM_ClientRequestPath)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_BareCurl)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+namespace {
+// Collects the per-iteration times so the ratio can be printed after the run.
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (auto& r : runs) {
+      if (r.benchmark_name().find("BM_ClientRequestPath") == 0) client = r.GetAdjustedRealTime();
+      if (r.benchmark_name().find("BM_BareCurl") == 0) bare = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  double client = 0, bare = 0;
+};
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  bench::DevServer dev;
+  gDev = &dev;
+  Collector reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (reporter.bare > 0) std::printf("request_path_ratio %.3f <=1.15\n", reporter.client / reporter.bare);
+  benchmark::Shutdown();
+  gDev = nullptr;
+  return 0;
+}

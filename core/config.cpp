@@ -1,0 +1,136 @@
+#include "core/config.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace lumora {
+namespace {
+
+std::string Trim(std::string s) {
+  auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return "";
+  auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+bool ParseBool(const std::string& v) { return v == "1" || v == "true" || v == "yes" || v == "on"; }
+
+}  // namespace
+
+const std::vector<std::pair<std::string, std::string>>& AppConfig::Keys() {
+  static const std::vector<std::pair<std::string, std::string>> keys = {
+      {"main-url", "LUMORA_MAIN_URL"},
+      {"backup-url", "LUMORA_BACKUP_URL"},
+      {"debug-main-url", "LUMORA_DEBUG_MAIN_URL"},
+      {"backup-debug-main-url", "LUMORA_BACKUP_DEBUG_MAIN_URL"},
+      {"data-dir", "LUMORA_DATA_DIR"},
+      {"log", "LUMORA_LOG"},
+      {"store-package-id", "LUMORA_STORE_PACKAGE_ID"},
+      {"push-app-id", "LUMORA_PUSH_APP_ID"},
+      {"advert-unit-id", "LUMORA_ADVERT_UNIT_ID"},
+      {"deep-link-domain", "LUMORA_DEEP_LINK_DOMAIN"},
+      {"ca-bundle", "LUMORA_CA_BUNDLE"},
+      {"headless", "LUMORA_HEADLESS"},
+      {"script", "LUMORA_SCRIPT"},
+      {"time-scale", "LUMORA_TIME_SCALE"},
+      {"exit-after-init", "LUMORA_EXIT_AFTER_INIT"},
+  };
+  return keys;
+}
+
+bool AppConfig::Set(const std::string& key, const std::string& value) {
+  if (key == "main-url") mainUrl = value;
+  else if (key == "backup-url") backupUrl = value;
+  else if (key == "debug-main-url") debugMainUrl = value;
+  else if (key == "backup-debug-main-url") backupDebugMainUrl = value;
+  else if (key == "data-dir") dataDir = value;
+  else if (key == "log") logFile = value;
+  else if (key == "store-package-id") storePackageId = value;
+  else if (key == "push-app-id") pushAppId = value;
+  else if (key == "advert-unit-id") advertUnitId = value;
+  else if (key == "deep-link-domain") deepLinkDomain = value;
+  else if (key == "ca-bundle") caBundle = value;
+  else if (key == "headless") headless = ParseBool(value);
+  else if (key == "script") script = value;
+  else if (key == "exit-after-init") exitAfterInit = ParseBool(value);
+  else if (key == "time-scale") {
+    char* end = nullptr;
+    double v = std::strtod(value.c_str(), &end);
+    if (end == value.c_str() || *end || v <= 0) return false;
+    timeScale = v;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string DefaultDataDir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/lumora";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/lumora";
+  return "lumora-data";
+}
+
+AppConfig AppConfig::Load(int argc, const char* const* argv, std::vector<std::string>* errors) {
+  AppConfig c;
+  auto err = [&](std::string e) {
+    if (errors) errors->push_back(std::move(e));
+  };
+  // Flags as key/value pairs first, so --config is known before the file is read.
+  std::vector<std::pair<std::string, std::string>> flags;
+  std::string configPath;
+  if (const char* p = std::getenv("LUMORA_CONFIG"); p && *p) configPath = p;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--", 0) != 0) {
+      err("unexpected argument: " + a);
+      continue;
+    }
+    a = a.substr(2);
+    std::string value;
+    bool hasValue = false;
+    if (auto eq = a.find('='); eq != std::string::npos) {
+      value = a.substr(eq + 1);
+      a = a.substr(0, eq);
+      hasValue = true;
+    }
+    bool isBoolFlag = a == "headless" || a == "exit-after-init";
+    if (!hasValue && !isBoolFlag) {
+      if (i + 1 >= argc) {
+        err("missing value for --" + a);
+        continue;
+      }
+      value = argv[++i];
+    } else if (!hasValue) {
+      value = "1";
+    }
+    if (a == "config")
+      configPath = value;
+    else
+      flags.emplace_back(a, value);
+  }
+  if (!configPath.empty()) {
+    std::ifstream in(configPath);
+    if (!in) err("cannot read configuration file " + configPath);
+    std::string line;
+    while (std::getline(in, line)) {
+      line = Trim(line);
+      if (line.empty() || line[0] == '#') continue;
+      auto eq = line.find('=');
+      if (eq == std::string::npos) {
+        err("bad configuration line: " + line);
+        continue;
+      }
+      auto k = Trim(line.substr(0, eq)), v = Trim(line.substr(eq + 1));
+      if (!c.Set(k, v)) err("bad configuration entry: " + k);
+    }
+  }
+  for (auto& [key, env] : Keys())
+    if (const char* v = std::getenv(env.c_str()); v && *v)
+      if (!c.Set(key, v)) err("bad value in " + env);
+  for (auto& [k, v] : flags)
+    if (!c.Set(k, v)) err("unknown flag or bad value: --" + k);
+  if (c.dataDir.empty()) c.dataDir = DefaultDataDir();
+  return c;
+}
+
+}  // namespace lumora

@@ -1,0 +1,37 @@
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumora {
+
+// Build-time settings and run options. Sources, later ones winning: built-in defaults, the
+// configuration file (--config FILE or LUMORA_CONFIG), environment variables, command-line flags.
+struct AppConfig {
+  std::string mainUrl = "http://127.0.0.1:8080/backend/";
+  std::string backupUrl = "http://127.0.0.1:8081/backend/";
+  std::string debugMainUrl = "http://127.0.0.1:8080/backend/";
+  std::string backupDebugMainUrl = "http://127.0.0.1:8081/backend/";
+  std::string dataDir;  // default: $XDG_DATA_HOME/lumora or ~/.local/share/lumora
+  std::string logFile;
+  std::string storePackageId = "org.lumora.client";
+  std::string pushAppId = "lumora-local";
+  std::string advertUnitId = "lumora-local-rewarded";
+  std::string deepLinkDomain = "lumora.local";
+  std::string caBundle;     // empty: the system's
+  bool headless = false;
+  std::string script;       // UI-driver script
+  double timeScale = 1.0;
+  bool exitAfterInit = false;
+
+  // Errors (unknown flag, bad value) are returned; the config keeps its defaults for them.
+  static AppConfig Load(int argc, const char* const* argv, std::vector<std::string>* errors);
+  // The keys the file and the environment understand, with their environment names.
+  static const std::vector<std::pair<std::string, std::string>>& Keys();
+  bool Set(const std::string& key, const std::string& value);
+};
+
+std::string DefaultDataDir();
+
+}  // namespace lumora

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace lumora {
+
+// Keys whose values never reach a log line.
+bool IsSecretKey(std::string_view key);
+// Password fields are left out of form logs entirely.
+bool IsPasswordKey(std::string_view key);
+
+// Masks secret values in one log line: `key=value` pairs of URLs and forms (also `data[key]=`),
+// and JSON members `"key": "value"` (numbers too, except an error object's numeric "code").
+std::string RedactSecrets(std::string_view line);
+
+inline constexpr std::string_view kMask = "***";
+
+}  // namespace lumora

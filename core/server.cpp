@@ -1,0 +1,274 @@
+#include "core/server.h"
+
+#include "core/banner_controller.h"
+#include "core/decoder.h"
+#include "core/redact.h"
+#include "core/user_data.h"
+#include "engine/core/log.h"
+
+namespace lumora {
+
+Server::RequestHook Server::OnRequest;
+std::string Server::requestsAddress;
+bool Server::isDebugInEditor = false;
+bool Server::isDebugOnDevice = false;
+bool Server::isLoginFirstTime = true;
+bool Server::IsNeedReloadHomeContent = false;
+bool Server::inEditor = false;
+
+namespace {
+
+Server* gHookOwner = nullptr;
+
+std::string KeysOf(const DataMap& data) {
+  std::string out = "[";
+  bool first = true;
+  for (auto& [k, v] : data) {
+    if (!first) out += ", ";
+    out += k;
+    first = false;
+  }
+  return out + "]";
+}
+
+bool IsPng(const std::string& bytes) {
+  static constexpr unsigned char kSig[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() <= 8) return false;
+  for (int i = 0; i < 8; ++i)
+    if (static_cast<unsigned char>(bytes[i]) != kSig[i]) return false;
+  return true;
+}
+
+std::string FormLogText(const Server::RequestData& data, const BinaryMap& binary) {
+  std::string body;
+  for (auto& [k, v] : data.Data) {
+    if (IsPasswordKey(k)) continue;
+    if (!body.empty()) body += '&';
+    body += engine::FormEncode("data[" + k + "]") + "=" + engine::FormEncode(v);
+  }
+  for (auto& [k, bytes] : binary) {
+    if (!body.empty()) body += '&';
+    body += engine::FormEncode(k) + "=<" + std::to_string(bytes.size()) + " bytes>";
+  }
+  return Decoder::Encode(body);
+}
+
+}  // namespace
+
+Server::Server(engine::HttpClient& http, Urls u) : urls(std::move(u)), http_(http) {}
+
+Server::~Server() {
+  for (auto id : inFlight_) http_.Cancel(id);
+  if (gHookOwner == this) {
+    OnRequest = nullptr;
+    gHookOwner = nullptr;
+  }
+}
+
+void Server::OnEnable() {
+  engine::Log("[SERVER] Server enabled, serving requests");
+  gHookOwner = this;
+  OnRequest = [this](RequestType t, RequestData d, BinaryMap b, std::function<void()> c) {
+    MakeRequestLocal(t, std::move(d), std::move(b), std::move(c));
+  };
+}
+
+void Server::OnDisable() {
+  // Routines stop with the component; their transfers would only finish into nothing.
+  for (auto id : inFlight_) http_.Cancel(id);
+  inFlight_.clear();
+}
+
+void Server::MakeRequest(RequestType requestType, RequestData data, BinaryMap binaryData,
+                         std::function<void()> OnComplete) {
+  engine::Log(fmt::format("[SERVER] Request:op_code={}; data={}", OpCodeName(data.opCode), KeysOf(data.Data)));
+  if (!OnRequest) {
+    engine::Log("[SERVER] no server enabled; request dropped");
+    return;
+  }
+  OnRequest(requestType, std::move(data), std::move(binaryData), std::move(OnComplete));
+}
+
+void Server::MakeRequestLocal(RequestType requestType, RequestData data, BinaryMap binaryData,
+                              std::function<void()> OnComplete) {
+  auto props = std::make_shared<RequestProps>();
+  props->data = std::move(data);
+  props->data.requestType = requestType;
+  props->binaryData = std::move(binaryData);
+  props->OnComplete = std::move(OnComplete);
+  StartRoutine(ServerRequest(std::move(props)));
+}
+
+void Server::RepeatLast(std::shared_ptr<RequestProps> props) { StartRoutine(ServerRequest(std::move(props))); }
+
+std::string Server::ChooseBaseUrl() const {
+  if (!requestsAddress.empty()) return requestsAddress;
+  bool debug = inEditor ? isDebugInEditor : isDebugOnDevice;
+  if (usingBackupSever) return debug ? urls.BackupDebugMainURL : urls.BackupMainURL;
+  return debug ? urls.DebugMainURL : urls.MainURL;
+}
+
+engine::HttpRequest Server::BuildHttpRequest(const std::string& baseUrl, const RequestData& data,
+                                             const BinaryMap& binary) {
+  engine::HttpRequest req;
+  req.url = baseUrl + "?op_code=" + OpCodeIndex(data.opCode);
+  if (data.requestType == RequestType::GET) {
+    req.method = engine::HttpRequest::Method::Get;
+    for (auto& [k, v] : data.Data) req.url += "&data[" + k + "]=" + v;
+    return req;
+  }
+  req.method = engine::HttpRequest::Method::Post;
+  for (auto& [k, v] : data.Data) req.fields.emplace_back("data[" + k + "]", v);
+  for (auto& [k, bytes] : binary) {
+    engine::HttpFilePart part;
+    part.field = k;
+    part.bytes = bytes;
+    if (k == "photo") {
+      part.fileName = "user_photo";
+      part.contentType = "image/jpeg";
+    } else if (IsPng(bytes)) {
+      part.fileName = k + ".png";
+      part.contentType = "image/png";
+    } else {
+      part.fileName = k + ".dat";
+      part.contentType = "application/octet-stream";
+    }
+    req.files.push_back(std::move(part));
+  }
+  return req;
+}
+
+engine::Routine Server::ServerRequest(std::shared_ptr<RequestProps> props) {
+  const std::string base = ChooseBaseUrl();
+  engine::HttpRequest req = BuildHttpRequest(base, props->data, props->binaryData);
+  const auto type = props->data.requestType;
+  if (type == RequestType::GET)
+    engine::Log(RedactSecrets("[LOG][SERVER] Request (GET): " + req.url));
+  else
+    engine::Log(RedactSecrets("[LOG][SERVER] Request (POST): " + req.url + " [Form: " +
+                              FormLogText(props->data, props->binaryData) + "]"));
+
+  auto result = std::make_shared<std::optional<engine::HttpResponse>>();
+  const auto id = http_.Send(std::move(req), [result](engine::HttpResponse r) { *result = std::move(r); });
+  inFlight_.insert(id);
+  // The frame's own shared_ptr keeps the slot alive; capturing a raw pointer keeps the awaited
+  // lambda trivially destructible (GCC 12 can destroy co_await temporaries twice).
+  auto* slot = result.get();
+  co_await engine::Until([slot] { return slot->has_value(); });
+  inFlight_.erase(id);
+  HandleOutcome(props, **result);
+}
+
+void Server::HandleOutcome(const std::shared_ptr<RequestProps>& props, const engine::HttpResponse& response) {
+  auto life = Life();
+  const OpCode op = props->data.opCode;
+  if (props->OnComplete) props->OnComplete();
+  if (life.expired()) return;
+
+  if (!response.ok) {
+    engine::Log("ERROR: " + response.error);
+    if (usingBackupSever) {
+      usingBackupSever = false;
+      if (props->data.OnTimeoutCallback) props->data.OnTimeoutCallback(op);
+    } else {
+      usingBackupSever = true;
+      RepeatLast(props);
+    }
+    return;
+  }
+
+  engine::Log(RedactSecrets(fmt::format("[SERVER] Answer {}: {}", OpCodeName(op), response.body)));
+  auto parsedValue = ParseJson(response.body);
+  if (!parsedValue || !parsedValue->is_object()) {
+    engine::Log(fmt::format("[SERVER] Answer {} is not a JSON object; dropped", OpCodeName(op)));
+    return;
+  }
+  auto parsed = std::make_shared<const Json>(std::move(*parsedValue));
+  const Json* resultValue = Find(*parsed, "result");
+  std::optional<int64_t> result = resultValue ? AsInt(*resultValue) : std::nullopt;
+  if (!result) {
+    engine::Log(fmt::format("[SERVER] Answer {} has no integer result; dropped", OpCodeName(op)));
+    return;
+  }
+
+  if (*result == 1) {
+    const Json* payload = Find(*parsed, "response");
+    if (!payload) {
+      engine::Log(fmt::format("[SERVER] Answer {} has no response; dropped", OpCodeName(op)));
+      return;
+    }
+    const Json* R = payload->is_object() ? payload : nullptr;
+    if (!ApplySideEffects(op, R)) return;
+    if (life.expired()) return;
+    if (props->data.OnSuccessCallback) props->data.OnSuccessCallback(op, R ? Reply(parsed, R) : Reply());
+    return;
+  }
+  if (*result == 0) {
+    static const Json kEmptyError = Json::object();
+    const Json* error = Find(*parsed, "error");
+    const Json& err = error ? *error : kEmptyError;
+    std::string code = TextFormAt(err, "code").value_or("");
+    std::string message = TextFormAt(err, "message").value_or("");
+    engine::Log(fmt::format("[SERVER] error code {} with message: {}", code, message));
+    if (props->data.OnErrorCallback) props->data.OnErrorCallback(op, err);
+    return;
+  }
+  engine::Log(fmt::format("[SERVER] Answer {} with result {}; ignored", OpCodeName(op), *result));
+}
+
+bool Server::ApplySideEffects(OpCode op, const Json* R) {
+  auto text = [&](std::string_view key) -> std::optional<std::string> {
+    if (!R) return std::nullopt;
+    const Json* v = Find(*R, key);
+    if (!v) return std::nullopt;
+    return TextForm(*v).value_or("");
+  };
+
+  if (auto v = text("userinfo_required")) SetIsUserHasFullyRegidtred(*v == "0");
+  if (auto v = text("sms_required")) SetIsSmsRequired(*v == "1");
+  if (auto v = text("premium"))
+    SetIsPremium(*v == "1");
+  else if (op == OpCode::login)
+    SetIsSmsRequired(false);
+
+  std::string bannerImage = text("banner_image").value_or("");
+  if (!bannerImage.empty())
+    BannerController::ShowBanner(bannerImage, text("bannerText").value_or(""), text("banner_page").value_or(""),
+                                 text("banner_page_id").value_or(""));
+
+  if (R) {
+    if (auto v = text("new_coins_value")) {
+      auto coins = ParseInt32(*v);
+      if (!coins) {
+        engine::Log(fmt::format("[SERVER] new_coins_value '{}' is not an integer; answer dropped", *v));
+        return false;
+      }
+      UserData::SetUserBalance(*coins);
+    }
+    if (auto v = text("user_id")) {
+      SetUserId(*v);
+      SetIsUserLogined(true);
+    }
+    if (auto v = text("my_fio")) {
+      SetUserName(*v);
+      if (*v == " .") SetUserName("Гость_" + UserId());
+      SetIsUserLogined(true);
+    }
+    if (auto v = text("my_photo")) {
+      SetUserPhoto(*v);
+      SetIsUserLogined(true);
+    }
+  }
+
+  if (op == OpCode::login) {
+    if (isLoginFirstTime) {
+      isLoginFirstTime = false;
+      OnFirstLogin();
+    }
+    SetIsUserLogined(true);
+  }
+  if (op == OpCode::logout) SetIsUserLogined(false);
+  return true;
+}
+
+}  // namespace lumora

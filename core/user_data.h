@@ -1,0 +1,29 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/protocol/json.h"
+
+namespace lumora {
+
+// The signed-in user's record as the back end last sent it. Lives only in memory.
+class UserData {
+ public:
+  // Null (a null Json) until get_my_info answered or the balance was first set.
+  static Json& userData();
+  static void SetUserData(Json data);
+  static bool HasUserData();
+
+  // nullopt (and a log line) when there is no record, no "coins", or it is not integer text.
+  static std::optional<int32_t> UserBalance();
+  static void SetUserBalance(int32_t coins);
+  static std::string GetUserName();
+
+  // Sends get_my_info; the reply replaces the record. Needs an enabled Server.
+  static void Init();
+  // Forget the record (sign-out, tests).
+  static void Reset();
+};
+
+}  // namespace lumora

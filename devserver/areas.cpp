@@ -1,0 +1,12 @@
+#include "devserver/ops.h"
+
+namespace lumora::devserver {
+
+// A new area adds its Register function here and in ops.h.
+void RegisterAllAreas(Registry& registry) {
+  RegisterConnectionArea(registry);
+  RegisterAccountArea(registry);
+  RegisterHomeArea(registry);
+}
+
+}  // namespace lumora::devserver

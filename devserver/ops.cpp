@@ -1,0 +1,74 @@
+#include "devserver/ops.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace lumora::devserver {
+
+std::string_view ErrorMessage(int code) {
+  static constexpr std::array<std::string_view, 21> kTexts = {
+      "Такой операции нет",
+      "Операция в разработке",
+      "Неправильные логин/тел/пароль",
+      "Неверный формат данных в запросе",
+      "Пользователь заблокирован",
+      "Пользователь с указанным телефоном (или электронной почтой) уже существует",
+      "Вы не залогинены",
+      "Ошибка подтверждения",
+      "Требуется sms-подтверждение",
+      "Требуется информация о пользователе",
+      "Данные не найдены",
+      "Вы уже вошли",
+      "Пользователь заблокирован",
+      "Необходима команда (командный розыгрыш)",
+      "Команда уже существует",
+      "Команда не существует",
+      "Команда заполнена",
+      "Не достаточно монет",
+      "Код существует",
+      "Код не найден",
+      "Создатель команды не может выйти из розыгрыша",
+  };
+  if (code < 1 || code > static_cast<int>(kTexts.size())) return {};
+  return kTexts[static_cast<size_t>(code - 1)];
+}
+
+Json Envelope(const OpResult& result) {
+  Json out = Json::object();
+  if (result.ok) {
+    out["result"] = 1;
+    out["response"] = result.response;
+  } else {
+    out["result"] = 0;
+    out["error"] = Json{{"code", result.code}, {"message", ErrorMessage(result.code)}};
+  }
+  return out;
+}
+
+void Registry::AddOp(OpCode op, Access access, OpHandler handler) {
+  if (!ops_.emplace(op, Op{access, std::move(handler)}).second)
+    throw std::logic_error("operation registered twice: " + std::string(OpCodeName(op)));
+}
+
+void Registry::AddSchema(const char* sql) { schemas_.push_back(sql); }
+
+void Registry::AddSeed(std::string name, SeedFn seed) { seeds_.emplace_back(std::move(name), std::move(seed)); }
+
+const Registry::Op* Registry::Find(OpCode op) const {
+  auto it = ops_.find(op);
+  return it == ops_.end() ? nullptr : &it->second;
+}
+
+void Registry::Prepare(Database& db, int64_t now) const {
+  for (const char* sql : schemas_) db.ExecFixed(sql);
+  for (const auto& [name, seed] : seeds_) {
+    std::string mark = "seeded:" + name;
+    if (db.Meta(mark)) continue;
+    Transaction tx(db);
+    seed(db, now);
+    db.SetMeta(mark, std::to_string(now));
+    tx.Commit();
+  }
+}
+
+}  // namespace lumora::devserver

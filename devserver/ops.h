@@ -1,0 +1,105 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/protocol/json.h"
+#include "core/protocol/op_code.h"
+#include "devserver/database.h"
+#include "devserver/request.h"
+
+// The operation table: each area of the back end (one ops_*.cpp file) registers its operations,
+// its tables and its demo data here.
+namespace lumora::devserver {
+
+class SmsOutbox;
+
+// The back end's error codes, as the client's error table names them.
+namespace err {
+inline constexpr int kNoSuchOperation = 1;
+inline constexpr int kInDevelopment = 2;
+inline constexpr int kWrongCredentials = 3;
+inline constexpr int kBadData = 4;
+inline constexpr int kUserBlocked = 5;
+inline constexpr int kUserExists = 6;
+inline constexpr int kNotSignedIn = 7;
+inline constexpr int kConfirmationFailed = 8;
+inline constexpr int kNotFound = 11;
+inline constexpr int kAlreadySignedIn = 12;
+}  // namespace err
+
+// The message that goes with an error code ("" for codes outside the table).
+std::string_view ErrorMessage(int code);
+
+struct OpResult {
+  bool ok = true;
+  Json response = Json::object();
+  int code = 0;
+
+  static OpResult Ok(Json response = Json::object()) { return OpResult{true, std::move(response), 0}; }
+  static OpResult Fail(int code) { return OpResult{false, Json::object(), code}; }
+};
+
+// {"result":1,"response":{...}} or {"result":0,"error":{"code":N,"message":"..."}}.
+Json Envelope(const OpResult& result);
+
+struct ServerSettings {
+  std::string serverAddress;  // sent by init_connection when not empty
+};
+
+struct OpContext {
+  const IncomingRequest& request;
+  Database& db;
+  SmsOutbox& sms;
+  const ServerSettings& settings;
+  int64_t now = 0;                // Unix seconds
+  std::optional<int64_t> userId;  // the session's user
+
+  // Set by an operation to change the session after it succeeds.
+  std::optional<int64_t> signInAs;
+  bool signOut = false;
+
+  std::string Value(std::string_view key) const { return request.Value(key); }
+  bool Has(std::string_view key) const { return request.Find(key) != nullptr; }
+};
+
+enum class Access { Anyone, SignedIn };
+
+using OpHandler = std::function<OpResult(OpContext&)>;
+using SeedFn = std::function<void(Database&, int64_t now)>;
+
+class Registry {
+ public:
+  struct Op {
+    Access access = Access::Anyone;
+    OpHandler handler;
+  };
+
+  void AddOp(OpCode op, Access access, OpHandler handler);
+  // Fixed schema SQL, run at every start, so it must be idempotent (CREATE ... IF NOT EXISTS).
+  void AddSchema(const char* sql);
+  // Demo data, run once per data directory under its name.
+  void AddSeed(std::string name, SeedFn seed);
+
+  const Op* Find(OpCode op) const;
+  // Runs every schema, then every seed not yet applied to this database.
+  void Prepare(Database& db, int64_t now) const;
+
+ private:
+  std::map<OpCode, Op> ops_;
+  std::vector<const char*> schemas_;
+  std::vector<std::pair<std::string, SeedFn>> seeds_;
+};
+
+// Every area, in order: areas.cpp lists them.
+void RegisterAllAreas(Registry& registry);
+
+void RegisterConnectionArea(Registry& registry);  // ops_connection.cpp
+void RegisterAccountArea(Registry& registry);     // ops_account.cpp
+void RegisterHomeArea(Registry& registry);        // ops_home.cpp
+
+}  // namespace lumora::devserver

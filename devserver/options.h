@@ -1,0 +1,25 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devserver/faults.h"
+
+namespace lumora::devserver {
+
+struct CommandLine {
+  int port = 0;
+  std::optional<int> backupPort;
+  std::filesystem::path dataDir;  // a directory in the system temp dir when not given
+  std::string serverAddress;
+  std::vector<FaultRule> faults;
+  bool quiet = false;
+  bool help = false;
+};
+
+// nullopt with *error set for an unknown flag or a bad value.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string* error);
+std::string Usage();
+
+}  // namespace lumora::devserver
