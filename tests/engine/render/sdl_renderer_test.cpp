@@ -191,7 +191,7 @@ TEST_F(SdlRendererTest, TextureDrawAppliesTintOpacitySourceAndRotation) {
   const DecodedImage img = Frame();
   EXPECT_EQ(PixelAt(img, 50, 50), (Color{0, 255, 0, 255}));
   EXPECT_NEAR(PixelAt(img, 150, 50).r, 128, 2);
-  EXPECT_EQ(PixelAt(img, 210, 50), kBlue);
+  EXPECT_EQ(PixelAt(img, 250, 50), kBlue);  // the edge blends with the red texels under linear filtering
   EXPECT_EQ(PixelAt(img, 350, 10), kRed);
   EXPECT_EQ(PixelAt(img, 350, 90), kBlue);
 }

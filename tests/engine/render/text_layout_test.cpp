@@ -44,9 +44,12 @@ TEST_P(WrapTest, BreaksIntoExpectedLines) {
   const LaidOutText t = TextLayout(c.text, Style(c.maxWidth), m);
   EXPECT_EQ(Lines(t), c.lines);
   EXPECT_EQ(t.LineCount(), static_cast<int>(c.lines.size()));
-  for (auto& l : t.lines) {
-    if (c.maxWidth > 0) {
-      EXPECT_LE(l.width, c.maxWidth);
+  const auto texts = Lines(t);
+  for (size_t i = 0; i < t.lines.size(); ++i) {
+    // A single glyph wider than the box has to overflow it.
+    const bool oneGlyph = texts[i].size() <= 1 || (texts[i].size() == 2 && (texts[i][0] & 0xE0) == 0xC0);
+    if (c.maxWidth > 0 && !oneGlyph) {
+      EXPECT_LE(t.lines[i].width, c.maxWidth) << texts[i];
     }
   }
 }
