@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -40,9 +41,8 @@ class DevServer {
   ~DevServer() {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
-    std::string cmd = "rm -rf '" + dataDir_ + "'";
-    if (std::system(cmd.c_str()) != 0) {
-    }
+    std::error_code ignored;
+    std::filesystem::remove_all(dataDir_, ignored);
   }
   const std::string& Url() const { return url_; }
 

@@ -6,7 +6,10 @@ namespace lumora::devserver {
 void RegisterAllAreas(Registry& registry) {
   RegisterConnectionArea(registry);
   RegisterAccountArea(registry);
+  RegisterProfileArea(registry);
+  RegisterRecoveryArea(registry);
   RegisterHomeArea(registry);
+  RegisterNoticesArea(registry);
 }
 
 }  // namespace lumora::devserver

@@ -50,7 +50,7 @@ Backend::Backend(BackendOptions options, Console& console)
   if (ec) throw DbError(fmt::format("cannot create data directory {}: {}", options_.dataDir.string(), ec.message()));
   RegisterAllAreas(registry_);
   db_ = std::make_unique<Database>(options_.dataDir / "devserver.db");
-  registry_.Prepare(*db_, Now());
+  registry_.Prepare(*db_, SeedContext{Now(), options_.settings});
   for (auto& rule : options_.faults) faults_.Add(rule);
 }
 
@@ -184,7 +184,9 @@ void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res,
       OpResult result = Execute(in, res);
       entry["result"] = result.ok ? 1 : 0;
       if (!result.ok) entry["error_code"] = result.code;
+      if (!result.why.empty()) entry["why"] = result.why;
       outcome = result.ok ? "ok" : fmt::format("error {}", result.code);
+      if (!result.why.empty()) outcome += fmt::format(" ({})", ForLog(result.why, 120));
       SendJson(res, Envelope(result));
     } catch (const std::exception& e) {
       console_.Error(fmt::format("[ERROR] {}: {}", opLabel, e.what()));
@@ -218,9 +220,10 @@ OpResult Backend::Execute(const IncomingRequest& in, httplib::Response& res) {
   std::optional<int64_t> user = sessions_.UserOf(in.sessionToken);
   if (op->access == Access::SignedIn && !user) return OpResult::Fail(err::kNotSignedIn);
 
-  OpContext ctx{in, *db_, sms_, options_.settings, Now(), user, std::nullopt, false};
+  OpContext ctx{in, *db_, sms_, options_.settings, Now(), user, std::nullopt, false, std::nullopt, &registry_};
   OpResult result = op->handler(ctx);
   if (!result.ok) return result;
+  if (ctx.signOutEverywhere) sessions_.CloseUser(*ctx.signOutEverywhere);
   if (ctx.signOut || ctx.signInAs) {
     if (!in.sessionToken.empty()) sessions_.Close(in.sessionToken);
     // Signing in always gets a fresh token, so a cookie set before sign-in is never promoted.

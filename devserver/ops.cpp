@@ -52,6 +52,12 @@ void Registry::AddOp(OpCode op, Access access, OpHandler handler) {
 
 void Registry::AddSchema(const char* sql) { schemas_.push_back(sql); }
 
+void Registry::AddColumn(const char* table, const char* column, const char* declaration) {
+  columns_.push_back(Column{table, column, declaration});
+}
+
+void Registry::AddUserTable(const char* table, const char* column) { userTables_.emplace_back(table, column); }
+
 void Registry::AddSeed(std::string name, SeedFn seed) { seeds_.emplace_back(std::move(name), std::move(seed)); }
 
 const Registry::Op* Registry::Find(OpCode op) const {
@@ -59,15 +65,30 @@ const Registry::Op* Registry::Find(OpCode op) const {
   return it == ops_.end() ? nullptr : &it->second;
 }
 
-void Registry::Prepare(Database& db, int64_t now) const {
+void Registry::Prepare(Database& db, const SeedContext& seed) const {
   for (const char* sql : schemas_) db.ExecFixed(sql);
-  for (const auto& [name, seed] : seeds_) {
+  for (const auto& c : columns_) {
+    auto st = db.Prepare("SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
+    st.Bind(1, c.table).Bind(2, c.column);
+    if (st.Step()) continue;
+    std::string sql = std::string("ALTER TABLE ") + c.table + " ADD COLUMN " + c.column + " " + c.declaration;
+    db.ExecFixed(sql.c_str());
+  }
+  for (const auto& [name, fn] : seeds_) {
     std::string mark = "seeded:" + name;
     if (db.Meta(mark)) continue;
     Transaction tx(db);
-    seed(db, now);
-    db.SetMeta(mark, std::to_string(now));
+    fn(db, seed);
+    db.SetMeta(mark, std::to_string(seed.now));
     tx.Commit();
+  }
+}
+
+void Registry::DeleteUserRows(Database& db, int64_t userId) const {
+  for (const auto& [table, column] : userTables_) {
+    auto st = db.Prepare(std::string("DELETE FROM ") + table + " WHERE " + column + " = ?");
+    st.Bind(1, userId);
+    st.Run();
   }
 }
 

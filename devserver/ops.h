@@ -28,6 +28,7 @@ inline constexpr int kUserBlocked = 5;
 inline constexpr int kUserExists = 6;
 inline constexpr int kNotSignedIn = 7;
 inline constexpr int kConfirmationFailed = 8;
+inline constexpr int kSmsRequired = 9;
 inline constexpr int kNotFound = 11;
 inline constexpr int kAlreadySignedIn = 12;
 }  // namespace err
@@ -39,9 +40,12 @@ struct OpResult {
   bool ok = true;
   Json response = Json::object();
   int code = 0;
+  std::string why;  // for the console only, never in the reply; names keys and rules, never values
 
-  static OpResult Ok(Json response = Json::object()) { return OpResult{true, std::move(response), 0}; }
-  static OpResult Fail(int code) { return OpResult{false, Json::object(), code}; }
+  static OpResult Ok(Json response = Json::object()) { return OpResult{true, std::move(response), 0, {}}; }
+  static OpResult Fail(int code, std::string why = {}) { return OpResult{false, Json::object(), code, std::move(why)}; }
+  // Error 4: the request's data is missing a key or holds a value of the wrong form.
+  static OpResult Bad(std::string why) { return Fail(4, std::move(why)); }
 };
 
 // {"result":1,"response":{...}} or {"result":0,"error":{"code":N,"message":"..."}}.
@@ -49,7 +53,10 @@ Json Envelope(const OpResult& result);
 
 struct ServerSettings {
   std::string serverAddress;  // sent by init_connection when not empty
+  std::string demoPassword;   // the demo accounts' password; no demo accounts when empty
 };
+
+class Registry;
 
 struct OpContext {
   const IncomingRequest& request;
@@ -62,6 +69,10 @@ struct OpContext {
   // Set by an operation to change the session after it succeeds.
   std::optional<int64_t> signInAs;
   bool signOut = false;
+  // Every session of this user ends too (password changed, account deleted).
+  std::optional<int64_t> signOutEverywhere;
+
+  const Registry* registry = nullptr;
 
   std::string Value(std::string_view key) const { return request.Value(key); }
   bool Has(std::string_view key) const { return request.Find(key) != nullptr; }
@@ -70,7 +81,12 @@ struct OpContext {
 enum class Access { Anyone, SignedIn };
 
 using OpHandler = std::function<OpResult(OpContext&)>;
-using SeedFn = std::function<void(Database&, int64_t now)>;
+
+struct SeedContext {
+  int64_t now = 0;  // Unix seconds of the first start
+  const ServerSettings& settings;
+};
+using SeedFn = std::function<void(Database&, const SeedContext&)>;
 
 class Registry {
  public:
@@ -82,16 +98,30 @@ class Registry {
   void AddOp(OpCode op, Access access, OpHandler handler);
   // Fixed schema SQL, run at every start, so it must be idempotent (CREATE ... IF NOT EXISTS).
   void AddSchema(const char* sql);
+  // A column added after a table was first created: data directories made earlier get it at start.
+  // All three are fixed text from the code.
+  void AddColumn(const char* table, const char* column, const char* declaration);
+  // A table whose rows belong to one user through column; deleting an account empties them.
+  void AddUserTable(const char* table, const char* column);
   // Demo data, run once per data directory under its name.
   void AddSeed(std::string name, SeedFn seed);
 
   const Op* Find(OpCode op) const;
-  // Runs every schema, then every seed not yet applied to this database.
-  void Prepare(Database& db, int64_t now) const;
+  // Runs every schema and column addition, then every seed not yet applied to this database.
+  void Prepare(Database& db, const SeedContext& seed) const;
+  // Removes every row of the user's tables (the users row itself is the account area's).
+  void DeleteUserRows(Database& db, int64_t userId) const;
 
  private:
+  struct Column {
+    const char* table;
+    const char* column;
+    const char* declaration;
+  };
   std::map<OpCode, Op> ops_;
   std::vector<const char*> schemas_;
+  std::vector<Column> columns_;
+  std::vector<std::pair<const char*, const char*>> userTables_;
   std::vector<std::pair<std::string, SeedFn>> seeds_;
 };
 
@@ -100,6 +130,9 @@ void RegisterAllAreas(Registry& registry);
 
 void RegisterConnectionArea(Registry& registry);  // ops_connection.cpp
 void RegisterAccountArea(Registry& registry);     // ops_account.cpp
+void RegisterProfileArea(Registry& registry);     // ops_profile.cpp
+void RegisterRecoveryArea(Registry& registry);    // ops_recovery.cpp
 void RegisterHomeArea(Registry& registry);        // ops_home.cpp
+void RegisterNoticesArea(Registry& registry);     // ops_notices.cpp
 
 }  // namespace lumora::devserver

@@ -1,11 +1,12 @@
-// Sign-in, registration and the user's own record.
+// Sign-in, registration with its SMS confirmation, and the country list of the phone step.
 #include <fmt/format.h>
 
 #include "devserver/codec.h"
 #include "devserver/crypto.h"
 #include "devserver/ops.h"
-#include "devserver/sessions.h"
+#include "devserver/sms_codes.h"
 #include "devserver/users.h"
+#include "devserver/validate.h"
 
 namespace lumora::devserver {
 namespace {
@@ -20,21 +21,9 @@ CREATE TABLE IF NOT EXISTS countries(
 );
 )sql";
 
-// Codes sent by SMS, kept only as salted digests until they are confirmed.
-constexpr const char* kSmsCodesSchema = R"sql(
-CREATE TABLE IF NOT EXISTS sms_codes(
-  phone TEXT PRIMARY KEY,
-  purpose TEXT NOT NULL,
-  code_salt TEXT NOT NULL,
-  code_hash TEXT NOT NULL,
-  created_at INTEGER NOT NULL
-);
-)sql";
+constexpr int64_t kDay = 24 * 60 * 60;
 
-constexpr int kSmsCodeDigits = 4;
-constexpr size_t kMinPhoneDigits = 5;
-
-void SeedCountries(Database& db, int64_t) {
+void SeedCountries(Database& db, const SeedContext&) {
   struct Country {
     int id;
     const char* title;
@@ -53,9 +42,17 @@ void SeedCountries(Database& db, int64_t) {
   }
 }
 
-void SeedDemoUser(Database& db, int64_t now) {
-  Registration r{"79990000001", "demo@lumora.test", "1", Md5Hex("secret1"), "1"};
-  int64_t id = CreateUser(db, r, now);
+int64_t AddDemoUser(Database& db, const SeedContext& seed, const char* phone, const char* email) {
+  Registration r{phone, email, "1", Md5Hex(seed.settings.demoPassword), "1"};
+  int64_t id = CreateUser(db, r, seed.now);
+  MarkSmsConfirmed(db, id);
+  return id;
+}
+
+// The first demo account: a complete profile whose daily reward was taken at the first start.
+void SeedDemoUser(Database& db, const SeedContext& seed) {
+  if (seed.settings.demoPassword.empty()) return;
+  int64_t id = AddDemoUser(db, seed, "79990000001", "demo@lumora.test");
   Profile p;
   p.firstName = "Иван";
   p.surname = "Петров";
@@ -69,13 +66,43 @@ void SeedDemoUser(Database& db, int64_t now) {
   SetCoins(db, id, 150);
 }
 
-Json SignInReply(const User& u) {
-  return Json{{"user_id", std::to_string(u.id)},
-              {"my_fio", ShortName(u)},
-              {"my_photo", u.photoUrl},
-              {"userinfo_required", NeedsUserInfo(u) ? "1" : "0"},
-              {"premium", u.premium ? "1" : "0"},
-              {"new_coins_value", u.coins}};
+// One account for each state the sign-in steps branch on.
+void SeedMoreDemoUsers(Database& db, const SeedContext& seed) {
+  if (seed.settings.demoPassword.empty()) return;
+  // Premium for a month with free registrations, and a daily reward waiting.
+  int64_t anna = AddDemoUser(db, seed, "79990000002", "anna@lumora.test");
+  Profile p;
+  p.firstName = "Анна";
+  p.surname = "Смирнова";
+  p.middleName = "Олеговна";
+  p.sex = "0";
+  p.birthday = "803174400";  // 1995-06-15
+  p.cityId = "2";
+  p.jobId = "5";
+  p.hobbyIds = "2,4,6";
+  p.instagram = "anna.smirnova";
+  SetProfile(db, anna, p);
+  SetCoins(db, anna, 420);
+  SetPremium(db, anna, seed.now + 30 * kDay, 3);
+  SetDailyRewardAt(db, anna, 0);
+
+  // Registered and confirmed, profile not filled in yet.
+  AddDemoUser(db, seed, "79990000003", "");
+
+  // Registered, SMS code never entered.
+  Registration pending{"79990000004", "", "1", Md5Hex(seed.settings.demoPassword), "2"};
+  CreateUser(db, pending, seed.now);
+
+  // Blocked by a moderator.
+  int64_t blocked = AddDemoUser(db, seed, "79990000005", "");
+  Profile b;
+  b.firstName = "Сергей";
+  b.surname = "Кузнецов";
+  b.sex = "1";
+  b.birthday = "567993600";  // 1988-01-01
+  b.cityId = "5";
+  SetProfile(db, blocked, b);
+  SetBlocked(db, blocked, true);
 }
 
 // The account whose password matches: by phone first, then by e-mail.
@@ -87,21 +114,37 @@ std::optional<User> FindByCredentials(Database& db, const std::string& phone, co
   return std::nullopt;
 }
 
+std::optional<OpResult> CheckOs(const OpContext& ctx) {
+  if (ctx.Has("os") && !IsOs(ctx.Value("os"))) return OpResult::Bad("os: not \"1\" or \"2\"");
+  return std::nullopt;
+}
+
+// Every way a login can fail to name an account is error 3, so the reply tells nobody which
+// part was wrong, and a stored sign-in that fails sends the user to the sign-in page.
 OpResult Login(OpContext& ctx) {
-  std::string phone = DigitsOnly(ctx.Value("phone"));
+  if (auto bad = CheckOs(ctx)) return *bad;
+  std::string phoneText = ctx.Value("phone");
   std::string email = AsciiLower(ctx.Value("email"));
   std::string guestId = ctx.Value("guest_id");
   std::optional<User> user;
-  if (phone.empty() && email.empty()) {
-    if (guestId.empty()) return OpResult::Fail(err::kWrongCredentials);
+  if (phoneText.empty() && email.empty()) {
+    if (guestId.empty()) return OpResult::Fail(err::kWrongCredentials, "no phone, email or guest_id");
+    if (!IsMd5Digest(guestId)) return OpResult::Bad("guest_id: not an MD5 digest");
+    guestId = AsciiLower(guestId);
     user = FindGuest(ctx.db, guestId);
     if (!user) user = FindUserById(ctx.db, CreateGuest(ctx.db, guestId, ctx.Value("os"), ctx.now));
   } else {
-    user = FindByCredentials(ctx.db, phone, email, ctx.Value("password"));
+    std::string digest = ctx.Value("password");
+    if (!IsMd5Digest(digest)) return OpResult::Fail(err::kWrongCredentials, "password: not an MD5 digest");
+    std::string phone = PhoneDigits(phoneText).value_or(std::string());
+    user = FindByCredentials(ctx.db, phone, email, digest);
   }
   if (!user) return OpResult::Fail(err::kWrongCredentials);
+  if (user->blocked) return OpResult::Fail(err::kUserBlocked);
+  // An account that never confirmed its phone gets a new code for the SMS step.
+  if (!user->guest && !user->smsConfirmed) IssueSmsCode(ctx, user->phone, "register");
   ctx.signInAs = user->id;
-  return OpResult::Ok(SignInReply(*user));
+  return OpResult::Ok(SignInReply(*user, ctx.now));
 }
 
 OpResult Logout(OpContext& ctx) {
@@ -110,31 +153,39 @@ OpResult Logout(OpContext& ctx) {
 }
 
 OpResult CheckPhone(OpContext& ctx) {
-  std::string phone = DigitsOnly(ctx.Value("phone"));
-  if (phone.empty()) return OpResult::Fail(err::kBadData);
-  return OpResult::Ok(Json{{"is_used", FindUserByPhone(ctx.db, phone) ? 1 : 0}});
+  if (!ctx.Has("phone")) return OpResult::Bad("phone: missing");
+  auto phone = PhoneDigits(ctx.Value("phone"));
+  if (!phone) return OpResult::Bad("phone: not a phone number");
+  return OpResult::Ok(Json{{"is_used", FindUserByPhone(ctx.db, *phone) ? 1 : 0}});
 }
 
-void SendSmsCode(OpContext& ctx, const std::string& phone, std::string_view purpose) {
-  std::string code = RandomDigits(kSmsCodeDigits);
-  std::string salt = RandomHex(16);
-  auto st = ctx.db.Prepare(
-      "INSERT INTO sms_codes(phone, purpose, code_salt, code_hash, created_at) VALUES(?, ?, ?, ?, ?) "
-      "ON CONFLICT(phone) DO UPDATE SET purpose = excluded.purpose, code_salt = excluded.code_salt, "
-      "code_hash = excluded.code_hash, created_at = excluded.created_at");
-  st.Bind(1, phone).Bind(2, purpose).Bind(3, salt).Bind(4, SaltedHash(salt, code)).Bind(5, ctx.now);
-  st.Run();
-  ctx.sms.Send(phone, code);
+bool CountryExists(Database& db, int64_t id) {
+  auto st = db.Prepare("SELECT 1 FROM countries WHERE id = ?");
+  st.Bind(1, id);
+  return st.Step();
 }
 
 OpResult Register(OpContext& ctx) {
+  if (auto bad = CheckOs(ctx)) return *bad;
+  if (!ctx.Has("phone")) return OpResult::Bad("phone: missing");
+  if (!ctx.Has("password")) return OpResult::Bad("password: missing");
+  auto phone = PhoneDigits(ctx.Value("phone"));
+  if (!phone) return OpResult::Bad("phone: not a phone number");
   Registration r;
-  r.phone = DigitsOnly(ctx.Value("phone"));
-  r.email = AsciiLower(ctx.Value("email"));
-  r.countryId = ctx.Value("country_id");
+  r.phone = *phone;
   r.passwordDigest = AsciiLower(ctx.Value("password"));
+  if (!IsMd5Digest(r.passwordDigest)) return OpResult::Bad("password: not an MD5 digest");
+  r.email = AsciiLower(ctx.Value("email"));
+  if (!IsEmail(r.email)) return OpResult::Bad("email: not an address");
+  // "" when the chosen dialling code names no country.
+  r.countryId = ctx.Value("country_id");
+  if (!r.countryId.empty()) {
+    auto country = PositiveId(r.countryId);
+    if (!country || !CountryExists(ctx.db, *country)) return OpResult::Bad("country_id: no such country");
+  }
+  std::string guestId = ctx.Value("guest_id");
+  if (!guestId.empty() && !IsMd5Digest(guestId)) return OpResult::Bad("guest_id: not an MD5 digest");
   r.os = ctx.Value("os");
-  if (r.phone.size() < kMinPhoneDigits || !IsLowerHex(r.passwordDigest, 32)) return OpResult::Fail(err::kBadData);
 
   std::optional<User> current;
   if (ctx.userId) current = FindUserById(ctx.db, *ctx.userId);
@@ -143,7 +194,7 @@ OpResult Register(OpContext& ctx) {
 
   // A guest who registers keeps its account: the session's guest, or the one its guest id names.
   std::optional<User> guest = current;
-  if (!guest) guest = FindGuest(ctx.db, ctx.Value("guest_id"));
+  if (!guest && !guestId.empty()) guest = FindGuest(ctx.db, AsciiLower(guestId));
 
   Transaction tx(ctx.db);
   int64_t id = 0;
@@ -153,42 +204,30 @@ OpResult Register(OpContext& ctx) {
   } else {
     id = CreateUser(ctx.db, r, ctx.now);
   }
-  SendSmsCode(ctx, r.phone, "register");
+  IssueSmsCode(ctx, r.phone, "register");
   tx.Commit();
 
   auto user = FindUserById(ctx.db, id);
+  if (!user) return OpResult::Fail(err::kNotFound, "the new account is gone");
   ctx.signInAs = id;
-  return OpResult::Ok(Json{{"user_id", std::to_string(id)},
-                           {"userinfo_required", user && NeedsUserInfo(*user) ? "1" : "0"}});
+  Json reply = SignInReply(*user, ctx.now);
+  reply["userinfo_required"] = NeedsUserInfo(*user) ? "1" : "0";
+  return OpResult::Ok(std::move(reply));
 }
 
-OpResult GetMyInfo(OpContext& ctx) {
+OpResult ConfirmRegistration(OpContext& ctx) {
+  if (!ctx.Has("code")) return OpResult::Bad("code: missing");
   auto user = FindUserById(ctx.db, *ctx.userId);
   if (!user) return OpResult::Fail(err::kNotSignedIn);
-  const User& u = *user;
-  Json r = Json::object();
-  r["id"] = std::to_string(u.id);
-  r["first_name"] = PercentEncode(u.firstName);
-  r["surname"] = PercentEncode(u.surname);
-  r["middle_name"] = PercentEncode(u.middleName);
-  r["sex"] = u.sex;
-  r["birthday"] = u.birthday;
-  r["city_id"] = u.cityId;
-  r["job_id"] = u.jobId;
-  r["hobby_id"] = u.hobbyIds;
-  r["instagram"] = PercentEncode(u.instagram);
-  r["photo_url"] = u.photoUrl;
-  r["plays_count"] = "0";
-  r["subscriptions_count"] = "0";
-  r["subscribers_count"] = "0";
-  r["good_deals_count"] = "0";
-  r["phone"] = u.phone.empty() ? std::string() : PercentEncode("+" + u.phone);
-  r["email"] = u.email;
-  r["coins"] = std::to_string(u.coins);
-  r["premium"] = u.premium ? "1" : "0";
-  r["guest"] = u.guest ? "1" : "0";
-  r["photos"] = Json::array();
-  return OpResult::Ok(std::move(r));
+  if (user->guest || user->smsConfirmed) return OpResult::Fail(err::kConfirmationFailed, "nothing to confirm");
+  CodeCheck check = CheckSmsCode(ctx, user->phone, "register", ctx.Value("code"), true);
+  if (check != CodeCheck::Ok)
+    return OpResult::Fail(err::kConfirmationFailed, check == CodeCheck::Wrong ? "wrong code" : "no live code");
+  MarkSmsConfirmed(ctx.db, user->id);
+  user->smsConfirmed = true;
+  Json reply = SignInReply(*user, ctx.now);
+  reply["sms_required"] = "0";
+  return OpResult::Ok(std::move(reply));
 }
 
 OpResult GetCountries(OpContext& ctx) {
@@ -204,16 +243,19 @@ OpResult GetCountries(OpContext& ctx) {
 
 void RegisterAccountArea(Registry& registry) {
   registry.AddSchema(kUsersSchema);
+  RegisterUserColumns(registry);
   registry.AddSchema(kCountriesSchema);
-  registry.AddSchema(kSmsCodesSchema);
+  RegisterSmsCodes(registry);
   registry.AddSeed("countries", SeedCountries);
   registry.AddSeed("demo_user", SeedDemoUser);
+  registry.AddSeed("demo_users", SeedMoreDemoUsers);
 
   registry.AddOp(OpCode::login, Access::Anyone, Login);
+  // silent_logout arrives as logout: both share wire number 9.
   registry.AddOp(OpCode::logout, Access::Anyone, Logout);
   registry.AddOp(OpCode::check_phone, Access::Anyone, CheckPhone);
   registry.AddOp(OpCode::register_, Access::Anyone, Register);
-  registry.AddOp(OpCode::get_my_info, Access::SignedIn, GetMyInfo);
+  registry.AddOp(OpCode::confirm_registration, Access::SignedIn, ConfirmRegistration);
   registry.AddOp(OpCode::get_countries, Access::Anyone, GetCountries);
 }
 

@@ -1,5 +1,6 @@
 // Start-up: the version check and the remote configuration.
 #include "devserver/ops.h"
+#include "devserver/validate.h"
 
 namespace lumora::devserver {
 namespace {
@@ -7,7 +8,10 @@ namespace {
 // The lowest client version allowed to run.
 constexpr std::string_view kMinimumVersion = "1.0";
 
+// The start-up check sends client_version; the silent sign-in sends no data at all.
 OpResult InitConnection(OpContext& ctx) {
+  if (ctx.Has("client_version") && !IsVersion(ctx.Value("client_version")))
+    return OpResult::Bad("client_version: not a version such as 1.0");
   Json r = Json::object();
   if (!ctx.settings.serverAddress.empty()) r["server_address"] = ctx.settings.serverAddress;
   r["version"] = kMinimumVersion;

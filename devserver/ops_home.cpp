@@ -46,7 +46,8 @@ constexpr int64_t kMinute = 60;
 constexpr int64_t kHour = 60 * kMinute;
 constexpr int64_t kDay = 24 * kHour;
 
-void SeedCatalogue(Database& db, int64_t now) {
+void SeedCatalogue(Database& db, const SeedContext& seed) {
+  const int64_t now = seed.now;
   struct Category {
     int id;
     const char* title;
@@ -120,11 +121,11 @@ void SeedCatalogue(Database& db, int64_t now) {
 }
 
 // The demo user (the first account) is already in one play.
-void SeedDemoRegistration(Database& db, int64_t now) {
+void SeedDemoRegistration(Database& db, const SeedContext& seed) {
   auto st = db.Prepare(
       "INSERT OR IGNORE INTO play_registrations(user_id, play_id, created_at) "
       "SELECT id, 2, ? FROM users WHERE phone = '79990000001'");
-  st.Bind(1, now);
+  st.Bind(1, seed.now);
   st.Run();
 }
 
@@ -196,6 +197,7 @@ OpResult HomePage(OpContext& ctx) {
 
 void RegisterHomeArea(Registry& registry) {
   registry.AddSchema(kHomeSchema);
+  registry.AddUserTable("play_registrations", "user_id");
   registry.AddSeed("catalogue", SeedCatalogue);
   registry.AddSeed("demo_registration", SeedDemoRegistration);
   registry.AddOp(OpCode::home_page, Access::Anyone, HomePage);

@@ -42,6 +42,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       const std::string* v = value();
       if (!v || v->empty()) return fail("--server-address needs a URL");
       cl.serverAddress = *v;
+    } else if (a == "--demo-password") {
+      const std::string* v = value();
+      if (!v) return fail("--demo-password needs a password (\"\" for no demo accounts)");
+      cl.demoPassword = *v;
     } else if (a == "--fault") {
       const std::string* v = value();
       if (!v) return fail("--fault needs op:kind[:value[:count[:where]]]");
@@ -59,11 +63,13 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 std::string Usage() {
   return "usage: lumora-devserver [--port N] [--backup-port N] [--data-dir DIR] [--server-address URL]\n"
-         "                        [--fault op:kind[:value[:count[:where]]]]... [--quiet]\n"
+         "                        [--demo-password P] [--fault op:kind[:value[:count[:where]]]]... [--quiet]\n"
          "  --port N            main port on 127.0.0.1 (0: a free one; default 0)\n"
          "  --backup-port N     also serve a backup port (0: a free one)\n"
          "  --data-dir DIR      state directory, created if missing\n"
          "  --server-address U  init_connection sends U as server_address\n"
+         "  --demo-password P   password of the demo accounts seeded into a new data directory\n"
+         "                      (\"\" for none; the default is in the README)\n"
          "  --fault SPEC        op is a name, a wire number or *; kind is close, http500, notjson,\n"
          "                      delay (value ms) or error (value = code); count -1 = until cleared;\n"
          "                      where is main, backup or both\n"

@@ -8,11 +8,16 @@
 
 namespace lumora::devserver {
 
+// The demo accounts' password unless --demo-password names another ("" seeds no demo accounts).
+// Only a fresh data directory is seeded, so a later change needs a new directory.
+inline constexpr const char* kDefaultDemoPassword = "secret1";
+
 struct CommandLine {
   int port = 0;
   std::optional<int> backupPort;
   std::filesystem::path dataDir;  // a directory in the system temp dir when not given
   std::string serverAddress;
+  std::string demoPassword = kDefaultDemoPassword;
   std::vector<FaultRule> faults;
   bool quiet = false;
   bool help = false;

@@ -27,12 +27,17 @@ void Sessions::Close(std::string_view token) {
   users_.erase(std::string(token));
 }
 
+void Sessions::CloseUser(int64_t user) {
+  std::lock_guard lock(mu_);
+  std::erase_if(users_, [user](const auto& entry) { return entry.second == user; });
+}
+
 void SmsOutbox::Send(const std::string& phoneDigits, const std::string& code) {
   {
     std::lock_guard lock(mu_);
     codes_[phoneDigits] = code;
   }
-  console_.Line(fmt::format("[SMS] {} {}", phoneDigits, code));
+  console_.Line(fmt::format("[SMS] a code went to {}; read it at /admin/sms?phone={}", phoneDigits, phoneDigits));
 }
 
 std::optional<std::string> SmsOutbox::LastCode(const std::string& phoneDigits) const {

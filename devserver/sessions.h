@@ -16,14 +16,17 @@ class Sessions {
   // A fresh random token bound to user.
   std::string Open(int64_t user);
   void Close(std::string_view token);
+  // Ends every session of user.
+  void CloseUser(int64_t user);
 
  private:
   mutable std::mutex mu_;
   std::unordered_map<std::string, int64_t> users_;
 };
 
-// The simulated SMS gateway: prints each message and keeps the last code per phone, which is
-// the inbox tests read through the admin endpoint.
+// The simulated SMS gateway: keeps the last code per phone, the inbox that tests and developers
+// read through the loopback admin endpoint. The console only says that a code went out: a code
+// is a secret like a password.
 class Console;
 class SmsOutbox {
  public:

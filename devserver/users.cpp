@@ -4,6 +4,7 @@
 
 #include "devserver/codec.h"
 #include "devserver/crypto.h"
+#include "devserver/ops.h"
 
 namespace lumora::devserver {
 
@@ -27,18 +28,28 @@ CREATE TABLE IF NOT EXISTS users(
   instagram TEXT NOT NULL DEFAULT '',
   photo_url TEXT NOT NULL DEFAULT '',
   coins INTEGER NOT NULL DEFAULT 0,
-  premium INTEGER NOT NULL DEFAULT 0,
   guest INTEGER NOT NULL DEFAULT 0,
   os TEXT NOT NULL DEFAULT '',
   created_at INTEGER NOT NULL DEFAULT 0
 );
 )sql";
 
+void RegisterUserColumns(Registry& registry) {
+  registry.AddColumn("users", "premium_until", "INTEGER NOT NULL DEFAULT 0");
+  registry.AddColumn("users", "free_regs", "INTEGER NOT NULL DEFAULT 0");
+  registry.AddColumn("users", "daily_reward_at", "INTEGER NOT NULL DEFAULT 0");
+  registry.AddColumn("users", "sms_confirmed", "INTEGER NOT NULL DEFAULT 1");
+  registry.AddColumn("users", "blocked", "INTEGER NOT NULL DEFAULT 0");
+}
+
+bool IsPremium(const User& u, int64_t now) { return u.premiumUntil > now; }
+
 namespace {
 
 constexpr const char* kColumns =
     "id, ifnull(phone, ''), ifnull(email, ''), country_id, first_name, surname, middle_name, sex, birthday, "
-    "city_id, job_id, hobby_id, instagram, photo_url, coins, premium, guest";
+    "city_id, job_id, hobby_id, instagram, photo_url, coins, guest, premium_until, free_regs, daily_reward_at, "
+    "sms_confirmed, blocked";
 
 User Read(const Statement& st) {
   User u;
@@ -57,8 +68,12 @@ User Read(const Statement& st) {
   u.instagram = st.Text(12);
   u.photoUrl = st.Text(13);
   u.coins = st.Int(14);
-  u.premium = st.Int(15) != 0;
-  u.guest = st.Int(16) != 0;
+  u.guest = st.Int(15) != 0;
+  u.premiumUntil = st.Int(16);
+  u.freeRegs = st.Int(17);
+  u.dailyRewardAt = st.Int(18);
+  u.smsConfirmed = st.Int(19) != 0;
+  u.blocked = st.Int(20) != 0;
   return u;
 }
 
@@ -118,8 +133,8 @@ int64_t CreateGuest(Database& db, std::string_view guestId, std::string_view os,
 int64_t CreateUser(Database& db, const Registration& r, int64_t now) {
   std::string salt = RandomHex(16);
   auto st = db.Prepare(
-      "INSERT INTO users(phone, email, country_id, password_salt, password_hash, coins, os, created_at) "
-      "VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+      "INSERT INTO users(phone, email, country_id, password_salt, password_hash, coins, os, created_at, "
+      "daily_reward_at, sms_confirmed) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, 0)");
   st.Bind(1, TextOrNull(r.phone))
       .Bind(2, TextOrNull(r.email))
       .Bind(3, r.countryId)
@@ -127,7 +142,8 @@ int64_t CreateUser(Database& db, const Registration& r, int64_t now) {
       .Bind(5, SaltedHash(salt, AsciiLower(r.passwordDigest)))
       .Bind(6, kStartCoins)
       .Bind(7, r.os)
-      .Bind(8, now);
+      .Bind(8, now)
+      .Bind(9, now);
   st.Run();
   return db.LastInsertId();
 }
@@ -136,7 +152,7 @@ void PromoteGuest(Database& db, int64_t userId, const Registration& r) {
   std::string salt = RandomHex(16);
   auto st = db.Prepare(
       "UPDATE users SET phone = ?, email = ?, country_id = ?, password_salt = ?, password_hash = ?, os = ?, "
-      "guest = 0, guest_key = NULL WHERE id = ?");
+      "guest = 0, guest_key = NULL, sms_confirmed = 0 WHERE id = ?");
   st.Bind(1, TextOrNull(r.phone))
       .Bind(2, TextOrNull(r.email))
       .Bind(3, r.countryId)
@@ -171,6 +187,43 @@ void SetCoins(Database& db, int64_t userId, int64_t coins) {
   st.Run();
 }
 
+void SetPassword(Database& db, int64_t userId, std::string_view digest) {
+  std::string salt = RandomHex(16);
+  auto st = db.Prepare("UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?");
+  st.Bind(1, salt).Bind(2, SaltedHash(salt, AsciiLower(digest))).Bind(3, userId);
+  st.Run();
+}
+
+void MarkSmsConfirmed(Database& db, int64_t userId) {
+  auto st = db.Prepare("UPDATE users SET sms_confirmed = 1 WHERE id = ?");
+  st.Bind(1, userId);
+  st.Run();
+}
+
+void SetPremium(Database& db, int64_t userId, int64_t premiumUntil, int64_t freeRegs) {
+  auto st = db.Prepare("UPDATE users SET premium_until = ?, free_regs = ? WHERE id = ?");
+  st.Bind(1, premiumUntil).Bind(2, freeRegs).Bind(3, userId);
+  st.Run();
+}
+
+void SetBlocked(Database& db, int64_t userId, bool blocked) {
+  auto st = db.Prepare("UPDATE users SET blocked = ? WHERE id = ?");
+  st.Bind(1, blocked ? 1 : 0).Bind(2, userId);
+  st.Run();
+}
+
+void SetDailyRewardAt(Database& db, int64_t userId, int64_t at) {
+  auto st = db.Prepare("UPDATE users SET daily_reward_at = ? WHERE id = ?");
+  st.Bind(1, at).Bind(2, userId);
+  st.Run();
+}
+
+void DeleteUser(Database& db, int64_t userId) {
+  auto st = db.Prepare("DELETE FROM users WHERE id = ?");
+  st.Bind(1, userId);
+  st.Run();
+}
+
 std::string FirstCharacter(std::string_view text) {
   if (text.empty()) return {};
   auto lead = static_cast<unsigned char>(text[0]);
@@ -180,6 +233,20 @@ std::string FirstCharacter(std::string_view text) {
 
 std::string ShortName(const User& u) {
   return PercentEncode(u.firstName) + " " + PercentEncode(FirstCharacter(u.surname)) + ".";
+}
+
+Json SignInReply(const User& u, int64_t now) {
+  Json r = Json::object();
+  r["user_id"] = std::to_string(u.id);
+  r["my_fio"] = ShortName(u);
+  r["my_photo"] = u.photoUrl;
+  if (!u.guest && !u.smsConfirmed)
+    r["sms_required"] = 1;
+  else
+    r["userinfo_required"] = NeedsUserInfo(u) ? "1" : "0";
+  r["premium"] = IsPremium(u, now) ? "1" : "0";
+  r["new_coins_value"] = u.coins;
+  return r;
 }
 
 bool NeedsUserInfo(const User& u) {

@@ -1,4 +1,4 @@
-// The dev server as the app meets it: a real process on loopback ports, spoken to over HTTP.
+// The envelope, request decoding, sessions, faults and the process itself.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -10,77 +10,14 @@
 #include <memory>
 #include <thread>
 
-#include "core/protocol/json.h"
-#include "core/protocol/op_code.h"
-#include "tests/support/devserver_process.h"
+#include "devserver/crypto.h"
+#include "devserver/database.h"
+#include "tests/devserver/devserver_suite.h"
 
 namespace {
 
-using lumora::Json;
-using lumora::OpCode;
-using testsupport::BackendFormBody;
-using testsupport::BackendGetUrl;
-using testsupport::DataList;
-using testsupport::DevServer;
+using namespace devserver_test;
 using testsupport::FormPart;
-using testsupport::HttpResult;
-using testsupport::HttpSession;
-
-constexpr const char* kDemoPhone = "+79990000001";
-constexpr const char* kDemoPasswordMd5 = "e52d98c459819a11775936d8dfbb7929";  // MD5 of "secret1"
-
-int Wire(OpCode op) { return std::stoi(lumora::OpCodeIndex(op)); }
-
-Json Body(const HttpResult& r) {
-  EXPECT_TRUE(r.error.empty()) << r.error;
-  auto j = lumora::ParseJson(r.body);
-  EXPECT_TRUE(j && j->is_object()) << "not a JSON object: " << r.body;
-  return j && j->is_object() ? *j : Json::object();
-}
-
-// The error code of a failure envelope, 0 for a success, -1 for anything else.
-int Code(const Json& envelope) {
-  if (envelope.value("result", -1) == 1 && envelope.contains("response")) return 0;
-  if (envelope.value("result", -1) == 0 && envelope.contains("error") && envelope["error"].is_object())
-    return envelope["error"].value("code", -1);
-  return -1;
-}
-
-// One server per test suite: starting a process per test would dominate the run time.
-class DevServerSuite : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { server_ = std::make_unique<DevServer>(); }
-  static void TearDownTestSuite() { server_.reset(); }
-  void SetUp() override {
-    ASSERT_FALSE(server_->MainUrl().empty());
-    server_->ClearFaults();
-  }
-  void TearDown() override { server_->ClearFaults(); }
-
-  static const std::string& Main() { return server_->MainUrl(); }
-  static const std::string& Backup() { return server_->BackupUrl(); }
-
-  Json Get(HttpSession& s, OpCode op, const DataList& data = {}, const std::string& base = Main()) {
-    return Body(s.Get(BackendGetUrl(base, Wire(op), data)));
-  }
-  Json Post(HttpSession& s, OpCode op, const DataList& data, const std::string& base = Main()) {
-    return Body(s.PostForm(BackendGetUrl(base, Wire(op)), BackendFormBody(data)));
-  }
-  Json LoginDemo(HttpSession& s) {
-    return Post(s, OpCode::login, {{"phone", kDemoPhone}, {"email", ""}, {"password", kDemoPasswordMd5}, {"os", "1"}});
-  }
-  // The last request the server recorded.
-  Json LastRequest() {
-    auto list = lumora::ParseJson(server_->Admin("requests"));
-    if (!list || !list->is_array() || list->empty()) {
-      ADD_FAILURE() << "no request recorded";
-      return Json::object();
-    }
-    return list->back();
-  }
-
-  static inline std::unique_ptr<DevServer> server_;
-};
 
 // --- Envelope and operations ---
 
@@ -147,13 +84,6 @@ TEST_F(EnvelopeTest, HomePageCatalogue) {
   ASSERT_FALSE(mine["my_plays"].empty());
   EXPECT_EQ(mine["my_plays"][0]["allow_register"], "0");
   EXPECT_FALSE(mine["qr_code"].get<std::string>().empty());
-}
-
-TEST_F(EnvelopeTest, CheckPhone) {
-  HttpSession s;
-  EXPECT_EQ(Get(s, OpCode::check_phone, {{"phone", kDemoPhone}})["response"]["is_used"], 1);
-  EXPECT_EQ(Get(s, OpCode::check_phone, {{"phone", "+70000000000"}})["response"]["is_used"], 0);
-  EXPECT_EQ(Code(Get(s, OpCode::check_phone)), 4);
 }
 
 TEST_F(EnvelopeTest, UnknownOperationsAnswerError1) {
@@ -243,9 +173,10 @@ TEST_F(RequestDataTest, SecretsAreMaskedInTheRequestListAndLog) {
 TEST_F(RequestDataTest, HugeAndOddValuesDoNotBreakTheServer) {
   HttpSession s;
   std::string huge(2 * 1024 * 1024, '7');
-  EXPECT_EQ(Post(s, OpCode::check_phone, {{"phone", huge}})["response"]["is_used"], 0);
+  EXPECT_EQ(Code(Post(s, OpCode::check_phone, {{"phone", huge}})), 4);
+  EXPECT_EQ(Code(Post(s, OpCode::set_user_data, {{"first_name", huge}})), 7);
   Json r = Body(s.Get(Main() + "?op_code=8&data[phone]=%00%FF%FE%25&data[]=1&data[x=2"));
-  EXPECT_EQ(Code(r), 4);  // no digits in the phone
+  EXPECT_EQ(Code(r), 4);
   EXPECT_EQ(Code(Get(s, OpCode::init_connection)), 0);
 }
 
@@ -315,141 +246,6 @@ TEST_F(SessionTest, ForgedOrMalformedCookiesAreNoSession) {
     HttpResult r = testsupport::HttpGet(BackendGetUrl(Main(), Wire(OpCode::get_my_info)), {std::string("Cookie: ") + cookie});
     EXPECT_EQ(Code(Body(r)), 7) << cookie;
   }
-}
-
-class LoginTest : public DevServerSuite {};
-
-TEST_F(LoginTest, WrongCredentialsAnswerError3) {
-  HttpSession s;
-  struct Case {
-    const char* name;
-    DataList data;
-  };
-  const Case cases[] = {
-      {"wrong password", {{"phone", kDemoPhone}, {"password", "00000000000000000000000000000000"}}},
-      {"unknown phone", {{"phone", "+71112223344"}, {"password", kDemoPasswordMd5}}},
-      {"password in the clear", {{"phone", kDemoPhone}, {"password", "secret1"}}},
-      {"nothing at all", {{"os", "1"}}},
-      {"empty phone and e-mail", {{"phone", ""}, {"email", ""}, {"password", kDemoPasswordMd5}}},
-  };
-  for (const auto& c : cases) {
-    Json r = Post(s, OpCode::login, c.data);
-    EXPECT_EQ(Code(r), 3) << c.name;
-    EXPECT_EQ(r["error"]["message"], "Неправильные логин/тел/пароль") << c.name;
-  }
-  EXPECT_EQ(Code(Get(s, OpCode::get_my_info)), 7);
-}
-
-TEST_F(LoginTest, ByEmailAndPhoneDigits) {
-  HttpSession s;
-  EXPECT_EQ(Code(Post(s, OpCode::login, {{"phone", ""}, {"email", "Demo@Lumora.test"}, {"password", kDemoPasswordMd5}})),
-            0);
-  // The digest may come in either case; the phone with or without its plus sign.
-  EXPECT_EQ(Code(Post(s, OpCode::login, {{"phone", "79990000001"}, {"password", "E52D98C459819A11775936D8DFBB7929"}})),
-            0);
-}
-
-TEST_F(LoginTest, GuestLoginIsIdempotentPerGuestId) {
-  HttpSession s;
-  Json a = Post(s, OpCode::login, {{"guest_id", "a1b2c3d4e5f60718293a4b5c6d7e8f90"}, {"os", "1"}});
-  Json b = Post(s, OpCode::login, {{"guest_id", "a1b2c3d4e5f60718293a4b5c6d7e8f90"}, {"os", "1"}});
-  Json other = Post(s, OpCode::login, {{"guest_id", "ffffffffffffffffffffffffffffffff"}, {"os", "1"}});
-  ASSERT_EQ(Code(a), 0);
-  EXPECT_EQ(a["response"]["user_id"], b["response"]["user_id"]);
-  EXPECT_NE(a["response"]["user_id"], other["response"]["user_id"]);
-  EXPECT_EQ(a["response"]["my_fio"], " .");  // the client shows "Гость_<id>" for it
-  EXPECT_EQ(a["response"]["userinfo_required"], "1");
-  EXPECT_EQ(Code(Get(s, OpCode::get_my_info)), 0);
-}
-
-class RegisterTest : public DevServerSuite {
- protected:
-  Json Register(HttpSession& s, const std::string& phone, DataList extra = {}) {
-    DataList data = {{"phone", phone}, {"country_id", "1"}, {"password", "25d55ad283aa400af464c76d713c07ad"}, {"os", "1"}};
-    data.insert(data.end(), extra.begin(), extra.end());
-    return Post(s, OpCode::register_, data);
-  }
-  std::string SmsCode(const std::string& phone) {
-    auto r = lumora::ParseJson(server_->Admin("sms?phone=" + testsupport::UriEscape(phone)));
-    return r && r->is_object() ? r->value("code", std::string()) : std::string();
-  }
-};
-
-TEST_F(RegisterTest, CreatesTheUserAndSendsAnSmsCode) {
-  HttpSession s;
-  Json r = Register(s, "+79161234567");
-  ASSERT_EQ(Code(r), 0) << r.dump();
-  std::string code = SmsCode("+79161234567");
-  ASSERT_EQ(code.size(), 4u);
-  EXPECT_NE(server_->Output().find("[SMS] 79161234567 " + code), std::string::npos);
-  // Signed in as the new user, who still has to fill in the profile.
-  Json me = Get(s, OpCode::get_my_info)["response"];
-  EXPECT_EQ(me["id"], r["response"]["user_id"]);
-  EXPECT_EQ(r["response"]["userinfo_required"], "1");
-  EXPECT_EQ(Get(s, OpCode::check_phone, {{"phone", "+79161234567"}})["response"]["is_used"], 1);
-
-  HttpSession fresh;
-  EXPECT_EQ(Code(Post(fresh, OpCode::login, {{"phone", "+79161234567"}, {"password", "25d55ad283aa400af464c76d713c07ad"}})),
-            0);
-}
-
-TEST_F(RegisterTest, ExistingPhoneAnswersError6) {
-  HttpSession s;
-  Json r = Register(s, kDemoPhone);
-  EXPECT_EQ(Code(r), 6);
-  HttpSession other;
-  ASSERT_EQ(Code(Register(other, "+79160000006")), 0);
-  HttpSession third;
-  EXPECT_EQ(Code(Register(third, "79160000006")), 6);
-}
-
-TEST_F(RegisterTest, SignedInUserAnswersError12) {
-  HttpSession s;
-  ASSERT_EQ(Code(LoginDemo(s)), 0);
-  EXPECT_EQ(Code(Register(s, "+79160000012")), 12);
-  ASSERT_EQ(Code(Get(s, OpCode::logout)), 0);
-  EXPECT_EQ(Code(Register(s, "+79160000012")), 0);
-}
-
-TEST_F(RegisterTest, GuestKeepsItsAccount) {
-  HttpSession s;
-  const std::string guestId = "1234567890abcdef1234567890abcdef";
-  Json guest = Post(s, OpCode::login, {{"guest_id", guestId}, {"os", "2"}});
-  ASSERT_EQ(Code(guest), 0);
-  Json r = Register(s, "+79160000077", {{"guest_id", guestId}});
-  ASSERT_EQ(Code(r), 0);
-  EXPECT_EQ(r["response"]["user_id"], guest["response"]["user_id"]);
-  // The guest id no longer signs in to the registered account.
-  HttpSession other;
-  Json again = Post(other, OpCode::login, {{"guest_id", guestId}, {"os", "2"}});
-  EXPECT_NE(again["response"]["user_id"], guest["response"]["user_id"]);
-}
-
-TEST_F(RegisterTest, MalformedDataAnswersError4) {
-  HttpSession s;
-  EXPECT_EQ(Code(Register(s, "+7123")), 4);  // fewer than 5 digits
-  EXPECT_EQ(Code(Post(s, OpCode::register_, {{"phone", "+79160000004"}, {"password", "secret1"}})), 4);
-  EXPECT_EQ(server_->Admin("sms?phone=79160000004").find("\"code\""), std::string::npos);
-}
-
-// --- Outside input stays data ---
-
-class InjectionTest : public DevServerSuite {};
-
-TEST_F(InjectionTest, SqlLookingInputIsJustText) {
-  HttpSession s;
-  const DataList attacks[] = {
-      {{"phone", ""}, {"email", "' OR '1'='1"}, {"password", "' OR '1'='1"}},
-      {{"phone", "1' OR 1=1; DROP TABLE users; --"}, {"password", kDemoPasswordMd5}},
-      {{"phone", ""}, {"email", "demo@lumora.test' --"}, {"password", kDemoPasswordMd5}},
-  };
-  for (const auto& data : attacks) EXPECT_EQ(Code(Post(s, OpCode::login, data)), 3);
-  EXPECT_EQ(Get(s, OpCode::check_phone, {{"phone", "79990000001' OR '1'='1"}})["response"]["is_used"], 0);
-  Json guest = Post(s, OpCode::login, {{"guest_id", "x'); DELETE FROM users; --"}});
-  EXPECT_EQ(Code(guest), 0);
-  // Everything is still there.
-  EXPECT_EQ(Code(LoginDemo(s)), 0);
-  EXPECT_EQ(Get(s, OpCode::get_countries)["response"]["countries"].size(), 6u);
 }
 
 // --- Fault injection, seen by a libcurl client ---
@@ -580,6 +376,62 @@ TEST(DevServerProcessTest, StateSurvivesARestartAndSecretsAreNotStoredInTheClear
     EXPECT_EQ(countries["response"]["countries"].size(), 6u);
   }
   std::filesystem::remove_all(dir);
+}
+
+TEST(DevServerProcessTest, DataDirectoryOfAnOlderVersionGetsTheNewColumns) {
+  std::string dir = (std::filesystem::temp_directory_path() / "lumora-devserver-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  {
+    lumora::devserver::Database db(std::filesystem::path(dir) / "devserver.db");
+    db.ExecFixed(
+        "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT UNIQUE, email TEXT UNIQUE, "
+        "guest_key TEXT UNIQUE, country_id TEXT NOT NULL DEFAULT '', password_salt TEXT NOT NULL DEFAULT '', "
+        "password_hash TEXT NOT NULL DEFAULT '', first_name TEXT NOT NULL DEFAULT '', surname TEXT NOT NULL DEFAULT '', "
+        "middle_name TEXT NOT NULL DEFAULT '', sex TEXT NOT NULL DEFAULT '', birthday TEXT NOT NULL DEFAULT '', "
+        "city_id TEXT NOT NULL DEFAULT '', job_id TEXT NOT NULL DEFAULT '', hobby_id TEXT NOT NULL DEFAULT '', "
+        "instagram TEXT NOT NULL DEFAULT '', photo_url TEXT NOT NULL DEFAULT '', coins INTEGER NOT NULL DEFAULT 0, "
+        "premium INTEGER NOT NULL DEFAULT 0, guest INTEGER NOT NULL DEFAULT 0, os TEXT NOT NULL DEFAULT '', "
+        "created_at INTEGER NOT NULL DEFAULT 0);"
+        "CREATE TABLE sms_codes(phone TEXT PRIMARY KEY, purpose TEXT NOT NULL, code_salt TEXT NOT NULL, "
+        "code_hash TEXT NOT NULL, created_at INTEGER NOT NULL);");
+    auto st = db.Prepare("INSERT INTO users(phone, password_salt, password_hash, coins) VALUES(?, 'ab', ?, 7)");
+    st.Bind(1, "79995550000").Bind(2, lumora::devserver::SaltedHash("ab", kOtherPasswordMd5));
+    st.Run();
+    db.SetMeta("seeded:demo_user", "1");
+  }
+  {
+    DevServer server(DevServer::Options{false, {}, dir});
+    HttpSession s;
+    auto post = [&](OpCode op, const DataList& data) {
+      return Body(s.PostForm(BackendGetUrl(server.MainUrl(), Wire(op)), BackendFormBody(data)));
+    };
+    Json login = post(OpCode::login, {{"phone", "+79995550000"}, {"password", kOtherPasswordMd5}});
+    ASSERT_EQ(Code(login), 0) << login.dump() << server.Output();
+    EXPECT_EQ(login["response"]["new_coins_value"], 7);
+    EXPECT_EQ(Code(Body(s.Get(BackendGetUrl(server.MainUrl(), Wire(OpCode::get_notifications))))), 0);
+    ASSERT_EQ(Code(Body(s.Get(BackendGetUrl(server.MainUrl(), Wire(OpCode::logout))))), 0);
+    EXPECT_EQ(Code(post(OpCode::get_password_recovery_code, {{"phone", "+79995550000"}})), 0);
+    // Seeds added since were applied; the ones already done were not repeated.
+    EXPECT_EQ(Code(post(OpCode::login, {{"phone", kPremiumPhone}, {"password", kDemoPasswordMd5}})), 0);
+    EXPECT_EQ(Code(post(OpCode::login, {{"phone", kDemoPhone}, {"password", kDemoPasswordMd5}})), 3);
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DevServerProcessTest, DemoPasswordIsASetting) {
+  auto login = [](const DevServer& server, const std::string& digest) {
+    HttpSession s;
+    return Code(Body(s.PostForm(BackendGetUrl(server.MainUrl(), Wire(OpCode::login)),
+                                BackendFormBody({{"phone", kDemoPhone}, {"password", digest}}))));
+  };
+  DevServer other(DevServer::Options{false, {"--demo-password", "другой пароль"}, ""});
+  EXPECT_EQ(login(other, kDemoPasswordMd5), 3);
+  EXPECT_EQ(login(other, lumora::devserver::Md5Hex("другой пароль")), 0);
+  DevServer none(DevServer::Options{false, {"--demo-password", ""}, ""});
+  EXPECT_EQ(login(none, kDemoPasswordMd5), 3);
+  HttpSession s;
+  Json used = Body(s.Get(BackendGetUrl(none.MainUrl(), Wire(OpCode::check_phone), {{"phone", kDemoPhone}})));
+  EXPECT_EQ(used["response"]["is_used"], 0);
 }
 
 TEST(DevServerProcessTest, SigtermStopsCleanlyEvenDuringADelay) {

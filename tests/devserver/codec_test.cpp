@@ -6,10 +6,13 @@ namespace lumora::devserver {
 namespace {
 
 struct DecodeCase {
+  const char* name;
   const char* input;
   bool plusAsSpace;
   const char* expected;
 };
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
 
 class PercentDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
@@ -20,13 +23,18 @@ TEST_P(PercentDecodeTest, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PercentDecodeTest,
-    ::testing::Values(DecodeCase{"x%20y", false, "x y"}, DecodeCase{"%2B7999", false, "+7999"},
-                      DecodeCase{"a+b", false, "a+b"}, DecodeCase{"a+b", true, "a b"},
-                      DecodeCase{"%d0%98%D0%b2", false, "Ив"},
+    ::testing::Values(DecodeCase{"EscapedSpace", "x%20y", false, "x y"},
+                      DecodeCase{"EscapedPlus", "%2B7999", false, "+7999"},
+                      DecodeCase{"PlusStaysInData", "a+b", false, "a+b"},
+                      DecodeCase{"PlusIsSpaceInForms", "a+b", true, "a b"},
+                      DecodeCase{"MixedCaseHexUtf8", "%d0%98%D0%b2", false, "Ив"},
                       // Malformed escapes stay as they are instead of eating what follows.
-                      DecodeCase{"100%", false, "100%"}, DecodeCase{"%4", false, "%4"},
-                      DecodeCase{"%zz1", false, "%zz1"}, DecodeCase{"%%41", false, "%A"},
-                      DecodeCase{"", false, ""}));
+                      DecodeCase{"PercentAtTheEnd", "100%", false, "100%"},
+                      DecodeCase{"ShortEscape", "%4", false, "%4"},
+                      DecodeCase{"NotHex", "%zz1", false, "%zz1"},
+                      DecodeCase{"PercentBeforeEscape", "%%41", false, "%A"},
+                      DecodeCase{"Empty", "", false, ""}),
+    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(PercentEncodeTest, KeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(PercentEncode("Az09-_.~"), "Az09-_.~");

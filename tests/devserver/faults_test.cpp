@@ -8,6 +8,7 @@ namespace lumora::devserver {
 namespace {
 
 struct SpecCase {
+  const char* name;
   const char* spec;
   bool valid;
   const char* op = "";
@@ -16,6 +17,8 @@ struct SpecCase {
   int count = -1;
   PortScope where = PortScope::Both;
 };
+
+void PrintTo(const SpecCase& c, std::ostream* os) { *os << c.name << " (" << c.spec << ")"; }
 
 class FaultSpecTest : public ::testing::TestWithParam<SpecCase> {};
 
@@ -37,21 +40,27 @@ TEST_P(FaultSpecTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultSpecTest,
-    ::testing::Values(SpecCase{"login:close", true, "login", FaultKind::Close},
-                      SpecCase{"*:http500", true, "*", FaultKind::Http500},
-                      SpecCase{"2:notjson::3", true, "login", FaultKind::NotJson, 0, 3},
+    ::testing::Values(SpecCase{"CloseByName", "login:close", true, "login", FaultKind::Close},
+                      SpecCase{"StarHttp500", "*:http500", true, "*", FaultKind::Http500},
+                      SpecCase{"WireNumberWithCount", "2:notjson::3", true, "login", FaultKind::NotJson, 0, 3},
                       // Wire numbers name what the server sees: 41 is get_ad_for_earn, 9 logout.
-                      SpecCase{"41:delay:250", true, "get_ad_for_earn", FaultKind::Delay, 250},
-                      SpecCase{"silent_logout:error:7", true, "logout", FaultKind::Error, 7},
-                      SpecCase{"home_page:error:18:1:backup", true, "home_page", FaultKind::Error, 18, 1,
+                      SpecCase{"WireNumberShiftedByOne", "41:delay:250", true, "get_ad_for_earn", FaultKind::Delay, 250},
+                      SpecCase{"SilentLogoutIsLogout", "silent_logout:error:7", true, "logout", FaultKind::Error, 7},
+                      SpecCase{"EveryPart", "home_page:error:18:1:backup", true, "home_page", FaultKind::Error, 18, 1,
                                PortScope::Backup},
-                      SpecCase{"login:close::-1:main", true, "login", FaultKind::Close, 0, -1, PortScope::Main},
-                      SpecCase{"login", false}, SpecCase{"nosuchop:close", false}, SpecCase{"none:close", false},
-                      SpecCase{"99:close", false}, SpecCase{"login:explode", false},
-                      SpecCase{"login:delay", false}, SpecCase{"login:delay:-5", false},
-                      SpecCase{"login:error", false}, SpecCase{"login:error:x", false},
-                      SpecCase{"login:close::0", false}, SpecCase{"login:close::-2", false},
-                      SpecCase{"login:close::1:side", false}, SpecCase{"login:close::1:main:extra", false}));
+                      SpecCase{"EmptyValueUntilCleared", "login:close::-1:main", true, "login", FaultKind::Close, 0,
+                               -1, PortScope::Main},
+                      SpecCase{"NoKind", "login", false}, SpecCase{"UnknownOperation", "nosuchop:close", false},
+                      SpecCase{"OperationNone", "none:close", false}, SpecCase{"WireNumberOutOfRange", "99:close", false},
+                      SpecCase{"UnknownKind", "login:explode", false},
+                      SpecCase{"DelayWithoutValue", "login:delay", false},
+                      SpecCase{"NegativeDelay", "login:delay:-5", false},
+                      SpecCase{"ErrorWithoutCode", "login:error", false},
+                      SpecCase{"ErrorCodeNotANumber", "login:error:x", false},
+                      SpecCase{"ZeroCount", "login:close::0", false}, SpecCase{"CountBelowMinusOne", "login:close::-2", false},
+                      SpecCase{"UnknownPort", "login:close::1:side", false},
+                      SpecCase{"TooManyParts", "login:close::1:main:extra", false}),
+    [](const ::testing::TestParamInfo<SpecCase>& info) { return std::string(info.param.name); });
 
 class FaultTableTest : public ::testing::Test {
  protected:
