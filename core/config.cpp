@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 
@@ -14,6 +16,23 @@ std::string Trim(std::string s) {
 }
 
 bool ParseBool(const std::string& v) { return v == "1" || v == "true" || v == "yes" || v == "on"; }
+
+// A positive finite number, the whole text.
+bool ParsePositive(const std::string& value, double& out) {
+  char* end = nullptr;
+  double v = std::strtod(value.c_str(), &end);
+  if (end == value.c_str() || *end || !(v > 0) || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+bool ParseInt(const std::string& value, int lo, int hi, int& out) {
+  int v = 0;
+  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
+  if (ec != std::errc() || end != value.data() + value.size() || v < lo || v > hi) return false;
+  out = v;
+  return true;
+}
 
 }  // namespace
 
@@ -34,6 +53,11 @@ const std::vector<std::pair<std::string, std::string>>& AppConfig::Keys() {
       {"script", "LUMORA_SCRIPT"},
       {"time-scale", "LUMORA_TIME_SCALE"},
       {"exit-after-init", "LUMORA_EXIT_AFTER_INIT"},
+      {"screenshot-dir", "LUMORA_SCREENSHOT_DIR"},
+      {"script-timeout", "LUMORA_SCRIPT_TIMEOUT"},
+      {"window-size", "LUMORA_WINDOW_SIZE"},
+      {"max-fps", "LUMORA_MAX_FPS"},
+      {"assets-dir", "LUMORA_ASSETS_DIR"},
   };
   return keys;
 }
@@ -53,11 +77,19 @@ bool AppConfig::Set(const std::string& key, const std::string& value) {
   else if (key == "headless") headless = ParseBool(value);
   else if (key == "script") script = value;
   else if (key == "exit-after-init") exitAfterInit = ParseBool(value);
-  else if (key == "time-scale") {
-    char* end = nullptr;
-    double v = std::strtod(value.c_str(), &end);
-    if (end == value.c_str() || *end || v <= 0) return false;
-    timeScale = v;
+  else if (key == "screenshot-dir") screenshotDir = value;
+  else if (key == "assets-dir") assetsDir = value;
+  else if (key == "time-scale") return ParsePositive(value, timeScale);
+  else if (key == "script-timeout") return ParsePositive(value, scriptTimeout);
+  else if (key == "max-fps") return ParseInt(value, 1, 1000, maxFps);
+  else if (key == "window-size") {
+    auto x = value.find('x');
+    int w = 0, h = 0;
+    if (x == std::string::npos || !ParseInt(value.substr(0, x), 90, 16384, w) ||
+        !ParseInt(value.substr(x + 1), 160, 16384, h))
+      return false;
+    windowWidth = w;
+    windowHeight = h;
   } else {
     return false;
   }

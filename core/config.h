@@ -22,8 +22,14 @@ struct AppConfig {
   std::string caBundle;     // empty: the system's
   bool headless = false;
   std::string script;       // UI-driver script
+  std::string screenshotDir;  // relative screenshot names of a script go here; empty: the current directory
+  double scriptTimeout = 10;  // real seconds a script's wait step allows when it names none
   double timeScale = 1.0;
   bool exitAfterInit = false;
+  int windowWidth = 405;      // --window-size WxH (window pixels; the canvas stays 720x1280)
+  int windowHeight = 720;
+  int maxFps = 60;            // frame cap (also with vsync, for drivers that ignore it)
+  std::string assetsDir;      // empty: found beside the executable or in the source tree
 
   // Errors (unknown flag, bad value) are returned; the config keeps its defaults for them.
   static AppConfig Load(int argc, const char* const* argv, std::vector<std::string>* errors);

@@ -26,6 +26,8 @@ class Shell {
   virtual std::string Localize(std::string_view id) = 0;
 
   virtual void ShowInitPopup() = 0;
+  // Closes the InitApp popup without showing a page (start-up ending on the sign-in page).
+  virtual void CloseInitPopup() = 0;
   virtual void ShowFirstPage(bool isBack) = 0;
   virtual void ShowLoginPage(bool isBack) = 0;
   virtual void ShowAgePopup() = 0;
@@ -33,7 +35,8 @@ class Shell {
   virtual void ForceSetAgeOk() = 0;
   // Sign-out: tell the back end, clear the stored preferences, restart the scene.
   virtual void Logout() = 0;
-  virtual void OpenUrl(const std::string& url) = 0;
+  // False when nothing on the device can open the URL (an unknown scheme).
+  virtual bool OpenUrl(const std::string& url) = 0;
   virtual void Quit() = 0;
 
  private:

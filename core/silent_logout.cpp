@@ -1,0 +1,85 @@
+#include "core/silent_logout.h"
+
+#include "core/shell.h"
+#include "engine/core/log.h"
+
+namespace lumora {
+
+std::function<void(bool)> SilentLogout::LogoutAction;
+
+namespace {
+SilentLogout* gActionOwner = nullptr;
+}
+
+bool SilentLogout::Logout(bool silent) {
+  if (!LogoutAction) {
+    engine::Log("[LOG][LOGOUT] no sign-out component present");
+    return false;
+  }
+  auto action = LogoutAction;
+  action(silent);
+  return true;
+}
+
+void SilentLogout::Awake() {
+  gActionOwner = this;
+  LogoutAction = [this](bool silent) { DoLogout(silent); };
+}
+
+void SilentLogout::OnDestroy() {
+  if (gActionOwner == this) {
+    LogoutAction = nullptr;
+    gActionOwner = nullptr;
+  }
+  BaseRequest::OnDestroy();
+}
+
+void SilentLogout::OnEnable() {
+  OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
+}
+
+void SilentLogout::Update() {
+  if (!LogoutTrigger) return;
+  LogoutTrigger = false;
+  DoLogout(true);
+}
+
+void SilentLogout::DoLogout(bool silent) {
+  SetRequestTypeAndResetData(RequestType::GET, silent ? OpCode::silent_logout : OpCode::logout);
+  MakeRequest();
+}
+
+void SilentLogout::Respond(const ServerRespond& r) {
+  if (r.opCode != OpCode::logout) return;
+  if (auto* shell = Shell::Instance()) shell->Logout();
+}
+
+void SilentLogout::SignOutLocally() {
+  engine::Log("[LOG][LOGOUT] the back end was not told; signing out here");
+  Server::SetIsUserLogined(false);
+  if (auto* shell = Shell::Instance()) shell->Logout();
+}
+
+void SilentLogout::ServerAnsweredWithError(OpCode op, const Json& error) {
+  if (op != OpCode::logout) {
+    BaseRequest::ServerAnsweredWithError(op, error);
+    return;
+  }
+  auto life = Life();
+  if (!ReportError(op, error)) return;
+  SignOutLocally();
+  if (life.expired()) return;
+  RunCallBack({});
+}
+
+void SilentLogout::ServerUnreacheble(OpCode op) {
+  // Quiet retries as usual; after them a sign-out must not wait on the retry popup.
+  if (op == OpCode::logout && reconnectCount >= kQuietRetries) {
+    engine::Logf("Server Unreacheble {}, giving up", OpCodeName(op));
+    SignOutLocally();
+    return;
+  }
+  BaseRequest::ServerUnreacheble(op);
+}
+
+}  // namespace lumora

@@ -1,0 +1,15 @@
+#pragma once
+// Everything a screen needs to build a UI tree.
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/graphic.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text_target.h"
+#include "engine/ui/toggle.h"
+#include "engine/ui/ui_context.h"
+#include "engine/ui/ui_draw.h"
