@@ -1,0 +1,32 @@
+# Shared by the end-to-end scripts: a fresh dev server on free ports and a headless app runner.
+# Sets $work, $main, $backup; run NAME SCRIPT-TEXT [FLAGS...] leaves $work/NAME.log.
+set -euo pipefail
+work=$(mktemp -d)
+trap 'kill $dev 2>/dev/null || true; wait $dev 2>/dev/null || true; rm -rf "$work"' EXIT
+export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
+"$devserver" --port 0 --backup-port 0 --data-dir "$work/dev" >"$work/dev.out" 2>&1 &
+dev=$!
+for _ in $(seq 100); do
+  main=$(sed -n 's/^lumora-devserver main //p' "$work/dev.out" | head -n1)
+  backup=$(sed -n 's/^lumora-devserver backup //p' "$work/dev.out" | head -n1)
+  [ -n "$main" ] && [ -n "$backup" ] && break
+  sleep 0.1
+done
+[ -n "$main" ] || { echo "dev server did not start"; cat "$work/dev.out"; exit 1; }
+
+run() {
+  local name="$1" text="$2"
+  shift 2
+  printf '%s\n' "$text" >"$work/$name.txt"
+  timeout 120 "$app" --main-url "$main" --backup-url "$backup" --data-dir "$work/$name-data" \
+    --log "$work/$name.log" --headless --script "$work/$name.txt" --screenshot-dir "$work/shots" "$@" 2>/dev/null
+}
+fail() {
+  echo "$(basename "$0"): $*"
+  for f in "$work"/*.log; do echo "== $f"; grep -v '^dump:' "$f" | tail -60; done
+  exit 1
+}
+is_canvas_png() {  # the file is a 720x1280 PNG
+  [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] &&
+    [ "$(od -An -tu1 -j16 -N8 "$1" | tr -s ' ' | sed 's/^ //')" = "0 0 2 208 0 0 5 0" ]
+}

@@ -1,0 +1,542 @@
+#include "ui/builders.h"
+
+#include "engine/ui/widgets.h"
+#include "ui/animator.h"
+#include "ui/info_popup.h"
+#include "ui/menus.h"
+#include "ui/scroll_snap.h"
+#include "ui/shell_widgets.h"
+#include "ui/small_widgets.h"
+#include "ui/ui_controller.h"
+
+namespace lumora::ui {
+
+using engine::Node;
+using engine::RectTransform;
+
+engine::RectTransform TopBar(float height) {
+  RectTransform r;
+  r.anchorMin = {0, 0};
+  r.anchorMax = {1, 0};
+  r.pivot = {0.5f, 0};
+  r.sizeDelta = {0, height};
+  return r;
+}
+
+engine::RectTransform BottomBar(float height) {
+  RectTransform r;
+  r.anchorMin = {0, 1};
+  r.anchorMax = {1, 1};
+  r.pivot = {0.5f, 1};
+  r.sizeDelta = {0, height};
+  return r;
+}
+
+engine::RectTransform Centered(float width, float height) {
+  RectTransform r;
+  r.sizeDelta = {width, height};
+  return r;
+}
+
+// Panels are raycast targets: a press on one stops there and reaches nothing below it.
+Node& AddPanel(Node& parent, std::string name, const RectTransform& rect, engine::Color color, float cornerRadius) {
+  auto& n = parent.CreateChild(std::move(name));
+  n.Rect() = rect;
+  auto& image = n.AddComponent<engine::Image>(color);
+  image.SetCornerRadius(cornerRadius);
+  return n;
+}
+
+engine::Label& AddLabel(Node& parent, std::string name, std::string text, float size, engine::Color color,
+                        engine::HAlign h, engine::VAlign v, const RectTransform& rect) {
+  auto& n = parent.CreateChild(std::move(name));
+  n.Rect() = rect;
+  auto& label = n.AddComponent<engine::Label>(std::move(text), size, color);
+  label.SetAlignment(h, v);
+  return label;
+}
+
+engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme, bool primary) {
+  auto& n = AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
+                     primary ? theme.primary : theme.secondary, theme.cornerRadius);
+  auto& element = n.AddComponent<engine::LayoutElement>();
+  element.SetPreferredHeight(theme.buttonHeight);
+  element.SetMinHeight(theme.buttonHeight);
+  auto& button = n.AddComponent<engine::Button>();
+  auto& label = AddLabel(n, "Text", std::move(caption), theme.buttonTextSize, primary ? theme.onPrimary : theme.onSecondary);
+  label.SetBold(true);
+  n.AddComponent<ButtonFeedbackUI>();
+  return button;
+}
+
+namespace {
+// A full-screen dark layer that takes presses (and closes what it belongs to, when given).
+Node& AddScrim(Node& parent, const Theme& theme, std::function<void()> onPress = {}) {
+  auto& scrim = AddPanel(parent, "Scrim", RectTransform::Fill(), theme.scrim);
+  auto& button = scrim.AddComponent<engine::Button>();
+  if (onPress) button.onClick.Connect(std::move(onPress));
+  return scrim;
+}
+
+Node& AddVerticalList(Node& parent, std::string name, const RectTransform& rect, const Theme& theme) {
+  auto& n = parent.CreateChild(std::move(name));
+  n.Rect() = rect;
+  auto& group = n.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+  group.SetSpacing(theme.spacing);
+  group.SetChildForceExpandHeight(false);
+  return n;
+}
+
+// A vertical scroll view whose content grows with its children: returns the content.
+Node& AddScrollList(Node& parent, std::string name, const RectTransform& rect, const Theme& theme,
+                    engine::ScrollRect** scrollOut = nullptr) {
+  auto& view = parent.CreateChild(std::move(name));
+  view.Rect() = rect;
+  view.AddComponent<engine::Image>().SetFillHidden(true);
+  view.AddComponent<engine::RectMask>();
+  auto& content = view.CreateChild("Content");
+  content.Rect() = TopBar(0);
+  auto& group = content.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+  group.SetSpacing(theme.spacing);
+  group.SetChildForceExpandHeight(false);
+  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  auto& scroll = view.AddComponent<engine::ScrollRect>();
+  scroll.SetContent(&content);
+  scroll.SetHorizontal(false);
+  if (scrollOut) *scrollOut = &scroll;
+  return content;
+}
+
+Node& AddButtonRow(Node& parent, const Theme& theme) {
+  auto& row = parent.CreateChild("Buttons");
+  RectTransform r = BottomBar(theme.buttonHeight + 2 * theme.padding);
+  row.Rect() = r;
+  auto& group = row.AddComponent<engine::HorizontalLayoutGroup>();
+  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+  group.SetSpacing(theme.spacing);
+  return row;
+}
+
+// The body of a centred popup with a title and a wrapping text.
+Node& AddPopupBody(Node& popup, const Theme& theme, engine::Label** title, engine::Label** text) {
+  auto& body = AddPanel(popup, "Body", Centered(theme.popupWidth, 600), theme.surface, theme.cornerRadius);
+  RectTransform titleRect = TopBar(theme.titleSize * 2.2f);
+  titleRect.anchoredPosition = {0, theme.padding};
+  titleRect.sizeDelta.x = -2 * theme.padding;
+  *title = &AddLabel(body, "Title", "", theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
+                     titleRect);
+  (*title)->SetBold(true);
+  float top = theme.padding + theme.titleSize * 2.2f + theme.spacing;
+  float bottom = theme.buttonHeight + 2 * theme.padding;
+  *text = &AddLabel(body, "Text", "", theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Top,
+                    RectTransform::Fill(theme.padding, top, theme.padding, bottom));
+  (*text)->SetTruncateVertically(true);
+  return body;
+}
+}  // namespace
+
+UIController& BuildHub(Node& root, const Theme& theme) {
+  // A parentless node stands for the whole canvas; the layout pass reads its rect, so say so.
+  if (!root.Parent()) root.Rect() = RectTransform::Fill();
+  auto& ui = root.CreateChild("UI");
+  ui.Rect() = RectTransform::Fill();
+  ui.AddComponent<engine::Image>(theme.background).SetRaycastTarget(false);
+  auto& pages = ui.CreateChild("Pages");
+  pages.Rect() = RectTransform::Fill(0, theme.topPanelHeight, 0, theme.bottomMenuHeight);
+  auto& popups = ui.CreateChild("Popups");
+  popups.Rect() = RectTransform::Fill();
+  return ui.AddComponent<UIController>();
+}
+
+PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::string title, const Theme& theme) {
+  auto& node = pages.CreateChild(std::string(PageBase::ScreenTypeName(type)) + "Page");
+  node.Rect() = RectTransform::Fill();
+  node.AddComponent<engine::Image>(theme.background);
+  RectTransform titleRect = TopBar(theme.titleSize * 2);
+  titleRect.sizeDelta.x = -2 * theme.padding;
+  AddLabel(node, "Title", std::move(title), theme.titleSize, theme.text, engine::HAlign::Left,
+           engine::VAlign::Middle, titleRect)
+      .SetBold(true);
+  AddScrollList(node, "Scroll", RectTransform::Fill(0, theme.titleSize * 2, 0, 0), theme);
+  auto& animator = node.AddComponent<Animator>();
+  animator.slideDistance = 60;
+  if (type == PageBase::ScreenType::MeinMenu) return node.AddComponent<MainPageController>();
+  return node.AddComponent<PageWithSubPages>(type);
+}
+
+TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
+  auto& bar = AddPanel(parent, "TopPanel", TopBar(theme.topPanelHeight), theme.panel);
+  auto& content = bar.CreateChild("Content");
+  // Placed for the status bar: the panel moves it down once at start.
+  content.Rect() = RectTransform::Fill(0, 0, 0, 34);
+  auto& top = bar.AddComponent<TopPanelController>();
+  top.ContentPart = &content;
+  auto makeIcon = [&](const char* name, const char* caption, float x) -> engine::Button& {
+    RectTransform r;
+    r.anchorMin = r.anchorMax = {0, 0.5f};
+    r.pivot = {0, 0.5f};
+    r.anchoredPosition = {x, 0};
+    r.sizeDelta = {140, 64};
+    auto& n = AddPanel(content, name, r, theme.secondary, theme.cornerRadius);
+    auto& b = n.AddComponent<engine::Button>();
+    AddLabel(n, "Text", caption, theme.captionSize, theme.onSecondary);
+    return b;
+  };
+  auto& menu = makeIcon("MenuBtn", "Меню", theme.padding);
+  auto& back = makeIcon("BackBtn", "Назад", theme.padding);
+  back.GetNode().SetActive(false);
+  AddLabel(content, "Title", "Lumora", theme.titleSize, theme.onPanel).SetBold(true);
+  RectTransform liveRect;
+  liveRect.anchorMin = liveRect.anchorMax = {1, 0.5f};
+  liveRect.pivot = {1, 0.5f};
+  liveRect.anchoredPosition = {-theme.padding, 0};
+  liveRect.sizeDelta = {120, 56};
+  auto& live = AddPanel(content, "Live", liveRect, theme.live, theme.cornerRadius);
+  auto& liveBtn = live.AddComponent<engine::Button>();
+  AddLabel(live, "Text", "LIVE", theme.captionSize, theme.onPrimary).SetBold(true);
+  live.SetActive(false);
+  top.LiveStream = &live;
+
+  Node* menuNode = &menu.GetNode();
+  Node* backNode = &back.GetNode();
+  top.OnShowMenuBtn.Connect([menuNode, backNode] {
+    menuNode->SetActive(true);
+    backNode->SetActive(false);
+  });
+  top.OnShowBackBtn.Connect([menuNode, backNode] {
+    menuNode->SetActive(false);
+    backNode->SetActive(true);
+  });
+  TopPanelController* tp = &top;
+  menu.onClick.Connect(top.Guard([tp] { tp->MainMenu(); }));
+  back.onClick.Connect(top.Guard([tp] { tp->Back(); }));
+  liveBtn.onClick.Connect(top.Guard([tp] { tp->OpenStream(); }));
+  return top;
+}
+
+SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<MenuItem> extraItems) {
+  auto& root = parent.CreateChild("SideMenu");
+  root.Rect() = RectTransform::Fill();
+  auto& side = root.AddComponent<SideMenuController>();
+  SideMenuController* sm = &side;
+  AddScrim(root, theme, side.Guard([sm] { sm->Hide(); }))
+      .Rect() = RectTransform::Fill(theme.sideMenuWidth, 0, 0, 0);  // beside the panel
+  RectTransform panelRect;
+  panelRect.anchorMin = {0, 0};
+  panelRect.anchorMax = {0, 1};
+  panelRect.pivot = {0, 0.5f};
+  panelRect.sizeDelta = {theme.sideMenuWidth, 0};
+  auto& panel = AddPanel(root, "Panel", panelRect, theme.panel);
+  auto& items = AddVerticalList(panel, "Items", RectTransform::Fill(0, theme.topPanelHeight, 0, 0), theme);
+  std::vector<MenuItem> all{{"Личный кабинет", side.Guard([sm] { sm->OpenUserAccount(); })}};
+  for (auto& item : extraItems) all.push_back(std::move(item));
+  all.push_back({"Выйти", side.Guard([sm] { sm->OnLogout(); })});
+  for (auto& item : all) {
+    auto& b = AddButton(items, item.caption, item.caption, theme, false);
+    b.onClick.Connect([sm, life = side.Life(), action = std::move(item.action)] {
+      if (action) action();
+      if (!life.expired()) sm->Hide();
+    });
+  }
+  root.SetActive(false);
+  return side;
+}
+
+BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vector<MenuItem> items) {
+  auto& bar = AddPanel(parent, "BottomMenu", BottomBar(theme.bottomMenuHeight), theme.surface);
+  auto& content = bar.CreateChild("Content");
+  // The panel moves its content 100 down once at start, into place.
+  content.Rect() = RectTransform::Fill(0, -100, 0, 100);
+  auto& group = content.AddComponent<engine::HorizontalLayoutGroup>();
+  group.SetPadding({theme.spacing, theme.spacing, theme.spacing, theme.spacing});
+  group.SetSpacing(theme.spacing);
+  auto& panel = bar.AddComponent<BottomPanelController>();
+  panel.ContentPart = &content;
+  auto& menu = bar.AddComponent<BottomMenuController>();
+  BottomMenuController* bm = &menu;
+  for (size_t i = 0; i < items.size(); ++i) {
+    auto& node = content.CreateChild("Item" + std::to_string(i));
+    node.AddComponent<engine::Image>(theme.secondary).SetCornerRadius(theme.cornerRadius);
+    node.AddComponent<engine::CanvasGroup>().SetAlpha(BottomMenuController::kUnselected);
+    auto& b = node.AddComponent<engine::Button>();
+    AddLabel(node, "Text", items[i].caption, theme.captionSize, theme.onSecondary);
+    menu.items.push_back({});
+    menu.items.back().body = &node;
+    if (items[i].action) menu.items.back().OnClick.Connect(std::move(items[i].action));
+    b.onClick.Connect(menu.Guard([bm, i] { bm->OnItemClick(static_cast<int>(i)); }));
+  }
+  return menu;
+}
+
+SubMenuController& BuildSubMenu(Node& parent, const Theme& theme) {
+  auto& root = parent.CreateChild("SubMenu");
+  root.Rect() = RectTransform::Fill();
+  root.AddComponent<Animator>();
+  auto& sub = root.AddComponent<SubMenuController>();
+  SubMenuController* sm = &sub;
+  AddScrim(root, theme, sub.Guard([sm] { sm->Hide(); }));
+  auto& sheet = AddPanel(root, "Sheet", BottomBar(0), theme.surface, theme.cornerRadius);
+  auto& group = sheet.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetChildForceExpandHeight(false);
+  sheet.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  auto& buttons = AddVerticalList(sheet, "Buttons", RectTransform::Fill(), theme);
+  buttons.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  sub.ButtonsConteiner = &buttons;
+  const Theme* th = &theme;
+  sub.buttonTemplate = [th](Node& container, const std::string& title) -> engine::Button& {
+    return AddButton(container, title, title, *th, false);
+  };
+  root.SetActive(false);
+  return sub;
+}
+
+InfoPopup& BuildInfoPopup(Node& parent, const Theme& theme) {
+  auto& root = parent.CreateChild("InfoPopup");
+  root.Rect() = RectTransform::Fill();
+  AddScrim(root, theme);
+  engine::Label* title = nullptr;
+  engine::Label* text = nullptr;
+  auto& body = AddPopupBody(root, theme, &title, &text);
+  RectTransform pictureRect = Centered(theme.popupWidth / 2, theme.popupWidth / 2);
+  auto& picture = body.CreateChild("Picture");
+  picture.Rect() = pictureRect;
+  picture.AddComponent<engine::Image>().SetPreserveAspect(true);
+  picture.SetActive(false);
+  auto& row = AddButtonRow(body, theme);
+  auto& second = AddButton(row, "SecondBtn", "Отмена", theme, false);
+  auto& main = AddButton(row, "MainBtn", "OK", theme, true);
+  auto& popup = root.AddComponent<InfoPopup>();
+  popup.Body = &body;
+  popup.Title = title;
+  popup.InfoText = text;
+  popup.MainBtnTitle = main.GetNode().Find("Text")->GetComponent<engine::Label>();
+  popup.SecondBtnTitle = second.GetNode().Find("Text")->GetComponent<engine::Label>();
+  popup.SecondBtn = &second.GetNode();
+  popup.ContentImage = &picture;
+  // The reference heights (900 by default) are for a 1920-high canvas.
+  popup.bodyScale = 1280.0f / 1920.0f;
+  popup.bodyMaxHeight = 1280 - 2 * theme.padding;
+  InfoPopup* p = &popup;
+  main.onClick.Connect(popup.Guard([p] { p->PressMainBtn(); }));
+  second.onClick.Connect(popup.Guard([p] { p->PressSecondBtn(); }));
+  root.SetActive(false);
+  return popup;
+}
+
+MessagePopup& BuildMessagePopup(Node& parent, const Theme& theme) {
+  auto& root = parent.CreateChild("MessagePopup");
+  root.Rect() = RectTransform::Fill();
+  auto& popup = root.AddComponent<MessagePopup>();
+  MessagePopup* p = &popup;
+  AddScrim(root, theme, popup.Guard([p] { p->Hide(); }));
+  engine::Label* title = nullptr;
+  engine::Label* text = nullptr;
+  auto& body = AddPopupBody(root, theme, &title, &text);
+  text->SetAlignment(engine::HAlign::Left, engine::VAlign::Top);
+  auto& row = AddButtonRow(body, theme);
+  auto& close = AddButton(row, "CloseBtn", "Закрыть", theme, false);
+  auto& answer = AddButton(row, "AnswerBtn", "Ответить", theme, true);
+  popup.Body = &body;
+  popup.Tittle = title;
+  popup.InfoText = text;
+  popup.bodyScale = 1280.0f / 1920.0f;
+  popup.bodyMaxHeight = 1280 - 2 * theme.padding;
+  close.onClick.Connect(popup.Guard([p] { p->Hide(); }));
+  answer.onClick.Connect(popup.Guard([p] { p->Answer(); }));
+  root.SetActive(false);
+  return popup;
+}
+
+engine::Node& BuildLoadingIndicator(Node& parent, const Theme& theme) {
+  auto& root = AddPanel(parent, "Preloader", RectTransform::Fill(), engine::Color{0, 0, 0, 90});
+  auto& dots = root.AddComponent<LoadingDots>();
+  for (int i = 0; i < 3; ++i) {
+    RectTransform r = Centered(28, 28);
+    r.anchoredPosition = {static_cast<float>(i - 1) * 48, 0};
+    dots.dots.push_back(&AddPanel(root, "Dot" + std::to_string(i), r, theme.primary, 14));
+  }
+  return root;
+}
+
+PopupBase& BuildInitAppPopup(Node& parent, const Theme& theme) {
+  auto& root = AddPanel(parent, "InitAppPopup", RectTransform::Fill(), theme.panel);
+  RectTransform titleRect = Centered(600, 120);
+  titleRect.anchoredPosition = {0, -80};
+  AddLabel(root, "Title", "Lumora", 72, theme.onPanel, engine::HAlign::Center, engine::VAlign::Middle, titleRect)
+      .SetBold(true);
+  RectTransform textRect = Centered(600, 60);
+  textRect.anchoredPosition = {0, 40};
+  AddLabel(root, "Text", "Загрузка...", theme.bodySize, theme.onPanel, engine::HAlign::Center,
+           engine::VAlign::Middle, textRect);
+  auto& dots = root.AddComponent<LoadingDots>();
+  for (int i = 0; i < 3; ++i) {
+    RectTransform r = Centered(24, 24);
+    r.anchoredPosition = {static_cast<float>(i - 1) * 44, 120};
+    dots.dots.push_back(&AddPanel(root, "Dot" + std::to_string(i), r, theme.onPanel, 12));
+  }
+  auto& popup = root.AddComponent<PopupBase>(PopupBase::PopupType::InitApp);
+  root.SetActive(false);
+  return popup;
+}
+
+BannerPopup& BuildBannerPopup(Node& parent, const Theme& theme) {
+  auto& root = parent.CreateChild("BannerPopup");
+  root.Rect() = RectTransform::Fill();
+  auto& popup = root.AddComponent<BannerPopup>();
+  BannerPopup* p = &popup;
+  AddScrim(root, theme, popup.Guard([p] { p->PressClose(); }));
+  auto& body = AddPanel(root, "Body", Centered(theme.popupWidth, 900), theme.surface, theme.cornerRadius);
+  auto& picture = body.CreateChild("Picture");
+  picture.Rect() = RectTransform::Fill(theme.padding, theme.padding, theme.padding, 400);
+  picture.AddComponent<engine::Image>().SetPreserveAspect(true);
+  auto& textBlock = body.CreateChild("TextBlock");
+  RectTransform textRect = BottomBar(200);
+  textRect.anchoredPosition = {0, -(theme.buttonHeight * 2 + 3 * theme.padding)};
+  textRect.sizeDelta.x = -2 * theme.padding;
+  textBlock.Rect() = textRect;
+  auto& text = AddLabel(textBlock, "Text", "", theme.bodySize, theme.text);
+  auto& row = AddVerticalList(body, "Buttons", BottomBar(theme.buttonHeight * 2 + 3 * theme.padding), theme);
+  auto& action = AddButton(row, "ActionBtn", "Подробнее", theme, true);
+  auto& close = AddButton(row, "CloseBtn", "Закрыть", theme, false);
+  popup.Picture = &picture;
+  popup.Text = &text;
+  popup.TextBlock = &textBlock;
+  popup.ActionBtn = &action.GetNode();
+  action.onClick.Connect(popup.Guard([p] { p->PressAction(); }));
+  close.onClick.Connect(popup.Guard([p] { p->PressClose(); }));
+  root.SetActive(false);
+  return popup;
+}
+
+PickerDataController& BuildPicker(Node& parent, std::string name, std::vector<PickerData> data, const Theme& theme) {
+  auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(theme.pickerViewHeight + theme.buttonHeight + 3 * theme.padding),
+                             theme.surface, theme.cornerRadius);
+  auto& panel = panelNode.AddComponent<PickerPanelController>();
+  panel.showY = 0;
+  panel.hideY = panelNode.Rect().sizeDelta.y;  // below the bottom edge
+  panelNode.Rect().anchoredPosition.y = panel.hideY;
+  RectTransform rollerRect = TopBar(theme.pickerViewHeight);
+  rollerRect.anchoredPosition = {0, theme.padding};
+  // The line under the centre.
+  RectTransform markRect = rollerRect;
+  markRect.anchoredPosition.y += (theme.pickerViewHeight - theme.pickerItemHeight) / 2;
+  markRect.sizeDelta.y = theme.pickerItemHeight;
+  AddPanel(panelNode, "Centre", markRect, theme.secondary).GetComponent<engine::Image>()->SetRaycastTarget(false);
+  engine::ScrollRect* scroll = nullptr;
+  auto& content = AddScrollList(panelNode, "Roller", rollerRect, theme, &scroll);
+  content.GetComponent<engine::VerticalLayoutGroup>()->SetSpacing(0);
+  auto& snap = scroll->GetNode().AddComponent<ScrollSnap>();
+  snap.scroll = scroll;
+  snap.content = &content;
+  snap.holder = &content;
+  snap.itemSize = theme.pickerItemHeight;
+  auto& done = AddButton(panelNode, "DoneBtn", "Готово", theme, true);
+  RectTransform doneRect = BottomBar(theme.buttonHeight);
+  doneRect.anchoredPosition = {0, -theme.padding};
+  doneRect.sizeDelta.x = -2 * theme.padding;
+  done.GetNode().Rect() = doneRect;
+  PickerPanelController* pp = &panel;
+  done.onClick.Connect(panel.Guard([pp] { pp->Hide(); }));
+
+  auto& picker = panelNode.AddComponent<PickerDataController>();
+  picker.conteiner = &content;
+  picker.rooler = &snap;
+  picker.panelController = &panel;
+  picker.itemHeight = theme.pickerItemHeight;
+  picker.grayColor = theme.textMuted;
+  picker.darkColor = theme.text;
+  picker.data = std::move(data);
+  return picker;
+}
+
+PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataController& picker, const Theme& theme) {
+  auto& node = AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
+                        theme.surface, theme.cornerRadius);
+  node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
+  auto& element = node.AddComponent<engine::LayoutElement>();
+  element.SetPreferredHeight(theme.buttonHeight);
+  node.AddComponent<engine::Button>();
+  auto& label = AddLabel(node, "Text", "", theme.bodySize, theme.textMuted, engine::HAlign::Left,
+                         engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+  auto& btn = node.AddComponent<PickerBtn>();
+  btn.Text = &label;
+  btn.Picker = &picker;
+  return btn;
+}
+
+MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<PickerData> data, const Theme& theme) {
+  float height = 1280 * 0.6f;
+  auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(height), theme.surface, theme.cornerRadius);
+  auto& panel = panelNode.AddComponent<PickerPanelController>();
+  panel.showY = 0;
+  panel.hideY = height;
+  panelNode.Rect().anchoredPosition.y = height;
+  RectTransform counterRect = TopBar(60);
+  counterRect.anchoredPosition = {0, theme.padding};
+  auto& counter = AddLabel(panelNode, "Counter", "", theme.bodySize, theme.text, engine::HAlign::Center,
+                           engine::VAlign::Middle, counterRect);
+  auto& content = AddScrollList(panelNode, "Scroll",
+                                RectTransform::Fill(0, 60 + theme.padding, 0, theme.buttonHeight + 2 * theme.padding),
+                                theme);
+  auto& done = AddButton(panelNode, "DoneBtn", "Готово", theme, true);
+  RectTransform doneRect = BottomBar(theme.buttonHeight);
+  doneRect.anchoredPosition = {0, -theme.padding};
+  doneRect.sizeDelta.x = -2 * theme.padding;
+  done.GetNode().Rect() = doneRect;
+  PickerPanelController* pp = &panel;
+  done.onClick.Connect(panel.Guard([pp] { pp->Hide(); }));
+
+  auto& list = panelNode.AddComponent<MultiSelectPanel>();
+  list.SetPanel(&panel);
+  list.conteiner = &content;
+  list.selectedAmountField = &counter;
+  const Theme* th = &theme;
+  list.itemTemplate = [th](Node& container, const PickerData& item) -> MultiSelectListItem& {
+    auto& node = AddPanel(container, item.id, Centered(0, th->multiItemHeight), th->secondary, th->cornerRadius);
+    node.AddComponent<engine::LayoutElement>().SetPreferredHeight(th->multiItemHeight);
+    auto& toggle = node.AddComponent<engine::Toggle>();
+    RectTransform markRect;
+    markRect.anchorMin = markRect.anchorMax = {1, 0.5f};
+    markRect.pivot = {1, 0.5f};
+    markRect.anchoredPosition = {-th->padding, 0};
+    markRect.sizeDelta = {36, 36};
+    auto& mark = AddPanel(node, "Check", markRect, th->primary, 18);
+    toggle.SetCheckmark(&mark);
+    auto& label = AddLabel(node, "Text", item.Text, th->bodySize, th->onSecondary, engine::HAlign::Left,
+                           engine::VAlign::Middle, RectTransform::Fill(th->padding, 0, 80, 0));
+    auto& li = node.AddComponent<MultiSelectListItem>();
+    li.toggle = &toggle;
+    li.Text = &label;
+    return li;
+  };
+  list.AddNewData(std::move(data));
+  return list;
+}
+
+ShellParts BuildShell(Node& root, const Theme& theme, std::vector<MenuItem> bottomItems,
+                      std::vector<MenuItem> sideItems) {
+  ShellParts parts;
+  parts.hub = &BuildHub(root, theme);
+  Node& ui = parts.hub->GetNode();
+  parts.pages = ui.Find("Pages");
+  parts.popups = ui.Find("Popups");
+  parts.topPanel = &BuildTopPanel(ui, theme);
+  parts.bottomMenu = &BuildBottomMenu(ui, theme, std::move(bottomItems));
+  parts.sideMenu = &BuildSideMenu(ui, theme, std::move(sideItems));
+  parts.subMenu = &BuildSubMenu(ui, theme);
+  parts.popups->SetAsLastSibling();
+  parts.messagePopup = &BuildMessagePopup(*parts.popups, theme);
+  parts.bannerPopup = &BuildBannerPopup(*parts.popups, theme);
+  parts.initPopup = &BuildInitAppPopup(*parts.popups, theme);
+  parts.infoPopup = &BuildInfoPopup(*parts.popups, theme);
+  parts.topPanel->SideMenu = parts.sideMenu;
+  parts.hub->TopPanel = parts.topPanel;
+  parts.hub->popups = {parts.messagePopup, parts.bannerPopup, parts.infoPopup};
+  parts.hub->infoPopup = parts.infoPopup;
+  parts.hub->Collect();
+  return parts;
+}
+
+}  // namespace lumora::ui

@@ -1,0 +1,102 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/render/text_layout.h"
+#include "ui/page_base.h"
+#include "ui/pickers.h"
+#include "ui/theme.h"
+
+namespace engine {
+class Button;
+class Label;
+}  // namespace engine
+
+namespace lumora {
+class BannerPopup;
+class InfoPopup;
+class MessagePopup;
+class PopupBase;
+class SideMenuController;
+class SubMenuController;
+class TopPanelController;
+class BottomMenuController;
+class UIController;
+}  // namespace lumora
+
+// Factories that build the shell's parts from widgets. Each returns the part's main component;
+// nodes are named so the UI driver can find them (paths in the comments).
+namespace lumora::ui {
+
+// Rects on the y-down canvas.
+engine::RectTransform TopBar(float height);
+engine::RectTransform BottomBar(float height);
+engine::RectTransform Centered(float width, float height);
+
+engine::Node& AddPanel(engine::Node& parent, std::string name, const engine::RectTransform& rect, engine::Color color,
+                       float cornerRadius = 0);
+engine::Label& AddLabel(engine::Node& parent, std::string name, std::string text, float size, engine::Color color,
+                        engine::HAlign h = engine::HAlign::Center, engine::VAlign v = engine::VAlign::Middle,
+                        const engine::RectTransform& rect = engine::RectTransform::Fill());
+// A rounded button with a caption label child "Text".
+engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
+                          bool primary = true);
+
+// "UI": the hub over the whole canvas, with "UI/Pages" and "UI/Popups".
+UIController& BuildHub(engine::Node& root, const Theme& theme);
+// A page with a title and a vertical scroll list: "<Type>Page/Scroll/Content".
+PageWithSubPages& BuildTitledPage(engine::Node& pages, PageBase::ScreenType type, std::string title,
+                                  const Theme& theme);
+// "TopPanel/Content/{MenuBtn,BackBtn,Title,Live}".
+TopPanelController& BuildTopPanel(engine::Node& parent, const Theme& theme);
+struct MenuItem {
+  std::string caption;
+  std::function<void()> action;
+};
+// "SideMenu/{Scrim,Panel/Items/<caption>}"; the panel holds "Личный кабинет" and "Выйти" first.
+SideMenuController& BuildSideMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> extraItems = {});
+// "BottomMenu/Content/Item<i>"; pressing an item selects it and runs its action.
+BottomMenuController& BuildBottomMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> items);
+// "SubMenu/{Scrim,Sheet/Buttons}".
+SubMenuController& BuildSubMenu(engine::Node& parent, const Theme& theme);
+// "InfoPopup/Body/{Title,Text,Picture,Buttons/{SecondBtn,MainBtn}}".
+InfoPopup& BuildInfoPopup(engine::Node& parent, const Theme& theme);
+// "MessagePopup/Body/{Title,Text,Buttons/{CloseBtn,AnswerBtn}}".
+MessagePopup& BuildMessagePopup(engine::Node& parent, const Theme& theme);
+// "Preloader": a scrim that blocks the pointer with pulsing dots; fills its parent.
+engine::Node& BuildLoadingIndicator(engine::Node& parent, const Theme& theme);
+// "InitAppPopup": the start screen shown while the app checks in.
+PopupBase& BuildInitAppPopup(engine::Node& parent, const Theme& theme);
+// "BannerPopup/Body/{Picture,TextBlock/Text,ActionBtn,CloseBtn}".
+BannerPopup& BuildBannerPopup(engine::Node& parent, const Theme& theme);
+// A picker in its sliding panel: "<name>Panel/{Roller/Content/<i>,DoneBtn}".
+PickerDataController& BuildPicker(engine::Node& parent, std::string name, std::vector<PickerData> data,
+                                  const Theme& theme);
+// The button that shows the choice and opens the picker.
+PickerBtn& BuildPickerButton(engine::Node& parent, std::string name, PickerDataController& picker,
+                             const Theme& theme);
+// A multi-choice list in its sliding panel: "<name>Panel/{Counter,Scroll/Content/<i>,DoneBtn}".
+MultiSelectPanel& BuildMultiSelect(engine::Node& parent, std::string name, std::vector<PickerData> data,
+                                   const Theme& theme);
+
+// The whole shell: the hub with its pages container, top panel, bottom menu, side menu, sub-menu
+// and the popups (message, banner, info, start), wired to each other.
+struct ShellParts {
+  UIController* hub = nullptr;
+  engine::Node* pages = nullptr;
+  engine::Node* popups = nullptr;
+  TopPanelController* topPanel = nullptr;
+  SideMenuController* sideMenu = nullptr;
+  BottomMenuController* bottomMenu = nullptr;
+  SubMenuController* subMenu = nullptr;
+  InfoPopup* infoPopup = nullptr;
+  MessagePopup* messagePopup = nullptr;
+  PopupBase* initPopup = nullptr;
+  BannerPopup* bannerPopup = nullptr;
+};
+ShellParts BuildShell(engine::Node& root, const Theme& theme, std::vector<MenuItem> bottomItems = {},
+                      std::vector<MenuItem> sideItems = {});
+
+}  // namespace lumora::ui

@@ -1,0 +1,265 @@
+#include "ui/ui_controller.h"
+
+#include "core/app_data.h"
+#include "core/server.h"
+#include "core/silent_logout.h"
+#include "core/storage.h"
+#include "core/user_data.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "services/localization_model.h"
+#include "ui/info_popup.h"
+#include "ui/menus.h"
+
+namespace lumora {
+
+UIController* UIController::instance = nullptr;
+
+// ---------------------------------------------------------------- UIControllerBase
+
+void UIControllerBase::Awake() {
+  current_ = this;
+  Collect();
+}
+
+void UIControllerBase::OnDestroy() {
+  if (current_ == this) current_ = nullptr;
+}
+
+void UIControllerBase::Collect() {
+  allPagesWithSubPages.clear();
+  allPopups.clear();
+  GetNode().GetComponentsInChildren<PageWithSubPages>(allPagesWithSubPages, true);
+  GetNode().GetComponentsInChildren<PopupBase>(allPopups, true);
+}
+
+PageWithSubPages* UIControllerBase::FindPage(ScreenType type) const {
+  for (auto* p : allPagesWithSubPages)
+    if (p->screenType == type) return p;
+  return nullptr;
+}
+
+PopupBase* UIControllerBase::FindPopup(PopupType type) const {
+  for (auto* p : allPopups)
+    if (p->popupType == type) return p;
+  return nullptr;
+}
+
+void UIControllerBase::ShowPage(ScreenType type, bool isBack) {
+  if (type == ScreenType::MeinMenu) PageWithSubPages::CurPage = nullptr;
+  auto pages = allPagesWithSubPages;  // handlers may collect again
+  for (auto* p : pages) {
+    if (p->screenType == type) {
+      if (!isBack) p->PrevPage = PageWithSubPages::CurPage;
+      p->Show(isBack);
+      curPage = p;
+    } else if (p->IsOpened()) {
+      p->Hide();
+    }
+  }
+}
+
+PopupBase* UIControllerBase::ShowPopup(PopupType type) {
+  auto popups = allPopups;
+  if (type == PopupType::None) {
+    for (auto* p : popups)
+      if (p->IsShown()) p->Hide();
+    curPopup = nullptr;
+    return nullptr;
+  }
+  PopupBase* shown = nullptr;
+  for (auto* p : popups) {
+    if (p->popupType != type) continue;
+    p->Show();
+    shown = p;
+  }
+  if (shown)
+    curPopup = shown;
+  else
+    engine::Log("[LOG][POPUP] no popup of type " + std::string(PopupBase::PopupTypeName(type)));
+  return shown;
+}
+
+void UIControllerBase::ClosePopup(PopupType type) {
+  auto popups = allPopups;
+  for (auto* p : popups)
+    if (p->popupType == type && p->IsShown()) p->Hide();
+  curPopup = nullptr;
+}
+
+void UIControllerBase::ReloadCurPageAndPopup() {
+  if (auto* p = curPopup) {
+    p->Hide();
+    p->Show();
+    curPopup = p;
+  }
+  if (auto* page = curPage) {
+    page->GetNode().SetActive(false);
+    page->Show(false);
+  }
+}
+
+// ---------------------------------------------------------------- UIController
+
+UIController::UIController() = default;
+
+UIController::~UIController() {
+  if (instance == this) instance = nullptr;
+}
+
+void UIController::Awake() {
+  UIControllerBase::Awake();
+  instance = this;
+}
+
+void UIController::Start() {
+  bool debugUrls = Server::inEditor ? Server::isDebugInEditor : Server::isDebugOnDevice;
+  OnUseTestServer(debugUrls);
+}
+
+void UIController::OnDestroy() {
+  UIControllerBase::OnDestroy();
+  if (instance == this) instance = nullptr;
+}
+
+void UIController::ShowFirstPage(bool isBack) {
+  ClosePopup(PopupType::InitApp);
+  ShowPage(FirstPage, isBack);
+  if (tryShowStartTutorial) tryShowStartTutorial();
+}
+
+void UIController::ShowMainPage(bool isBack) {
+  if (clearWaitingPlay) clearWaitingPlay();
+  ShowPage(ScreenType::MeinMenu, isBack);
+}
+
+void UIController::ShowAnyPage(const std::string& pageName, const std::string& param) {
+  auto type = PageBase::ParseScreenType(pageName);
+  PageWithSubPages* page = type ? FindPage(*type) : nullptr;
+  if (!page) {
+    engine::Log("[LOG][PAGE] ShowAnyPage: no page named " + pageName);
+    return;
+  }
+  ShowPage(*type, false);
+  page->OnOpenPageWithParam(param);
+}
+
+void UIController::ShowUploadPhotoPopup(PictureCallback callback) {
+  auto* popup = ShowPopup(PopupType::UploadPhoto);
+  if (popup && handUploadCallback) handUploadCallback(popup, std::move(callback));
+}
+
+void UIController::TryShowRateUs(bool force) {
+  engine::Log("WheelId " + AppData::WheelId());
+  if (AppData::IsNeedToShowRatePopup(force)) {
+    AppData::SetNeedShowRatePopup(false);
+    ShowPopup(PopupType::RateUs);
+  }
+}
+
+void UIController::TryShowWheelOfFortune(bool force) {
+  if (AppData::IsNeedToShowWheelPopup(force)) ShowPopup(PopupType::WheelOfFortune);
+}
+
+bool UIController::CheckRegistration() {
+  if (Server::IsUserHasFullyRegidtred()) return true;
+  bool guest = AppData::GuestMode();
+  auto L = [](std::string_view id) { return LocalizationModel::GetTextVariantById(id); };
+  std::string text = guest ? L("Чтобы получать подарки и отправлять сообщения, необходимо зарегистрироваться с "
+                               "номером телефона и завершить регистрацию в личном кабинете")
+                           : L("Чтобы получать подарки и отправлять сообщения, необходимо завершить регистрацию в "
+                               "личном кабинете");
+  InfoPopup::Show(InfoPopupData(L("ЗАВЕРШИТЕ РЕГИСТРАЦИЮ"), std::move(text), 1300, L("Завершить регистрацию"),
+                                L("Отмена"), "", Guard([this, guest] {
+                                  if (guest)
+                                    OnLogoutAndRegister();
+                                  else
+                                    OnFinishRegisterOpen();
+                                }),
+                                {}, true, true));
+  return false;
+}
+
+void UIController::BackFromRegistration() {
+  if (Server::IsUserLogined())
+    OnBackFromRegistrationToMainMenu();
+  else
+    OnBackFromRegistrationToPhone();
+}
+
+void UIController::Share(const std::string& url) {
+  if (share)
+    share(url);
+  else
+    engine::Log("[LOG][SHARE] no share sheet");
+}
+
+void UIController::UpdateComments(const std::string& playId) {
+  if (reloadPlay) reloadPlay(playId);
+}
+
+void UIController::UpdateNewComments(const std::string& commentType) {
+  if (commentType == "play") {
+    if (reloadPlayComments) reloadPlayComments();
+    return;
+  }
+  for (auto& [isActive, reload] : commentReloaders) {
+    if (isActive && isActive()) {
+      if (reload) reload();
+      return;
+    }
+  }
+}
+
+void UIController::UpdateUserChat() {
+  if (userChatActive && userChatActive() && refreshUserChat) refreshUserChat();
+}
+
+void UIController::OpenAnswerComment(const std::string& playId, const std::string& commentId) {
+  ShowPage(ScreenType::PlayInfo, false);
+  if (openPlayToAnswer) openPlayToAnswer(playId, commentId);
+}
+
+bool UIController::TryClosePopup() {
+  auto list = popups;
+  for (auto* p : list) {
+    if (!p || !p->IsShown()) continue;
+    // The info popup closes only through its buttons.
+    if (p != infoPopup && p->popupType != PopupType::Info) {
+      p->Hide();
+      if (curPopup == p) curPopup = nullptr;
+    }
+    return true;
+  }
+  return false;
+}
+
+void UIController::Quit() {
+  if (TryClosePopup()) return;
+  InfoPopup::Show(InfoPopupData("Уже уходите?", "Уверены, что хотите выйти из приложения?", 0, "OK", "Отмена", "",
+                                Guard([this] {
+                                  engine::Log("Application.Quit()");
+                                  if (quitApp) quitApp();
+                                }),
+                                {}, true, true));
+}
+
+void UIController::Logout() {
+  if (silentLogout)
+    silentLogout();
+  else
+    SilentLogout::Logout(true);
+  auto& prefs = Storage::Prefs();
+  prefs.DeleteAll();
+  prefs.Flush();
+  // The password lives beside the preferences and the profile in memory; the next user must
+  // inherit neither.
+  Storage::Credentials().RemoveAll();
+  UserData::Reset();
+  if (restartScene)
+    restartScene();
+  else
+    engine::Log("[LOG][LOGOUT] no scene restart set");
+}
+
+}  // namespace lumora
