@@ -19,11 +19,18 @@ wait_visible UI/Pages/WinnersPage
 wait_gone UI/Pages/MeinMenuPage
 back
 wait_visible UI/Pages/MeinMenuPage
-dump' --time-scale 4 || fail "expected the guest script to pass"
-grep -q 'script: passed, 13 steps' "$work/guest.log" || fail "no pass line"
+dump
+# signing out clears the store and restarts the scene on the sign-in page
+tap UI/TopPanel/Content/MenuBtn
+tap UI/SideMenu/Panel/Items/Выйти
+wait_visible UI/Popups/AgePopup 30
+check_visible UI/Pages/LoginPage' --time-scale 4 || fail "expected the guest script to pass"
+grep -q 'script: passed, 17 steps' "$work/guest.log" || fail "no pass line"
 grep -q 'Request:op_code=login; data=\[guest_id, os\]' "$work/guest.log" || fail "no guest sign-in"
 grep -q 'data\[guest_id\]=\*\*\*' "$work/guest.log" || fail "the guest id was not masked"
 is_canvas_png "$work/shots/home.png" || fail "home.png is not a canvas PNG"
+grep -q 'Request:op_code=silent_logout' "$work/guest.log" || fail "sign-out did not tell the back end"
+grep -q '\[LOG\]\[APP\] restarting the scene' "$work/guest.log" || fail "sign-out did not restart the scene"
 
 # A check that does not hold: exit 1 with the step, its line and the reason.
 if run mismatch 'wait_visible UI/Pages/LoginPage 30
