@@ -1,6 +1,7 @@
 // The one scene: the shell (hub, panels, menus, popups), every page and popup, and the start-up
 // sequence. Pages whose content arrives later are titled, navigable pages.
 #include "app/scene.h"
+#include "app/scene_parts.h"
 
 #include <memory>
 #include <string>
@@ -85,11 +86,11 @@ constexpr PopupTitle kPopups[] = {
     {PopupType::RateUs, "Оцените нас", "Нравится приложение? Поставьте оценку"},
     {PopupType::WheelOfFortune, "Колесо фортуны", "Крутите колесо и получайте монеты"},
     {PopupType::VideoStream, "Трансляция", ""},
-    {PopupType::AgePopup, "Сколько вам лет?", "Приложение доступно с 18 лет"},
     {PopupType::UploadPhoto, "Загрузка фото", "Выберите фото"},
 };
 
-// A box of the given height whose top edge is `top` below its parent's top, inset at both sides.
+}  // namespace
+
 engine::RectTransform TopBox(float top, float height, float inset) {
   engine::RectTransform r;
   r.anchorMin = {0, 0};
@@ -100,21 +101,21 @@ engine::RectTransform TopBox(float top, float height, float inset) {
   return r;
 }
 
-// A simple popup of one type: a scrim, a card with a title, a text and a close button.
-PopupBase& BuildSimplePopup(engine::Node& popups, const PopupTitle& p, const ui::Theme& theme) {
-  std::string name(PopupBase::PopupTypeName(p.type));
+PopupBase& BuildSimplePopup(engine::Node& popups, PopupType type, const std::string& title, const std::string& text,
+                            const ui::Theme& theme) {
+  std::string name(PopupBase::PopupTypeName(type));
   if (!name.ends_with("Popup")) name += "Popup";
   auto& node = popups.CreateChild(name);
   node.Rect() = engine::RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.scrim);
   auto& body = ui::AddPanel(node, "Body", ui::Centered(600, 520), theme.surface, theme.cornerRadius);
-  ui::AddLabel(body, "Title", p.title, theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
+  ui::AddLabel(body, "Title", title, theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
                engine::RectTransform::Fill(theme.padding, 30, theme.padding, 400))
       .SetBold(true);
-  ui::AddLabel(body, "Text", p.text, theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
+  ui::AddLabel(body, "Text", text, theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
                engine::RectTransform::Fill(theme.padding, 130, theme.padding, 160))
       .SetWrap(true);
-  auto& popup = node.AddComponent<PopupBase>(p.type);
+  auto& popup = node.AddComponent<PopupBase>(type);
   auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme);
   close.GetNode().Rect() = engine::RectTransform::Fill(theme.padding, 400, theme.padding, 30);
   close.onClick.Connect(popup.Guard([&popup] { popup.Hide(); }));
@@ -122,46 +123,16 @@ PopupBase& BuildSimplePopup(engine::Node& popups, const PopupTitle& p, const ui:
   return popup;
 }
 
+namespace {
+
 // Owns the scene's bindings, so they end with its nodes.
 class SceneBindings : public engine::Component {
  public:
   std::vector<engine::ScopedConnection> connections;
 };
 
-// The login page's entry step until the full sign-in arrives: a guest can enter at once.
-void BuildLoginContent(PageWithSubPages& login, InitConnectionRequest& init, const ui::Theme& theme) {
-  auto& node = login.GetNode();
-  auto& phone = node.CreateChild("phone");
-  phone.Rect() = engine::RectTransform::Fill(0, theme.titleSize * 2, 0, 0);
-  auto& sub = phone.AddComponent<SubPage>("phone");
-  (void)sub;
-  ui::AddLabel(phone, "Hint", "Войдите, чтобы участвовать в розыгрышах и получать призы", theme.bodySize, theme.text,
-               engine::HAlign::Center, engine::VAlign::Middle,
-               TopBox(180, 160, theme.padding))
-      .SetWrap(true);
-  auto& guest = ui::AddButton(phone, "GuestBtn", "Войти как гость", theme);
-  guest.GetNode().Rect() = TopBox(420, theme.buttonHeight, theme.padding * 2);
-  guest.onClick.Connect(init.Guard([&init] {
-    AppData::SetGuestMode(true);
-    engine::Log("[LOG][LOGIN] guest sign-in");
-    init.TryLogin();
-  }));
-  login.subPages.push_back(&sub);
-}
-
 void Open(ScreenType type) {
   if (UIController::instance) UIController::instance->ShowPage(type, false);
-}
-
-// Home page entries until the catalogue arrives: one button per section.
-void BuildHomeContent(PageWithSubPages& home, const ui::Theme& theme) {
-  engine::Node* content = home.GetNode().Find("Scroll/Content");
-  if (!content) return;
-  for (const auto& p : kPages) {
-    if (p.type == ScreenType::Splash || p.type == ScreenType::Login || p.type == ScreenType::MeinMenu) continue;
-    auto& b = ui::AddButton(*content, std::string(PageBase::ScreenTypeName(p.type)) + "Btn", p.title, theme, false);
-    b.onClick.Connect(home.Guard([type = p.type] { Open(type); }));
-  }
 }
 
 }  // namespace
@@ -209,7 +180,8 @@ void BuildScene(AppContext& ctx) {
 
   std::vector<PageWithSubPages*> pages;
   for (const auto& p : kPages) pages.push_back(&ui::BuildTitledPage(*parts.pages, p.type, p.title, theme));
-  for (const auto& p : kPopups) BuildSimplePopup(*parts.popups, p, theme);
+  std::map<PopupType, PopupBase*> simplePopups;
+  for (const auto& p : kPopups) simplePopups[p.type] = &BuildSimplePopup(*parts.popups, p.type, p.title, p.text, theme);
   // The info popup stays above every other popup.
   parts.infoPopup->GetNode().SetAsLastSibling();
 
@@ -231,10 +203,15 @@ void BuildScene(AppContext& ctx) {
     })));
   }
 
-  for (auto* page : pages) {
-    if (page->screenType == ScreenType::Login) BuildLoginContent(*page, init, theme);
-    if (page->screenType == ScreenType::MeinMenu) BuildHomeContent(*page, theme);
-  }
+  std::map<ScreenType, PageWithSubPages*> pageByType;
+  for (auto* page : pages) pageByType[page->screenType] = page;
+  SceneParts sceneParts{ctx, theme, parts, hub, std::move(pageByType), std::move(simplePopups), init, services};
+  BuildMediaScene(sceneParts);
+  BuildAccountScene(sceneParts);
+  BuildHomeScene(sceneParts);
+  BuildCoinsScene(sceneParts);
+  BuildCommentsScene(sceneParts);
+  parts.infoPopup->GetNode().SetAsLastSibling();
 
   hub.Collect();
   engine::Log("[LOG][APP] scene built");

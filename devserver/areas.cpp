@@ -10,6 +10,9 @@ void RegisterAllAreas(Registry& registry) {
   RegisterRecoveryArea(registry);
   RegisterHomeArea(registry);
   RegisterNoticesArea(registry);
+  RegisterAdsArea(registry);
+  RegisterCommentsArea(registry);
+  RegisterMediaArea(registry);
 }
 
 }  // namespace lumora::devserver

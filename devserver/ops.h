@@ -134,5 +134,8 @@ void RegisterProfileArea(Registry& registry);     // ops_profile.cpp
 void RegisterRecoveryArea(Registry& registry);    // ops_recovery.cpp
 void RegisterHomeArea(Registry& registry);        // ops_home.cpp
 void RegisterNoticesArea(Registry& registry);     // ops_notices.cpp
+void RegisterAdsArea(Registry& registry);         // ops_ads.cpp
+void RegisterCommentsArea(Registry& registry);    // ops_comments.cpp
+void RegisterMediaArea(Registry& registry);       // ops_media.cpp
 
 }  // namespace lumora::devserver
