@@ -211,6 +211,9 @@ void BuildScene(AppContext& ctx) {
   BuildHomeScene(sceneParts);
   BuildCoinsScene(sceneParts);
   BuildCommentsScene(sceneParts);
+  BuildPlayScene(sceneParts);
+  BuildWinnersScene(sceneParts);
+  BuildWheelScene(sceneParts);
   parts.infoPopup->GetNode().SetAsLastSibling();
 
   hub.Collect();

@@ -1,8 +1,149 @@
-// Earning coins by adverts.
+// Earning coins by adverts: the advert network and its controllers, the earn page, the home
+// page's advert cards.
 #include "app/scene_parts.h"
 
-namespace lumora {
+#include "coins/ad_controller.h"
+#include "coins/ads_settings.h"
+#include "coins/get_ad_for_earn_request.h"
+#include "coins/home_page_ad.h"
+#include "coins/local_ad_network.h"
+#include "coins/second_network_ad_controller.h"
+#include "coins/yandex_ad_controller.h"
+#include "core/init_connection_request.h"
+#include "core/user_coins_ui.h"
+#include "engine/core/log.h"
+#include "engine/ui/widgets.h"
+#include "media/image_loader.h"
+#include "plays/home_hooks.h"
+#include "services/localization_model.h"
+#include "ui/ui_controller.h"
 
-void BuildCoinsScene(SceneParts&) {}
+namespace lumora {
+namespace {
+
+using engine::Node;
+using engine::RectTransform;
+
+// A row of the page's vertical list.
+Node& Row(Node& content, std::string name, float height) {
+  auto& row = content.CreateChild(std::move(name));
+  row.Rect() = RectTransform::Fill();
+  row.AddComponent<engine::LayoutElement>().SetPreferredHeight(height);
+  return row;
+}
+
+engine::Label& RowLabel(Node& content, std::string name, float height, float size, engine::Color color,
+                        std::string text = {}) {
+  auto& row = Row(content, std::move(name), height);
+  auto& label = row.AddComponent<engine::Label>(std::move(text), size, color);
+  label.SetWrap(true);
+  label.SetRaycastTarget(false);
+  return label;
+}
+
+// The home page's advert card on a catalogue cell: picture or video, caption and text, a tap
+// opens it in the media popup.
+void DecorateAdCell(Node& cell, const Json& ad, const ui::Theme& theme) {
+  RectTransform pic = RectTransform::Fill(16, 16, 16, 170);
+  ui::AddPanel(cell, "PicBack", pic, theme.secondary, 12);
+  auto& picNode = cell.CreateChild("Pic");
+  picNode.Rect() = pic;
+  picNode.AddComponent<engine::Image>().SetCornerRadius(12);
+  auto& loader = picNode.AddComponent<ImageLoader>();
+  loader.keepOnDisable = true;
+  auto& button = picNode.AddComponent<engine::Button>();
+  ui::AddLabel(cell, "Caption", "Реклама", theme.captionSize, theme.textMuted, engine::HAlign::Left,
+               engine::VAlign::Top, RectTransform::Fill(20, 316, 20, 120));
+  const std::string desc = TextFormAt(ad, "description").value_or("");
+  auto& text = ui::AddLabel(cell, "Text", desc, theme.bodySize - 2, theme.text, engine::HAlign::Left,
+                            engine::VAlign::Top, RectTransform::Fill(20, 350, 20, 16));
+  text.SetWrap(true);
+  text.SetBold(true);
+  auto& card = cell.AddComponent<HomePageAd>();
+  card.Pic = &loader;
+  card.Init(desc, TextFormAt(ad, "video").value_or(""), TextFormAt(ad, "link").value_or(""));
+  button.onClick.Connect(card.Guard([&card] { card.OnClick(); }));
+}
+
+void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
+  const ui::Theme& theme = parts.theme;
+  Node& pageNode = page.GetNode();
+  Node* content = pageNode.Find("Scroll/Content");
+  if (!content) {
+    engine::Log("[LOG][AD] the earn page has no list");
+    return;
+  }
+  auto& earn = pageNode.AddComponent<GetAdForEarnRequest>();
+
+  auto& balance = RowLabel(*content, "Balance", 70, theme.titleSize, theme.text);
+  balance.SetBold(true);
+  auto& coinsUi = balance.GetNode().AddComponent<UserCoinsUI>();
+  coinsUi.SetLabelText = [&balance](const std::string& coins) {
+    auto amount = ParseInt64(coins).value_or(0);
+    balance.SetText("Баланс: " + coins + " " + LocalizationModel::GetCoinsVariant(amount));
+  };
+  earn.dailyRewardText = &RowLabel(*content, "DailyReward", 50, theme.bodySize, theme.text);
+  earn.rewardForFriendText = &RowLabel(*content, "FriendReward", 50, theme.bodySize, theme.text);
+  earn.noPremiumBlock =
+      &RowLabel(*content, "NoPremium", 80, theme.captionSize, theme.textMuted,
+                "С премиумом розыгрыши без рекламы, а монеты за просмотр рекламы остаются вашими.")
+           .GetNode();
+
+  // The watch button; the busy indicator and the wait cover it while it cannot be used.
+  auto& watch = Row(*content, "Watch", theme.buttonHeight);
+  auto& button = ui::AddButton(watch, "WatchBtn", "Смотреть рекламу", theme);
+  button.GetNode().Rect() = RectTransform::Fill();
+  button.onClick.Connect(earn.Guard([&earn] { earn.TryShowAd(); }));
+  auto& loader = ui::AddPanel(watch, "Loader", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
+  ui::AddLabel(loader, "Text", "Загрузка рекламы…", theme.buttonTextSize, theme.onSecondary);
+  auto& timerBack = ui::AddPanel(watch, "TimerBack", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
+  earn.timerText = &ui::AddLabel(timerBack, "TimerText", "", theme.bodySize, theme.onSecondary);
+  timerBack.SetActive(false);
+  earn.loader = &loader;
+  earn.timerBack = &timerBack;
+  earn.noAdsFound = &RowLabel(*content, "NoAds", 70, theme.bodySize, theme.textMuted,
+                              "Реклама пока недоступна. Попробуйте позже.")
+                         .GetNode();
+  earn.noAdsFound->SetActive(false);
+
+  auto open = earn.Guard([&earn, &coinsUi] {
+    coinsUi.UpdateCoins();
+    earn.Init();
+  });
+  page.OnShow.Connect(open);
+  page.OnShowFromBack.Connect(open);
+  // Every reply may carry the new balance.
+  earn.SceneEventsGroup.OnServerAswered.Connect(coinsUi.Guard([&coinsUi] { coinsUi.UpdateCoins(); }));
+}
+
+}  // namespace
+
+void BuildCoinsScene(SceneParts& parts) {
+  const ui::Theme& theme = parts.theme;
+  const AdsSettings settings = AdsSettings::FromConfig(parts.ctx.config);
+
+  auto& adsNode = parts.services.CreateChild("Ads");
+  const std::string video = LocalAdNetwork::AdVideoUrl(parts.ctx.config.mainUrl);
+  auto& network = adsNode.AddComponent<LocalAdNetwork>(parts.ctx.renderer, video);
+  // Above every page and popup of the hub.
+  network.BuildOverlay(parts.hub.GetNode(), theme);
+  auto& yandex = adsNode.AddComponent<YandexAdController>(&network, settings);
+  auto& second = adsNode.AddComponent<SecondNetworkAdController>(&network, settings);
+  // Started when start-up allows adverts.
+  second.SetEnabled(false);
+  auto& controller = adsNode.AddComponent<AdController>();
+  controller.yandex = &yandex;
+  controller.secondNetworkAd = &second;
+  parts.init.OnInitAd.Connect(yandex.Guard([&yandex, &second] {
+    engine::Log("[LOG][AD] advert networks initialised");
+    second.SetEnabled(true);
+    yandex.RequestRewardedAd();
+  }));
+
+  auto earn = parts.pages.find(PageBase::ScreenType::ChargeOrEarn);
+  if (earn != parts.pages.end()) BuildEarnPage(parts, *earn->second);
+
+  HomeHooks::Get().decorateAdCell = [&theme](Node& cell, const Json& ad) { DecorateAdCell(cell, ad, theme); };
+}
 
 }  // namespace lumora

@@ -45,5 +45,8 @@ void BuildAccountScene(SceneParts& parts);   // scene_account.cpp: sign-in pages
 void BuildHomeScene(SceneParts& parts);      // scene_home.cpp: home page, my plays, partners
 void BuildCoinsScene(SceneParts& parts);     // scene_coins.cpp: earning coins by adverts
 void BuildCommentsScene(SceneParts& parts);  // scene_comments.cpp: comments
+void BuildPlayScene(SceneParts& parts);      // scene_play.cpp: the play page and registration
+void BuildWinnersScene(SceneParts& parts);   // scene_winners.cpp: winners, rewards, delivery
+void BuildWheelScene(SceneParts& parts);     // scene_wheel.cpp: the wheel of fortune
 
 }  // namespace lumora

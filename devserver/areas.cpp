@@ -13,6 +13,9 @@ void RegisterAllAreas(Registry& registry) {
   RegisterAdsArea(registry);
   RegisterCommentsArea(registry);
   RegisterMediaArea(registry);
+  RegisterPlaysArea(registry);
+  RegisterWinnersArea(registry);
+  RegisterWheelArea(registry);
 }
 
 }  // namespace lumora::devserver

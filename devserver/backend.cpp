@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "devserver/connection.h"
+#include "devserver/media_files.h"
 
 namespace lumora::devserver {
 namespace {
@@ -129,6 +130,7 @@ void Backend::Install(httplib::Server& server, PortRole role) {
     HandleBackend(req, res, role, body);
   });
   server.Get("/admin/([a-z_]+)", [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
+  InstallMediaRoute(server, options_.dataDir / "media");
   server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
     std::string what = "unknown exception";
     try {
@@ -146,6 +148,7 @@ void Backend::Install(httplib::Server& server, PortRole role) {
 void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res, PortRole role,
                             const RequestBody& body) {
   IncomingRequest in = ParseBackendRequest(req, role, body);
+  MediaOriginScope mediaOrigin(req.local_port);
   Json entry = DescribeRequest(in);
   std::string opLabel = in.op ? in.OpName() : fmt::format("op_code={}", ForLog(in.opCodeText, 16));
   FaultPlan plan = faults_.Take(in.op ? in.OpName() : std::string(), role);

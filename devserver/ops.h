@@ -137,5 +137,14 @@ void RegisterNoticesArea(Registry& registry);     // ops_notices.cpp
 void RegisterAdsArea(Registry& registry);         // ops_ads.cpp
 void RegisterCommentsArea(Registry& registry);    // ops_comments.cpp
 void RegisterMediaArea(Registry& registry);       // ops_media.cpp
+void RegisterPlaysArea(Registry& registry);       // ops_plays.cpp
+void RegisterWinnersArea(Registry& registry);     // ops_winners.cpp
+void RegisterWheelArea(Registry& registry);       // ops_wheel.cpp
+// The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
+void AddWheelNotice(OpContext& ctx, Json& reply);
+
+// The address of a demo media file ("play3.jpg"; names listed in ops_media.cpp) on the port the
+// request came in on: http://127.0.0.1:<port>/media/<name>.
+std::string MediaUrl(const OpContext& ctx, std::string_view name);
 
 }  // namespace lumora::devserver

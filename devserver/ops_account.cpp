@@ -119,6 +119,15 @@ std::optional<OpResult> CheckOs(const OpContext& ctx) {
   return std::nullopt;
 }
 
+// A code that can still be entered: signing in again does not send another one, so a
+// restart of the app between registration and its SMS step keeps the code the user holds.
+bool HasLiveCode(OpContext& ctx, const std::string& phone, std::string_view purpose) {
+  auto st = ctx.db.Prepare("SELECT purpose, created_at, attempts FROM sms_codes WHERE phone = ?");
+  st.Bind(1, phone);
+  if (!st.Step()) return false;
+  return st.Text(0) == purpose && ctx.now - st.Int(1) <= kSmsCodeLifetime && st.Int(2) < kSmsCodeAttempts;
+}
+
 // Every way a login can fail to name an account is error 3, so the reply tells nobody which
 // part was wrong, and a stored sign-in that fails sends the user to the sign-in page.
 OpResult Login(OpContext& ctx) {
@@ -142,7 +151,8 @@ OpResult Login(OpContext& ctx) {
   if (!user) return OpResult::Fail(err::kWrongCredentials);
   if (user->blocked) return OpResult::Fail(err::kUserBlocked);
   // An account that never confirmed its phone gets a new code for the SMS step.
-  if (!user->guest && !user->smsConfirmed) IssueSmsCode(ctx, user->phone, "register");
+  if (!user->guest && !user->smsConfirmed && !HasLiveCode(ctx, user->phone, "register"))
+    IssueSmsCode(ctx, user->phone, "register");
   ctx.signInAs = user->id;
   return OpResult::Ok(SignInReply(*user, ctx.now));
 }

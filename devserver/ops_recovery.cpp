@@ -17,6 +17,15 @@ bool SignedInAsMember(OpContext& ctx) {
   return user && !user->guest;
 }
 
+// One code a minute at most: asking again sooner keeps the code already sent (no SMS flood).
+constexpr int64_t kResendAfter = 60;
+bool SentJustNow(OpContext& ctx, const std::string& phone) {
+  auto st = ctx.db.Prepare("SELECT purpose, created_at, attempts FROM sms_codes WHERE phone = ?");
+  st.Bind(1, phone);
+  if (!st.Step()) return false;
+  return st.Text(0) == kPurpose && ctx.now - st.Int(1) < kResendAfter && st.Int(2) < kSmsCodeAttempts;
+}
+
 OpResult GetPasswordRecoveryCode(OpContext& ctx) {
   if (!ctx.Has("phone")) return OpResult::Bad("phone: missing");
   auto phone = PhoneDigits(ctx.Value("phone"));
@@ -25,7 +34,7 @@ OpResult GetPasswordRecoveryCode(OpContext& ctx) {
   auto user = FindUserByPhone(ctx.db, *phone);
   if (!user) return OpResult::Fail(err::kNotFound, "no account with this phone");
   if (user->blocked) return OpResult::Fail(err::kUserBlocked);
-  IssueSmsCode(ctx, *phone, kPurpose);
+  if (!SentJustNow(ctx, *phone)) IssueSmsCode(ctx, *phone, kPurpose);
   return OpResult::Ok();
 }
 

@@ -52,7 +52,8 @@ void Scene::Frame() {
   // meanwhile (Clear) are recognised by their expired token.
   std::vector<std::pair<Component*, std::weak_ptr<char>>> list;
   list.reserve(updatables_.size());
-  for (Component* c : updatables_) list.emplace_back(c, c->alive_);
+  for (Component* c : updatables_)
+    if (c) list.emplace_back(c, c->alive_);
   for (auto& [c, alive] : list)
     if (!alive.expired() && c->isEnabledNow_ && !c->destroyed_ && !c->started_) c->RunStart();
   for (auto& [c, alive] : list)
@@ -72,10 +73,23 @@ void Scene::AddPreUpdateHook(Hook hook) { preHooks_.push_back(std::move(hook)); 
 void Scene::AddLateHook(Hook hook) { lateHooks_.push_back(std::move(hook)); }
 
 void Scene::Register(Component* c) {
-  if (std::find(updatables_.begin(), updatables_.end(), c) == updatables_.end()) updatables_.push_back(c);
+  if (!updatableSlot_.try_emplace(c, updatables_.size()).second) return;
+  updatables_.push_back(c);
 }
 
-void Scene::Unregister(Component* c) { std::erase(updatables_, c); }
+void Scene::Unregister(Component* c) {
+  auto it = updatableSlot_.find(c);
+  if (it == updatableSlot_.end()) return;
+  updatables_[it->second] = nullptr;
+  updatableSlot_.erase(it);
+  if (++updatableHoles_ > 64 && updatableHoles_ * 2 > updatables_.size()) CompactUpdatables();
+}
+
+void Scene::CompactUpdatables() {
+  std::erase(updatables_, nullptr);
+  for (size_t i = 0; i < updatables_.size(); ++i) updatableSlot_[updatables_[i]] = i;
+  updatableHoles_ = 0;
+}
 
 void Scene::QueueDestroy(Node* n) {
   if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end()) destroyNodes_.push_back(n);
@@ -89,7 +103,7 @@ void Scene::QueueDestroy(Component* c) {
 void Scene::Forget(Node* n) { std::erase(destroyNodes_, n); }
 
 void Scene::Forget(Component* c) {
-  std::erase(updatables_, c);
+  Unregister(c);
   std::erase(destroyComponents_, c);
 }
 

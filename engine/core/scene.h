@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -56,7 +57,12 @@ class Scene {
   const Clock& clock_;
   Scheduler scheduler_;
   std::unique_ptr<Node> root_;
+  // In registration order; a removed component leaves a null slot until the list is compacted,
+  // so adding and removing are constant time with thousands of components.
+  void CompactUpdatables();
   std::vector<Component*> updatables_;
+  std::unordered_map<Component*, size_t> updatableSlot_;
+  size_t updatableHoles_ = 0;
   std::vector<Node*> destroyNodes_;
   std::vector<Component*> destroyComponents_;
   std::vector<Hook> preHooks_, lateHooks_;

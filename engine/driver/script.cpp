@@ -36,6 +36,7 @@ constexpr OpInfo kOps[] = {
     {ScriptOp::Screenshot, "screenshot", 1, 1, "screenshot FILE"},
     {ScriptOp::Dump, "dump", 0, 0, "dump"},
     {ScriptOp::Sleep, "sleep", 1, 1, "sleep SECONDS"},
+    {ScriptOp::Drag, "drag", 3, 4, "drag PATH DX DY [FRAMES]"},
 };
 
 const OpInfo* FindOp(std::string_view name) {
@@ -219,6 +220,24 @@ std::optional<ScriptStep> ParseScriptLine(std::string_view line, int lineNumber,
         ok = false;
       } else {
         step.seconds = *v;
+      }
+      break;
+    }
+    case ScriptOp::Drag: {
+      step.path = args[1];
+      auto dx = ParseNumber(args[2]), dy = ParseNumber(args[3]);
+      auto frames = args.size() > 4 ? ParseNumber(args[4]) : std::optional<double>(10);
+      ok = requirePath(step.path, "the path");
+      if (ok && (!dx || !dy || std::fabs(*dx) > 10000 || std::fabs(*dy) > 10000)) {
+        why = fmt::format("drag takes two distances in canvas px: \"{}\" \"{}\"", args[2], args[3]);
+        ok = false;
+      } else if (ok && (!frames || *frames < 1 || *frames > 600 || *frames != std::floor(*frames))) {
+        why = fmt::format("drag takes a whole number of frames from 1 to 600: \"{}\"", args[4]);
+        ok = false;
+      } else if (ok) {
+        step.dx = static_cast<float>(*dx);
+        step.dy = static_cast<float>(*dy);
+        step.frames = static_cast<int>(*frames);
       }
       break;
     }

@@ -21,6 +21,7 @@ enum class ScriptOp {
   Screenshot,    // screenshot FILE
   Dump,          // dump
   Sleep,         // sleep SECONDS
+  Drag,          // drag PATH DX DY [FRAMES]: press on the node, move by (DX, DY) canvas px, release
 };
 
 std::string_view ScriptOpName(ScriptOp op);
@@ -31,6 +32,8 @@ struct ScriptStep {
   std::string text;               // type / wait_text / check_text
   std::optional<double> timeout;  // waits: real seconds; empty means the driver's default
   double seconds = 0;             // sleep: scene seconds
+  float dx = 0, dy = 0;           // drag: canvas px
+  int frames = 10;                // drag: frames the move takes
   int line = 0;                   // 1-based line in the script
   std::string source;             // the line as written, trimmed, for messages
 };

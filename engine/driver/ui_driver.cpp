@@ -153,6 +153,7 @@ void UiDriver::Begin(const ScriptStep& step) {
   busy_ = true;
   startedReal_ = realClock_.Now();
   sleepUntil_ = scene_.Time() + step.seconds;
+  dragStarted_ = false;
   lastReason_.clear();
 }
 
@@ -262,6 +263,17 @@ StepResult UiDriver::Attempt() {
     case ScriptOp::Sleep:
       if (scene_.Time() < sleepUntil_) return StepResult::Running();
       return StepResult::Passed();
+    case ScriptOp::Drag: {
+      if (dragStarted_) return events_.SyntheticPending() ? StepResult::Running() : StepResult::Passed();
+      Node* n = Find(path);
+      if (!n) return waitFor(notFound());
+      if (!IsVisible(*n)) return waitFor(hidden());
+      std::string why;
+      if (!events_.Drag(*n, {step_.dx, step_.dy}, step_.frames, &why))
+        return waitFor(fmt::format("cannot drag {}: {}", path, why));
+      dragStarted_ = true;
+      return StepResult::Running();
+    }
   }
   return StepResult::Failed("unknown step");
 }

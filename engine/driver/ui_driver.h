@@ -74,6 +74,7 @@ class UiDriver {
   bool busy_ = false;
   double startedReal_ = 0;
   double sleepUntil_ = 0;
+  bool dragStarted_ = false;
   std::string lastReason_;  // of the last failed attempt, for the time-out message
 };
 

@@ -24,6 +24,8 @@ const std::vector<FaceSpec>& Chain() {
       {"Roboto", {"Roboto-Regular.ttf"}, {"Roboto-Bold.ttf"}},
       {"DejaVu Sans", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
       {"Droid Sans Fallback", {"DroidSansFallbackFull.ttf", "DroidSansFallback.ttf"}, {}},
+      // Outline emoji and symbols: SDL_ttf draws them in the text colour like any glyph.
+      {"Symbola", {"Symbola_hint.ttf", "Symbola.ttf"}, {}},
   };
   return chain;
 }
@@ -36,6 +38,7 @@ std::vector<std::string> SystemDirs() {
       "/usr/share/fonts/truetype/roboto",
       "/usr/share/fonts/truetype/dejavu",
       "/usr/share/fonts/truetype/droid",
+      "/usr/share/fonts/truetype/ancient-scripts",
       "/usr/share/fonts/google-roboto",
       "/usr/share/fonts/dejavu-sans-fonts",
       "/usr/share/fonts/dejavu",

@@ -360,7 +360,9 @@ TEST(DevServerProcessTest, StateSurvivesARestartAndSecretsAreNotStoredInTheClear
     ASSERT_EQ(post(first, s, OpCode::login, {{"guest_id", guestId}}), 0);
   }
   std::string stored;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+  // Every stored file, the demo media folder included.
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
     std::ifstream in(entry.path(), std::ios::binary);
     stored.append(std::istreambuf_iterator<char>(in), {});
   }

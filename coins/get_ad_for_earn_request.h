@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/base_request.h"
+#include "engine/core/routine.h"
+#include "engine/core/scheduler.h"
+
+namespace engine {
+class Label;
+class Node;
+class TextTarget;
+}  // namespace engine
+
+namespace lumora {
+
+// The earn page: asks the back end when the next advert may be watched, counts down to it,
+// shows the advert and claims its reward.
+class GetAdForEarnRequest : public BaseRequest {
+ public:
+  static constexpr double kAdRequestGrace = 5;  // seconds before the watchdog re-checks
+  static constexpr int kWaitForAdsTries = 5;
+
+  std::string show_ads;            // the advert id from the back end
+  int32_t allowRegisterAfter = -1;  // seconds until the next advert; -1: none pending
+  double showTimerTime = -1;        // app time the busy indicator was last shown
+  double timeAdRequest = -1;
+  bool adRequested = false;
+
+  // Views the scene sets; any may be null.
+  engine::Label* timerText = nullptr;
+  engine::Node* timerBack = nullptr;
+  engine::Node* loader = nullptr;
+  engine::Node* noAdsFound = nullptr;
+  std::string CoinsPopupImage;
+  engine::TextTarget* rewardForFriendText = nullptr;
+  engine::TextTarget* dailyRewardText = nullptr;
+  engine::Node* noPremiumBlock = nullptr;
+
+  // The page opened.
+  void Init();
+  // The watch button.
+  void TryShowAd();
+  void AdProcessed(bool isRewarded);
+  void ShowTimer(int32_t totalWait);
+  void UpdateBtn(int32_t secLeft);
+  void TryShowPlayBtn();
+  // "Реклама будет доступна через …" for a wait of secLeft seconds (> 0).
+  static std::string TimerText(int32_t secLeft);
+
+  bool CountdownRunning() const { return countdown_ != 0; }
+  bool WaitRunning() const { return wait_ != 0; }
+
+ protected:
+  void OnEnable() override;
+  void Update() override;
+
+ private:
+  void Respond(const ServerRespond& respond);
+  // After a reply's wait: count down, or check the advert now.
+  void AfterWait(int32_t wait);
+  void StopTimers();
+  void StartCountdown(int32_t totalWait);
+  void ShowLoader();
+  void RequestAd();
+  bool AdReady();
+  engine::Routine Countdown(int32_t totalWait, uint64_t generation);
+  engine::Routine WaitForAds(uint64_t generation);
+
+  // A routine that ends by itself clears its id only when no newer one replaced it.
+  engine::TaskId countdown_ = 0;
+  engine::TaskId wait_ = 0;
+  uint64_t countdownGeneration_ = 0;
+  uint64_t waitGeneration_ = 0;
+};
+
+}  // namespace lumora

@@ -1,0 +1,195 @@
+#include "media/media_builders.h"
+
+#include <vector>
+
+#include "engine/ui/widgets.h"
+#include "media/image_loader.h"
+#include "media/image_roller.h"
+#include "media/media_hub.h"
+#include "media/media_popup.h"
+#include "media/video_loader.h"
+#include "ui/builders.h"
+
+namespace lumora {
+
+using engine::Color;
+using engine::Node;
+using engine::RectTransform;
+
+void RollerScrollRect::OnBeginDrag(engine::PointerEventData& e) {
+  ScrollRect::OnBeginDrag(e);
+  onDragBegan(e.pressPosition.x);
+}
+
+void RollerScrollRect::OnEndDrag(engine::PointerEventData& e) {
+  ScrollRect::OnEndDrag(e);
+  onDragEnded(e.position.x);
+}
+
+namespace {
+
+// A grey card with a simple landscape glyph: what an empty picture shows.
+Picture MakeDefaultPicture(engine::Renderer& renderer) {
+  constexpr int w = 96, h = 96;
+  std::vector<uint8_t> px(size_t(w) * h * 4);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &px[(size_t(y) * w + x) * 4];
+      Color c{222, 222, 228, 255};
+      const int dx = x - 66, dy = y - 30;
+      if (dx * dx + dy * dy < 81) c = {190, 190, 200, 255};                   // sun
+      if (y > 70 - (x < 48 ? x : 96 - x) / 2 && y < 84) c = {180, 180, 192, 255};  // hill
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+    }
+  }
+  engine::TextureResult t = renderer.CreateTexture(w, h, px);
+  if (!t.ok()) return {};
+  return {t.id, {float(w), float(h)}};
+}
+
+VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme) {
+  Node& root = ui::AddPanel(parent, withSound ? "VideoAudio" : "Video", RectTransform::Fill(), Color{0, 0, 0, 255});
+  root.AddComponent<VideoPlayerHost>();
+  auto& raw = root.CreateChild("VideoRaw");
+  raw.Rect() = RectTransform::Fill();
+  auto& rawImage = raw.AddComponent<engine::Image>();
+  rawImage.SetRaycastTarget(false);
+  rawImage.SetEnabled(false);
+  auto& video = root.AddComponent<VideoLoader>();
+  video.VideoRaw = &rawImage;
+  if (!withSound) return video;
+
+  // Seek bar along the bottom, shown on request.
+  RectTransform barRect = ui::BottomBar(72);
+  Node& bar = ui::AddPanel(root, "SeekBar", barRect, Color{0, 0, 0, 140});
+  bar.SetActive(false);
+  RectTransform curRect{{0, 0}, {0, 1}, {0, 0.5f}, {12, 0}, {90, 0}};
+  auto& cur = ui::AddLabel(bar, "CurTime", "0:00", theme.captionSize, Color{255, 255, 255, 255},
+                           engine::HAlign::Left, engine::VAlign::Middle, curRect);
+  RectTransform totalRect{{1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {90, 0}};
+  auto& total = ui::AddLabel(bar, "TotalTime", "0:00", theme.captionSize, Color{255, 255, 255, 255},
+                             engine::HAlign::Right, engine::VAlign::Middle, totalRect);
+  Node& track = ui::AddPanel(bar, "Track", RectTransform::Fill(110, 30, 110, 30), Color{255, 255, 255, 90}, 6);
+  Node& fillArea = track.CreateChild("Fill");
+  fillArea.Rect() = RectTransform::Fill();
+  fillArea.AddComponent<engine::Image>(theme.primary).SetRaycastTarget(false);
+  auto& slider = track.AddComponent<engine::Slider>();
+  slider.SetFillRect(&fillArea);
+  video.slider = &slider;
+  VideoLoader* v = &video;
+  slider.onValueChanged.Connect(video.Guard([v](float) { v->FirceSetFromSlider(); }));
+  video.OnShowSeekBar.Connect(video.Guard([b = &bar] { b->SetActive(true); }));
+  video.OnHideSeekBar.Connect(video.Guard([b = &bar] { b->SetActive(false); }));
+  video.OnCurTimeChanged.Connect(video.Guard([l = &cur](std::string t) { l->SetText(std::move(t)); }));
+  video.OnTotalTimeChanged.Connect(video.Guard([l = &total](std::string t) { l->SetText(std::move(t)); }));
+  return video;
+}
+
+}  // namespace
+
+void InstallMediaTemplates(MediaHub& hub, const ui::Theme& theme) {
+  // The hub outlives scene restarts: the picture is made once.
+  if (hub.renderer && hub.DefImage.Empty()) hub.DefImage = MakeDefaultPicture(*hub.renderer);
+  const ui::Theme* t = &theme;
+  hub.ImageLoaderTemplate = [t](Node& parent) -> Node& {
+    Node& spinner = ui::BuildLoadingIndicator(parent, *t);
+    spinner.SetName("Spinner");
+    return spinner;
+  };
+  hub.VideoLoaderTemplate = [t](Node& parent) -> VideoLoader& { return BuildVideoView(parent, false, *t); };
+  hub.VideoLoaderAudioTemplate = [t](Node& parent) -> VideoLoader& { return BuildVideoView(parent, true, *t); };
+}
+
+ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, const RectTransform& rect,
+                                        float itemWidth, const ui::Theme& theme) {
+  Node& root = parent.CreateChild(name);
+  root.Rect() = rect;
+  Node& scrollNode = root.CreateChild("Scroll");
+  scrollNode.Rect() = RectTransform::Fill();
+  scrollNode.AddComponent<engine::Image>(Color{0, 0, 0, 0});
+  scrollNode.AddComponent<engine::RectMask>();
+  auto& scroll = scrollNode.AddComponent<RollerScrollRect>();
+  scroll.SetVertical(false);
+  scroll.SetInertia(false);
+  Node& row = scrollNode.CreateChild("Row");
+  row.Rect() = RectTransform{{0, 0}, {0, 1}, {0, 0.5f}, {0, 0}, {itemWidth, 0}};
+  scroll.SetContent(&row);
+
+  RectTransform dotsRect{{0, 1}, {1, 1}, {0.5f, 1}, {0, -12}, {0, 24}};
+  Node& dots = root.CreateChild("Dots");
+  dots.Rect() = dotsRect;
+  auto& dotsRow = dots.AddComponent<engine::HorizontalLayoutGroup>();
+  dotsRow.SetSpacing(12);
+  dotsRow.SetChildAlignment(engine::ChildAlignment::MiddleCenter);
+  dotsRow.SetChildControlWidth(false);
+  dotsRow.SetChildControlHeight(false);
+  dotsRow.SetChildForceExpandWidth(false);
+  dotsRow.SetChildForceExpandHeight(false);
+
+  auto& roller = root.AddComponent<ImageRollerController>();
+  roller.scroll = &scroll;
+  roller.RollerConteiner = &row;
+  roller.DotsConteiner = &dots;
+  roller.itemWidth = itemWidth;
+  roller.Distance = 30;
+  roller.ActiveColor = theme.primary;
+  roller.InactiveColor = Color{200, 200, 210, 255};
+  roller.DotTemplate = [](Node& p) -> Node& {
+    return ui::AddPanel(p, "Dot", ui::Centered(16, 16), Color{200, 200, 210, 255}, 8);
+  };
+  const ui::Theme* t = &theme;
+  roller.ImageLoaderTemplate = [t](Node& p) -> ImageLoader& {
+    Node& item = p.CreateChild("Item");
+    auto& img = item.AddComponent<engine::Image>(Color{255, 255, 255, 255});
+    img.SetPreserveAspect(true);
+    item.AddComponent<engine::Button>().SetTargetGraphic(&img);
+    RectTransform descRect{{0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {-32, 80}};
+    auto& desc = ui::AddLabel(item, "Desc", "", t->bodySize, Color{255, 255, 255, 255}, engine::HAlign::Center,
+                              engine::VAlign::Bottom, descRect);
+    desc.SetWrap(true);
+    desc.GetNode().SetActive(false);
+    return item.AddComponent<ImageLoader>();
+  };
+  ImageRollerController* r = &roller;
+  scroll.onDragBegan.Connect(roller.Guard([r](float x) { r->StartDrag(x); }));
+  scroll.onDragEnded.Connect(roller.Guard([r](float x) { r->Continue(x); }));
+  return roller;
+}
+
+MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
+  Node& root = ui::AddPanel(popups, "MediaPopup", RectTransform::Fill(), Color{0, 0, 0, 235});
+  auto& popup = root.AddComponent<MediaPopup>();
+  const float width = engine::UiCanvasSize().x > 0 ? engine::UiCanvasSize().x : 720;
+  RectTransform rollerRect = RectTransform::Fill(0, 140, 0, 200);
+  popup.roller = &BuildImageRoller(root, "Roller", rollerRect, width, theme);
+  popup.roller->ShowDesc = true;
+  popup.roller->IsClickeble = false;
+
+  RectTransform closeRect{{1, 0}, {1, 0}, {1, 0}, {-24, 36}, {88, 88}};
+  Node& closeNode = ui::AddPanel(root, "CloseBtn", closeRect, Color{255, 255, 255, 40}, 44);
+  ui::AddLabel(closeNode, "Text", "✕", 40, Color{255, 255, 255, 255});
+  auto& close = closeNode.AddComponent<engine::Button>();
+  MediaPopup* p = &popup;
+  close.onClick.Connect(popup.Guard([p] { p->ClickClose(); }));
+
+  RectTransform timerRect{{0, 0}, {0, 0}, {0, 0}, {24, 36}, {88, 88}};
+  Node& timerNode = ui::AddPanel(root, "Timer", timerRect, Color{255, 255, 255, 40}, 44);
+  auto& timerText = ui::AddLabel(timerNode, "Text", "", theme.titleSize, Color{255, 255, 255, 255});
+  timerText.SetBold(true);
+  auto& timer = timerNode.AddComponent<MediaPopupCloseTimer>();
+  timer.TimerText = &timerText;
+  timerNode.SetActive(false);
+  popup.closeTimer = &timer;
+
+  RectTransform adRect{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {480, theme.buttonHeight}};
+  auto& ad = ui::AddButton(root, "AdBtn", "Подробнее", theme, true);
+  ad.GetNode().Rect() = adRect;
+  ad.onClick.Connect(popup.Guard([p] { p->OpenAdLink(); }));
+  popup.adButton = &ad.GetNode();
+  ad.GetNode().SetActive(false);
+
+  root.SetActive(false);
+  return popup;
+}
+
+}  // namespace lumora

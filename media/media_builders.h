@@ -1,0 +1,35 @@
+#pragma once
+#include <string>
+
+#include "engine/core/event.h"
+#include "engine/core/node.h"
+#include "engine/ui/scroll_rect.h"
+#include "ui/theme.h"
+
+namespace lumora {
+
+class ImageRollerController;
+class MediaPopup;
+struct MediaHub;
+
+// A scroll view that also reports where a drag began and ended (the carousel's swipes).
+class RollerScrollRect : public engine::ScrollRect {
+ public:
+  engine::Event<float> onDragBegan, onDragEnded;  // pointer x on the canvas
+  void OnBeginDrag(engine::PointerEventData& e) override;
+  void OnEndDrag(engine::PointerEventData& e) override;
+};
+
+// The spinner, the two video views and the default picture, in the theme's look. The default
+// picture is made once and kept
+// for the process.
+void InstallMediaTemplates(MediaHub& hub, const ui::Theme& theme);
+
+// A carousel named `name` filling rect: "Scroll/Row" holds the items, "Dots" the dots.
+ImageRollerController& BuildImageRoller(engine::Node& parent, const std::string& name,
+                                        const engine::RectTransform& rect, float itemWidth, const ui::Theme& theme);
+
+// The full-screen media popup "MediaPopup": "Roller", "CloseBtn", "Timer/Text", "AdBtn"; hidden.
+MediaPopup& BuildMediaPopup(engine::Node& popups, const ui::Theme& theme);
+
+}  // namespace lumora

@@ -1,0 +1,80 @@
+#include "plays/home_reloader.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/node.h"
+#include "engine/ui/event_system.h"
+#include "engine/ui/scroll_rect.h"
+#include "plays/home_page_request.h"
+
+namespace lumora {
+
+void PullIndicator::SetAngle(float degrees) {
+  angle_ = std::fmod(degrees, 360.0f);
+  const size_t n = dots.size();
+  for (size_t i = 0; i < n; ++i) {
+    const float a = (angle_ + 360.0f * static_cast<float>(i) / static_cast<float>(n)) * std::numbers::pi_v<float> / 180;
+    dots[i]->Rect().anchoredPosition = {radius * std::cos(a), radius * std::sin(a)};
+    dots[i]->MarkLayoutDirty();
+  }
+}
+
+void PullIndicator::Update() {
+  if (spinning_) SetAngle(angle_ + spinDegreesPerSecond * static_cast<float>(DeltaTime()));
+}
+
+float HomeReloader::PullY() const {
+  // The canvas is y-down: content pulled down sits at a positive offset.
+  engine::Node* content = scroll ? scroll->Content() : nullptr;
+  return content ? -content->Rect().anchoredPosition.y : 0;
+}
+
+void HomeReloader::Update() {
+  if (pointerDown) {
+    isMouseDown = pointerDown();
+  } else {
+    auto* events = engine::EventSystem::Current();
+    isMouseDown = events && events->AnyPointerDown();
+  }
+  if (needCheckReload && !isMouseDown) {
+    needCheckReload = false;
+    ReloadCheck();
+  }
+}
+
+void HomeReloader::HideIndicator() {
+  if (indicator) indicator->SetOpacity(0);
+  if (animation) animation->SetSpinning(false);
+  needCheckReload = false;
+}
+
+void HomeReloader::UpadateAlpha() {
+  const float y = PullY();
+  if (isMouseDown && y < -1) {
+    if (indicator) {
+      indicator->Rect().anchoredPosition.y = -y * 0.5f;  // half the pull, downwards on this canvas
+      indicator->SetOpacity(-y / maxDist);
+      indicator->MarkLayoutDirty();
+    }
+    if (animation && !animation->Spinning()) animation->SetAngle(y);
+    if (y < -maxDist / 5) {
+      if (animation && y < -maxDist) animation->SetSpinning(true);
+      needCheckReload = true;
+      releaseY_ = y;
+      return;
+    }
+  }
+  HideIndicator();
+}
+
+void HomeReloader::ReloadCheck() {
+  // The pull at release decides: the list may already spring back in the frame it is released.
+  if (releaseY_ < -maxDist) {
+    if (indicator) indicator->SetOpacity(0);
+    if (animation) animation->SetSpinning(false);
+    if (homePage) homePage->ForceReload();
+  }
+}
+
+}  // namespace lumora

@@ -1,0 +1,266 @@
+// The earn page: the back end's wait counted down, the advert shown and its reward claimed, and
+// what happens when no advert comes or one is closed early.
+#include <gtest/gtest.h>
+
+#include "coins/get_ad_for_earn_request.h"
+#include "core/premium_controller.h"
+#include "core/user_data.h"
+#include "engine/ui/label.h"
+#include "tests/coins/coins_fixture.h"
+
+namespace lumora {
+namespace {
+
+using Fill = test::FakeAdNetwork::Fill;
+using Outcome = test::FakeAdNetwork::Outcome;
+
+class EarnPageTest : public test::CoinsFixture {
+ protected:
+  void SetUp() override {
+    CoinsFixture::SetUp();
+    PremiumController::RewardForFriend = 50;
+    PremiumController::DailyReward = 21;
+    auto& node = scene->Root().CreateChild("Earn");
+    page = &node.AddComponent<GetAdForEarnRequest>();
+    page->needPreloder = false;
+    page->timerText = &node.CreateChild("TimerText").AddComponent<engine::Label>();
+    page->timerBack = &node.CreateChild("TimerBack");
+    page->loader = &node.CreateChild("Loader");
+    page->noAdsFound = &node.CreateChild("NoAds");
+    page->noPremiumBlock = &node.CreateChild("NoPremium");
+    page->rewardForFriendText = &node.CreateChild("Friend").AddComponent<engine::Label>();
+    page->dailyRewardText = &node.CreateChild("Daily").AddComponent<engine::Label>();
+    page->CoinsPopupImage = "coins.png";
+  }
+  // Opens the page and answers its get_ad_for_earn with the wait.
+  void Open(int wait) {
+    page->Init();
+    auto i = Only();
+    EXPECT_EQ(Wire(i), OpCodeIndex(OpCode::get_ad_for_earn));
+    EXPECT_TRUE(IsGet(i));
+    Ok(i, R"({"show_ads":"1","allow_register_after":)" + std::to_string(wait) + "}");
+  }
+  bool Visible(engine::Node* n) const { return n->ActiveSelf(); }
+  std::string Timer() const { return page->timerText->GetText(); }
+  size_t Sent(OpCode op) const {
+    size_t n = 0;
+    for (size_t i = 0; i < http.sent.size(); ++i)
+      if (Wire(i) == OpCodeIndex(op)) ++n;
+    return n;
+  }
+
+  GetAdForEarnRequest* page = nullptr;
+};
+
+struct TimerCase {
+  const char* name;
+  int wait;
+  const char* shown;       // right after the reply
+  const char* secondLater;  // one second on
+};
+
+class EarnPageTimer : public EarnPageTest, public ::testing::WithParamInterface<TimerCase> {};
+
+TEST_P(EarnPageTimer, CountsDownTheBackEndsWait) {
+  const auto& c = GetParam();
+  Open(c.wait);
+  EXPECT_EQ(Timer(), c.shown);
+  EXPECT_TRUE(Visible(page->timerBack));
+  EXPECT_FALSE(Visible(page->loader));
+  Wait(1.0);
+  EXPECT_EQ(Timer(), c.secondLater);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, EarnPageTimer,
+    ::testing::Values(
+        TimerCase{"Seconds59", 59, "Реклама будет доступна через 59 cек.", "Реклама будет доступна через 58 cек."},
+        TimerCase{"MinutesAndSeconds75", 75, "Реклама будет доступна через 01:15",
+                  "Реклама будет доступна через 01:14"},
+        TimerCase{"ExactlyOneMinute", 60, "Реклама будет доступна через 01:00",
+                  "Реклама будет доступна через 59 cек."},
+        TimerCase{"Hours3700", 3700, "Реклама будет доступна через 01:01:40",
+                  "Реклама будет доступна через 01:01:39"},
+        TimerCase{"ThirteenHours46800", 46800, "Реклама будет доступна через 13:00:00",
+                  "Реклама будет доступна через 12:59:59"},
+        TimerCase{"HoursPastADay", 360000, "Реклама будет доступна через 100:00:00",
+                  "Реклама будет доступна через 99:59:59"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EarnPageTest, OpeningShowsTheRewardsAndTheBusyIndicator) {
+  page->Init();
+  EXPECT_EQ(page->rewardForFriendText->GetText(), "50 монет за регистрацию друга по твоей ссылке");
+  EXPECT_EQ(page->dailyRewardText->GetText(), "Каждый день дарим 21 монета");
+  EXPECT_TRUE(Visible(page->noPremiumBlock));
+  EXPECT_TRUE(Visible(page->loader));
+  EXPECT_FALSE(Visible(page->timerBack));
+  EXPECT_FALSE(Visible(page->noAdsFound));
+  EXPECT_EQ(Sent(OpCode::get_ad_for_earn), 1u);
+}
+
+TEST_F(EarnPageTest, TheCountdownEndsWithTheAdvertReady) {
+  Open(2);
+  Wait(2.05);
+  EXPECT_EQ(Timer(), "");
+  EXPECT_FALSE(Visible(page->timerBack));
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_FALSE(Visible(page->noAdsFound));
+  EXPECT_FALSE(page->CountdownRunning());
+}
+
+TEST_F(EarnPageTest, NoWaitAndAnAdvertLoadedHidesTheIndicatorAtOnce) {
+  Open(0);
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_FALSE(Visible(page->noAdsFound));
+}
+
+TEST_F(EarnPageTest, NoWaitWhileTheAdvertLoadsWaitsForIt) {
+  network.fill = Fill::Pending;
+  Open(0);
+  EXPECT_TRUE(Visible(page->loader));
+  Wait(2.0);
+  EXPECT_TRUE(Visible(page->loader));
+  network.CompleteLoad();
+  Wait(1.0);
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_FALSE(Visible(page->noAdsFound));
+}
+
+TEST_F(EarnPageTest, NoAdvertAtAllSaysSoAfterFiveSeconds) {
+  network.fill = Fill::NoFill;
+  Open(0);
+  Wait(4.9);
+  EXPECT_TRUE(Visible(page->loader));
+  EXPECT_FALSE(Visible(page->noAdsFound));
+  Wait(0.2);
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_TRUE(Visible(page->noAdsFound));
+}
+
+TEST_F(EarnPageTest, AWatchedAdvertClaimsTheRewardAndStartsTheNextWait) {
+  UserData::SetUserBalance(100);
+  Open(0);
+  page->TryShowAd();
+  EXPECT_TRUE(page->adRequested);
+  ASSERT_NE(network.OnScreen(), nullptr);
+  EXPECT_EQ(Sent(OpCode::take_reward_for_ad), 0u);
+  network.FinishShow();
+  auto i = Only();
+  EXPECT_EQ(Wire(i), OpCodeIndex(OpCode::take_reward_for_ad));
+  EXPECT_TRUE(IsGet(i));
+  EXPECT_TRUE(DataOf(i).empty());
+  Ok(i, R"({"reward":5,"new_coins_value":105,"allow_register_after":75})");
+
+  ASSERT_EQ(shell.popups.size(), 1u);
+  const auto& p = shell.popups[0];
+  EXPECT_EQ(p.title, "Поздравляем!");
+  EXPECT_EQ(p.infoText, "Вам начислено 5 монет.");
+  EXPECT_EQ(p.MainBtnTitle, "Забрать приз!");
+  EXPECT_EQ(p.ContentImage, "coins.png");
+  EXPECT_EQ(p.size, 1200);
+  EXPECT_FALSE(p.TwoButtons);
+  EXPECT_EQ(UserData::UserBalance(), 105);
+  EXPECT_EQ(Timer(), "Реклама будет доступна через 01:15");
+}
+
+struct RewardWordCase {
+  const char* name;
+  int reward;
+  const char* text;
+};
+
+class EarnPageRewardWord : public EarnPageTest, public ::testing::WithParamInterface<RewardWordCase> {};
+
+TEST_P(EarnPageRewardWord, TheRewardPopupAgreesWithTheAmount) {
+  Open(0);
+  page->TryShowAd();
+  network.FinishShow();
+  Ok(Only(), R"({"reward":)" + std::to_string(GetParam().reward) + R"(,"allow_register_after":0})");
+  ASSERT_EQ(shell.popups.size(), 1u);
+  EXPECT_EQ(shell.popups[0].infoText, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, EarnPageRewardWord,
+                         ::testing::Values(RewardWordCase{"One", 1, "Вам начислено 1 монета."},
+                                           RewardWordCase{"Few", 3, "Вам начислено 3 монеты."},
+                                           RewardWordCase{"Many", 5, "Вам начислено 5 монет."},
+                                           RewardWordCase{"TwentyOne", 21, "Вам начислено 21 монета."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(EarnPageTest, AClosedEarlyAdvertClaimsNothingAndTheWatchdogChecksAgain) {
+  network.outcome = Outcome::ClosedEarly;
+  Open(0);
+  page->TryShowAd();
+  EXPECT_TRUE(Visible(page->loader));
+  network.FinishShow();
+  Wait(4.9);
+  EXPECT_TRUE(page->adRequested);
+  EXPECT_TRUE(Visible(page->loader));
+  Wait(0.2);
+  EXPECT_FALSE(page->adRequested);
+  // The next advert is ready: the button is usable again.
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_EQ(Sent(OpCode::take_reward_for_ad), 0u);
+}
+
+TEST_F(EarnPageTest, AnAdvertThatIsNotRewardedCountsDownFromZero) {
+  Open(0);
+  network.outcome = Outcome::FailToShow;
+  network.fill = Fill::NoFill;  // and no further advert comes
+  page->TryShowAd();
+  EXPECT_EQ(page->allowRegisterAfter, -1);
+  EXPECT_TRUE(page->CountdownRunning());
+  Wait(5.1);
+  EXPECT_TRUE(Visible(page->noAdsFound));
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_EQ(Sent(OpCode::take_reward_for_ad), 0u);
+}
+
+TEST_F(EarnPageTest, TheButtonWaitsForALateAdvertThenShowsIt) {
+  network.fill = Fill::Pending;
+  Open(0);
+  page->TryShowAd();
+  EXPECT_TRUE(page->WaitRunning());
+  Wait(1.5);
+  network.CompleteLoad();
+  EXPECT_EQ(network.OnScreen(), nullptr);
+  Wait(1.0);
+  ASSERT_NE(network.OnScreen(), nullptr);
+  EXPECT_TRUE(page->adRequested);
+  EXPECT_FALSE(page->WaitRunning());
+  EXPECT_EQ(Timer(), "Реклама будет доступна через 03 cек.");
+}
+
+TEST_F(EarnPageTest, TheButtonGivesUpAfterFiveTriesWithoutLeavingTheIndicator) {
+  network.fill = Fill::NoFill;
+  Open(10);
+  page->TryShowAd();
+  // The back end's countdown gives way to the wait for an advert.
+  EXPECT_FALSE(page->CountdownRunning());
+  Wait(5.1);
+  EXPECT_FALSE(page->WaitRunning());
+  EXPECT_EQ(network.OnScreen(), nullptr);
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_TRUE(Visible(page->noAdsFound));
+}
+
+TEST_F(EarnPageTest, AWaitPendingWhileHiddenStartsWhenShownAgain) {
+  page->GetNode().SetActive(false);
+  page->allowRegisterAfter = 30;
+  page->GetNode().SetActive(true);
+  EXPECT_TRUE(page->CountdownRunning());
+  EXPECT_EQ(Timer(), "Реклама будет доступна через 30 cек.");
+}
+
+TEST_F(EarnPageTest, RepliesMissingTheirKeysChangeNothing) {
+  page->Init();
+  Ok(Only(), R"({"show_ads":"1"})");
+  EXPECT_TRUE(Visible(page->loader));
+  EXPECT_FALSE(page->CountdownRunning());
+  page->AdProcessed(true);
+  Ok(Only(), R"({"allow_register_after":"x"})");
+  EXPECT_TRUE(shell.popups.empty());
+}
+
+}  // namespace
+}  // namespace lumora

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The home page end to end: a guest opens the app, sees the catalogue with its pictures and
+# story groups, scrolls it with a drag, then drags it back down past its top, which loads it again.
+# Usage: home.sh LUMORA DEVSERVER
+app="$1"
+devserver="$2"
+source "$(dirname "$0")/lib.sh"
+
+H=UI/Pages/MeinMenuPage
+C=$H/Scroll/Content/Catalogue
+run home 'wait_visible UI/Popups/AgePopup 30
+tap UI/Popups/AgePopup/Body/DayBtn
+tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
+tap UI/Popups/AgePopup/DayPanel/DoneBtn
+tap UI/Popups/AgePopup/Body/MonthBtn
+tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
+tap UI/Popups/AgePopup/MonthPanel/DoneBtn
+tap UI/Popups/AgePopup/Body/YearBtn
+tap UI/Popups/AgePopup/YearPanel/DoneBtn
+tap UI/Popups/AgePopup/Body/ConfirmBtn
+wait_text UI/Popups/InfoPopup/Body/Title "Спасибо"
+tap UI/Popups/InfoPopup/Body/Buttons/MainBtn
+wait_gone UI/Popups/AgePopup
+wait_visible UI/Pages/LoginPage/phone 30
+tap UI/Pages/LoginPage/phone/GuestBtn
+wait_visible '$C'/CategoryN_0/Row/Content/Play/Pic 30
+check_text '$C'/CategoryN_0/Title "Электроника"
+check_text '$C'/CategoryN_0/Row/Content/Play/Title "Смартфон нового поколения"
+wait_visible '$H'/Scroll/Content/Stories/Row/Story1/Pic 30
+check_gone '$C'/CategoryN_3/Title
+sleep 1
+wait_gone '$C'/CategoryN_0/Row/Content/Play/Pic/Spinner 60
+wait_gone '$H'/Scroll/Content/Stories/Row/Story1/Pic/Spinner 60
+screenshot home.png
+drag '$H'/Scroll 0 -700 20
+sleep 2
+wait_visible '$C'/CategoryN_3/Title
+check_text '$C'/CategoryN_3/Title "Красота и здоровье"
+wait_visible '$C'/CategoryN_3/Row/Content/Play/Pic 30
+sleep 1
+wait_gone '$C'/CategoryN_3/Row/Content/Play/Pic/Spinner 60
+screenshot scrolled.png
+drag '$H'/Scroll 0 3000 30
+wait_visible '$C'/CategoryN_0/Row/Content/Play/Pic 30
+sleep 1
+wait_gone '$C'/CategoryN_0/Row/Content/Play/Pic/Spinner 60
+screenshot reloaded.png' --time-scale 2 || fail "expected the home script to pass"
+grep -q 'script: passed' "$work/home.log" || fail "no pass line"
+n=$(grep -c 'Request:op_code=home_page' "$work/home.log" || true)
+[ "$n" -eq 2 ] || fail "expected the pull to load the page again (home_page sent $n times)"
+grep -q 'banners found 1' "$work/home.log" || fail "no banners line"
+for shot in home scrolled reloaded; do is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"; done
+echo "home: ok"
