@@ -135,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "timeout must be a number of seconds above 0 and at most 3600: \"nan\""},
         BadLine{"sleep_negative", "sleep -1", "sleep takes a number of seconds from 0 to 86400: \"-1\""},
         BadLine{"sleep_huge", "sleep 1e9", "sleep takes a number of seconds from 0 to 86400: \"1e9\""},
-        BadLine{"invalid_utf8", "type A \"\xD0\"", "the line is not valid UTF-8"}),
+        BadLine{"invalid_utf8", "type A \"\xD0\"", "the line is not valid UTF-8"},
+        BadLine{"drag_distance_not_number", "drag List up 10", "drag takes two distances in canvas px: \"up\" \"10\""},
+        BadLine{"drag_distance_huge", "drag List 0 1e5", "drag takes two distances in canvas px: \"0\" \"1e5\""},
+        BadLine{"drag_frames_fraction", "drag List 0 -400 2.5",
+                "drag takes a whole number of frames from 1 to 600: \"2.5\""},
+        BadLine{"drag_frames_zero", "drag List 0 -400 0", "drag takes a whole number of frames from 1 to 600: \"0\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptParse, SkipsBlanksAndCommentsAndReportsEveryBadLine) {
@@ -191,4 +196,19 @@ TEST(ScriptParse, LoadsAFile) {
 }
 
 }  // namespace
+TEST(ScriptParse, DragReadsDistancesAndFrames) {
+  std::string error;
+  auto pull = ParseScriptLine("drag \"UI/Pages/MeinMenuPage/Scroll\" 0 450 30", 3, &error);
+  ASSERT_TRUE(pull.has_value()) << error;
+  EXPECT_EQ(pull->op, ScriptOp::Drag);
+  EXPECT_EQ(pull->path, "UI/Pages/MeinMenuPage/Scroll");
+  EXPECT_FLOAT_EQ(pull->dx, 0);
+  EXPECT_FLOAT_EQ(pull->dy, 450);
+  EXPECT_EQ(pull->frames, 30);
+  auto fling = ParseScriptLine("drag List -120.5 0", 4, &error);
+  ASSERT_TRUE(fling.has_value()) << error;
+  EXPECT_FLOAT_EQ(fling->dx, -120.5f);
+  EXPECT_EQ(fling->frames, 10);  // the default
+}
+
 }  // namespace engine
