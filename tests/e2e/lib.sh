@@ -2,7 +2,9 @@
 # Sets $work, $main, $backup; run NAME SCRIPT-TEXT [FLAGS...] leaves $work/NAME.log.
 set -euo pipefail
 work=$(mktemp -d)
-trap 'kill $dev 2>/dev/null || true; wait $dev 2>/dev/null || true; rm -rf "$work"' EXIT
+# LUMORA_E2E_KEEP=1 keeps the logs and screenshots (the folder is printed at exit).
+trap 'kill $dev 2>/dev/null || true; wait $dev 2>/dev/null || true
+      if [ -n "${LUMORA_E2E_KEEP:-}" ]; then echo "kept $work"; else rm -rf "$work"; fi' EXIT
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 "$devserver" --port 0 --backup-port 0 --data-dir "$work/dev" >"$work/dev.out" 2>&1 &
 dev=$!
