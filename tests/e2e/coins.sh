@@ -9,22 +9,7 @@ source "$(dirname "$0")/lib.sh"
 
 E=UI/Pages/ChargeOrEarnPage/Scroll/Content
 INFO=UI/Popups/InfoPopup/Body
-start='wait_visible UI/Popups/AgePopup 30
-tap UI/Popups/AgePopup/Body/DayBtn
-tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
-tap UI/Popups/AgePopup/DayPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/MonthBtn
-tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
-tap UI/Popups/AgePopup/MonthPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/YearBtn
-tap UI/Popups/AgePopup/YearPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/ConfirmBtn
-wait_text '$INFO'/Title "Спасибо"
-tap '$INFO'/Buttons/MainBtn
-wait_gone UI/Popups/AgePopup
-wait_visible UI/Pages/LoginPage/phone 30
-tap UI/Pages/LoginPage/phone/GuestBtn
-wait_visible UI/Pages/MeinMenuPage 30
+start="$GUEST_IN"'
 tap UI/BottomMenu/Content/Item2
 wait_visible UI/Pages/ChargeOrEarnPage
 wait_text '$E'/Balance "Баланс: 100 монет"

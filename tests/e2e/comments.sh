@@ -11,26 +11,7 @@ C=UI/Pages/PlayInfoPage/Scroll/Content
 W=UI/Popups/AddCommentPopup/Body
 MENU=UI/SubMenu/Sheet/Buttons
 
-signin='wait_visible UI/Popups/AgePopup 30
-tap UI/Popups/AgePopup/Body/DayBtn
-tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
-tap UI/Popups/AgePopup/DayPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/MonthBtn
-tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
-tap UI/Popups/AgePopup/MonthPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/YearBtn
-tap UI/Popups/AgePopup/YearPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/ConfirmBtn
-wait_text '$INFO'/Title "Спасибо"
-tap '$INFO'/Buttons/MainBtn
-wait_gone UI/Popups/AgePopup
-wait_visible UI/Pages/LoginPage/phone 30
-type UI/Pages/LoginPage/phone/Number 9990000001
-tap UI/Pages/LoginPage/phone/NextBtn
-wait_visible UI/Pages/LoginPage/password 30
-type UI/Pages/LoginPage/password/Password secret1
-tap UI/Pages/LoginPage/password/LoginBtn
-wait_visible UI/Pages/MeinMenuPage 30'
+signin="$DEMO_IN"
 
 # The demo data: play 1 has twelve root comments, so ten are shown with a more button. The
 # next comment written gets id 26.

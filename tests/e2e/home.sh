@@ -8,20 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 H=UI/Pages/MeinMenuPage
 C=$H/Scroll/Content/Catalogue
-run home 'wait_visible UI/Popups/AgePopup 30
-tap UI/Popups/AgePopup/Body/DayBtn
-tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
-tap UI/Popups/AgePopup/DayPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/MonthBtn
-tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
-tap UI/Popups/AgePopup/MonthPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/YearBtn
-tap UI/Popups/AgePopup/YearPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/ConfirmBtn
-wait_text UI/Popups/InfoPopup/Body/Title "Спасибо"
-tap UI/Popups/InfoPopup/Body/Buttons/MainBtn
-wait_gone UI/Popups/AgePopup
-wait_visible UI/Pages/LoginPage/phone 30
+run home ''"$AGE_OK"'
 tap UI/Pages/LoginPage/phone/GuestBtn
 wait_visible '$C'/CategoryN_0/Row/Content/Play/Pic 30
 check_text '$C'/CategoryN_0/Title "Электроника"

@@ -32,3 +32,32 @@ is_canvas_png() {  # the file is a 720x1280 PNG
   [ "$(head -c 8 "$1" | od -An -tx1 | tr -d ' \n')" = "89504e470d0a1a0a" ] &&
     [ "$(od -An -tu1 -j16 -N8 "$1" | tr -s ' ' | sed 's/^ //')" = "0 0 2 208 0 0 5 0" ]
 }
+
+# Script snippets for the start of a run. A new user first answers the age question (1 January
+# of the newest year offered), then lands on the sign-in page.
+AGE_OK='wait_visible UI/Popups/AgePopup 30
+tap UI/Popups/AgePopup/Body/DayBtn
+tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
+tap UI/Popups/AgePopup/DayPanel/DoneBtn
+tap UI/Popups/AgePopup/Body/MonthBtn
+tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
+tap UI/Popups/AgePopup/MonthPanel/DoneBtn
+tap UI/Popups/AgePopup/Body/YearBtn
+tap UI/Popups/AgePopup/YearPanel/DoneBtn
+tap UI/Popups/AgePopup/Body/ConfirmBtn
+wait_text UI/Popups/InfoPopup/Body/Title "Спасибо"
+tap UI/Popups/InfoPopup/Body/Buttons/MainBtn
+wait_gone UI/Popups/AgePopup
+wait_visible UI/Pages/LoginPage/phone 30'
+# ...then enters as a guest,
+GUEST_IN="$AGE_OK
+tap UI/Pages/LoginPage/phone/GuestBtn
+wait_visible UI/Pages/MeinMenuPage 30"
+# ...or as demo user 1 with phone and password.
+DEMO_IN="$AGE_OK
+type UI/Pages/LoginPage/phone/Number 9990000001
+tap UI/Pages/LoginPage/phone/NextBtn
+wait_visible UI/Pages/LoginPage/password 30
+type UI/Pages/LoginPage/password/Password secret1
+tap UI/Pages/LoginPage/password/LoginBtn
+wait_visible UI/Pages/MeinMenuPage 30"
