@@ -24,9 +24,7 @@ OpResult GetNotifications(OpContext& ctx) {
   r["count_new_news"] = "0";
   r["available_reward"] = DailyRewardOf(u, ctx.now);
   r["show_rate_us"] = "0";
-  r["show_wheel_id"] = "0";
-  r["lock_wheel"] = "0";
-  r["popup_wheel"] = "0";
+  AddWheelNotice(ctx, r);
   r["live_stream_id"] = "0";
   r["plays_force_update"] = Json::array();
   // The premium controller reads these from the same reply.

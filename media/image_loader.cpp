@@ -39,6 +39,8 @@ ImageLoader::ImageLoader() = default;
 
 ImageLoader::~ImageLoader() {
   // A loader freed without its destroy hook (a node that never woke) still leaves every list.
+  // Its node's other components may be gone already: the picture widget is not touched here.
+  image = nullptr;
   CancelDownload();
   LeaveShown();
 }

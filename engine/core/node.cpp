@@ -39,8 +39,9 @@ Node::~Node() {
   if (scene_) scene_->Forget(this);
   auto children = std::move(children_);
   children.clear();
+  // Last added first, as members are: a component may use the ones added before it.
   auto components = std::move(components_);
-  components.clear();
+  while (!components.empty()) components.pop_back();
 }
 
 bool Node::ActiveInHierarchy() const {
@@ -202,8 +203,9 @@ void Node::Destroy() {
   destroyPending_ = true;
   auto children = std::move(children_);
   children.clear();
+  // Last added first, as members are: a component may use the ones added before it.
   auto components = std::move(components_);
-  components.clear();
+  while (!components.empty()) components.pop_back();
 }
 
 void Node::MarkLayoutDirty() {

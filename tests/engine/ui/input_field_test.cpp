@@ -24,6 +24,8 @@ class InputFieldTest : public uitest::UiFixture {
     field->onEndEdit.Connect([this](const std::string& s) { ended.push_back(s); });
     field->onSubmit.Connect([this](const std::string& s) { submitted.push_back(s); });
   }
+  // Disabling the field at teardown still reports to the lists below, so the scene goes first.
+  ~InputFieldTest() override { scene.Clear(); }
   void Type(std::string_view s) { ASSERT_TRUE(events.TypeText(field->GetNode(), s)); }
 
   InputField* field = nullptr;

@@ -1,0 +1,137 @@
+// The mini wheel and the stored wheel flags: when it shows, which look, and when the popup opens.
+#include "plays/wheel_notice.h"
+#include "tests/plays/wheel_fixture.h"
+
+namespace lumora::test {
+namespace {
+
+struct FlagsCase {
+  std::string name;
+  std::string wheelId;
+  bool locked, autoShow;
+  bool controlShown, lockedLook;
+  bool tapOpens, backOpens;
+};
+
+void PrintTo(const FlagsCase& c, std::ostream* os) { *os << c.name; }
+
+class MiniWheelFlagsTest : public WheelFixture, public ::testing::WithParamInterface<FlagsCase> {};
+
+TEST_P(MiniWheelFlagsTest, ShowsTheLookAndOpensAsTheFlagsSay) {
+  const FlagsCase& c = GetParam();
+  AppData::SetWheelId(c.wheelId);
+  AppData::SetisWheeLocked(c.locked);
+  AppData::SetisWheelPopup(c.autoShow);
+  mini->CheckWheel();
+  EXPECT_EQ(mini->GetNode().ActiveSelf(), c.controlShown);
+  EXPECT_EQ(mini->WheelLocked->ActiveSelf(), c.lockedLook);
+  EXPECT_EQ(mini->WheelUnlocked->ActiveSelf(), !c.lockedLook);
+
+  mini->ShowWheel();
+  Frame();
+  EXPECT_EQ(popup->IsShown(), c.tapOpens);
+  EXPECT_EQ(Pending().size(), c.tapOpens ? 1u : 0u) << "the popup loads its wheel when it opens";
+  popup->Hide();
+
+  top->Back();
+  Frame();
+  EXPECT_EQ(popup->IsShown(), c.backOpens);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, MiniWheelFlagsTest,
+    ::testing::Values(
+        FlagsCase{"NoWheel", "", false, true, false, false, false, false},
+        FlagsCase{"WheelZeroMeansNone", "0", false, true, false, false, false, false},
+        FlagsCase{"GrantedUnlocked", "3", false, false, true, false, true, false},
+        FlagsCase{"GrantedOpensOnBack", "3", false, true, true, false, true, true},
+        FlagsCase{"LockedNeverOpensOnBack", "3", true, true, true, true, true, false},
+        // The tap on the locked look explains instead (scene wiring); ShowWheel itself only asks
+        // whether a wheel waits.
+        FlagsCase{"LockedWithoutAutoShow", "3", true, false, true, true, true, false}),
+    [](const auto& info) { return info.param.name; });
+
+class MiniWheelTest : public WheelFixture {
+ protected:
+  void Tap(const std::string& path) {
+    auto* node = mini->GetNode().Find(path);
+    ASSERT_NE(node, nullptr) << path;
+    node->GetComponent<engine::Button>()->Press();
+    Frame();
+  }
+};
+
+TEST_F(MiniWheelTest, TheLockedLookExplainsInsteadOfOpening) {
+  AppData::SetWheelId("3");
+  AppData::SetisWheeLocked(true);
+  mini->CheckWheel();
+  Tap("WheelLocked");
+  EXPECT_FALSE(popup->IsShown());
+  EXPECT_TRUE(mini->isOpen);
+  EXPECT_TRUE(mini->About->ActiveSelf());
+  Tap("AboutBtn");
+  EXPECT_FALSE(mini->isOpen);
+  EXPECT_FALSE(mini->About->ActiveSelf());
+
+  AppData::SetisWheeLocked(false);
+  mini->CheckWheel();
+  Tap("WheelUnlocked");
+  EXPECT_TRUE(popup->IsShown());
+}
+
+struct NoticeCase {
+  std::string name;
+  Json reply;
+  std::string wheelId;
+  bool locked, autoShow;
+};
+
+void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
+
+class WheelNoticeTest : public WheelFixture, public ::testing::WithParamInterface<NoticeCase> {};
+
+// Each key is optional: a missing one leaves its stored value (here "5", locked, auto-show).
+TEST_P(WheelNoticeTest, StoresTheKeysThatCame) {
+  const NoticeCase& c = GetParam();
+  AppData::SetWheelId("5");
+  AppData::SetisWheeLocked(true);
+  AppData::SetisWheelPopup(true);
+  ApplyWheelNotice(c.reply);
+  EXPECT_EQ(AppData::WheelId(), c.wheelId);
+  EXPECT_EQ(AppData::isWheeLocked(), c.locked);
+  EXPECT_EQ(AppData::isWheelPopup(), c.autoShow);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, WheelNoticeTest,
+    ::testing::Values(
+        NoticeCase{"AllKeys", Json{{"show_wheel_id", "8"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "8", false,
+                   false},
+        NoticeCase{"NoneGranted", Json{{"show_wheel_id", "0"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "0",
+                   false, false},
+        NoticeCase{"NoKeys", Json::object(), "5", true, true},
+        NoticeCase{"OnlyTheId", Json{{"show_wheel_id", "9"}}, "9", true, true},
+        NoticeCase{"IdAsNumber", Json{{"show_wheel_id", 12}}, "12", true, true},
+        // Only "1" is true.
+        NoticeCase{"FlagsOtherThanOne", Json{{"lock_wheel", "2"}, {"popup_wheel", "true"}}, "5", false, false}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(MiniWheelTest, TheNoticeRequestAsksOnlyWhenSignedInAndRefreshesTheMiniWheel) {
+  auto& notice = Add<WheelNoticeRequest>("Notice");
+  notice.Send();
+  EXPECT_TRUE(Pending().empty()) << "nobody is signed in";
+
+  Server::SetIsUserLogined(true);
+  notice.Send();
+  const size_t i = Only();
+  EXPECT_EQ(Wire(i), OpCodeIndex(OpCode::get_notifications));
+  EXPECT_TRUE(IsGet(i));
+  EXPECT_FALSE(mini->GetNode().ActiveSelf());
+  Ok(i, R"({"show_wheel_id":"4","lock_wheel":"1","popup_wheel":"0"})");
+  EXPECT_EQ(AppData::WheelId(), "4");
+  EXPECT_TRUE(mini->GetNode().ActiveSelf());
+  EXPECT_TRUE(mini->WheelLocked->ActiveSelf());
+}
+
+}  // namespace
+}  // namespace lumora::test
