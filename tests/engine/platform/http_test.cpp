@@ -504,8 +504,9 @@ TEST_F(HttpClientTest, ThrowingCompletionIsLoggedAndOthersStillRun) {
 TEST_F(HttpClientTest, ClientMayBeDestroyedWithWorkPendingOrFromItsOwnCompletion) {
   bool ran = false;
   client_->Send(Get("/hold"), [&](HttpResponse) { ran = true; });
-  client_->Send(Get("/hello"), [&](HttpResponse) { ran = true; });
   ASSERT_TRUE(PumpUntil(*client_, [&] { return server_.SeenCount() >= 1; }));
+  // Sent after the wait: pumping could otherwise deliver it before the client goes.
+  client_->Send(Get("/hello"), [&](HttpResponse) { ran = true; });
   client_.reset();
   gate_.Open();
   EXPECT_FALSE(ran);
