@@ -94,7 +94,7 @@ TEST_F(EnvelopeTest, UnknownOperationsAnswerError1) {
     EXPECT_EQ(r["error"]["message"], "Такой операции нет");
   }
   // A real operation without a handler yet.
-  EXPECT_EQ(Code(Get(s, OpCode::get_play_info, {{"id", "1"}})), 1);
+  EXPECT_EQ(Code(Get(s, OpCode::get_store_depricated)), 1);
 }
 
 TEST_F(EnvelopeTest, NonBackendPathsAreNotFound) {

@@ -17,6 +17,9 @@ signin="$DEMO_IN"
 # next comment written gets id 26.
 run comments "$signin
 tap UI/Pages/MeinMenuPage/Scroll/Content/Catalogue/CategoryN_0/Row/Content/Play
+wait_text $C/InfoTitle \"Смартфон нового поколения\" 30
+# The comments follow the play's details.
+tap $C/Actions/CommentsBtn
 wait_visible $C/Comment16 30
 check_text $C/CommentsBlock/Text \"<b>Иван П.</b>, Ваш комментарий будет виден всем.\"
 check_text $C/Comment16/Body/Name \"Сергей Кузнецов\"

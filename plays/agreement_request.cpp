@@ -1,0 +1,46 @@
+#include "plays/agreement_request.h"
+
+#include "engine/core/log.h"
+#include "engine/ui/selectable.h"
+#include "plays/play_info_hooks.h"
+
+namespace lumora {
+
+// The configuration reply carries the agreement's address.
+GetAgreementListRequest::GetAgreementListRequest() {
+  opCode = OpCode::get_config;
+  requestType = RequestType::POST;
+  needPreloder = true;
+}
+
+void GetAgreementListRequest::OnEnable() {
+  OnServerRespond = [this](const ServerRespond& r) {
+    if (r.opCode != opCode || !r.data) return;
+    auto url = AsTextAt(*r.data, "user_agreement_url");
+    if (!url) {
+      engine::Log("[LOG][AGREEMENT] user_agreement_url missing");
+      return;
+    }
+    user_agreement_url = *url;
+    Bind();
+  };
+}
+
+void GetAgreementListRequest::GetLink() {
+  if (!user_agreement_url.empty()) {
+    Bind();
+    return;
+  }
+  // One question a page: a back end without the address is not asked again and again.
+  if (asked_) return;
+  asked_ = true;
+  SetRequestTypeAndResetData(requestType, opCode);
+  MakeRequest();
+}
+
+void GetAgreementListRequest::Bind() {
+  if (!agreementBtn) return;
+  click_ = agreementBtn->onClick.Connect(Guard([] { OpenPlayUrl(user_agreement_url); }));
+}
+
+}  // namespace lumora
