@@ -7,17 +7,7 @@ devserver="$2"
 source "$(dirname "$0")/lib.sh"
 
 run guest '# a new user: the age question, then the sign-in page
-wait_visible UI/Popups/AgePopup 30
-tap UI/Popups/AgePopup/Body/DayBtn
-tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
-tap UI/Popups/AgePopup/DayPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/MonthBtn
-tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
-tap UI/Popups/AgePopup/MonthPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/YearBtn
-tap UI/Popups/AgePopup/YearPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/ConfirmBtn
-tap UI/Popups/InfoPopup/Body/Buttons/MainBtn
+'"$AGE_OK"'
 check_visible UI/Pages/LoginPage
 tap UI/Pages/LoginPage/phone/GuestBtn
 wait_visible UI/Pages/MeinMenuPage 30

@@ -10,22 +10,7 @@ source "$(dirname "$0")/lib.sh"
 INFO=UI/Popups/InfoPopup/Body
 W=UI/Popups/WheelOfFortunePopup
 MINI=UI/Pages/MeinMenuPage/MiniWheel
-start='wait_visible UI/Popups/AgePopup 30
-tap UI/Popups/AgePopup/Body/DayBtn
-tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
-tap UI/Popups/AgePopup/DayPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/MonthBtn
-tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
-tap UI/Popups/AgePopup/MonthPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/YearBtn
-tap UI/Popups/AgePopup/YearPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/ConfirmBtn
-wait_text '$INFO'/Title "Спасибо"
-tap '$INFO'/Buttons/MainBtn
-wait_gone UI/Popups/AgePopup
-wait_visible UI/Pages/LoginPage/phone 30
-tap UI/Pages/LoginPage/phone/GuestBtn
-wait_visible UI/Pages/MeinMenuPage 30
+start="$GUEST_IN"'
 wait_visible '$MINI'/WheelUnlocked 20
 check_gone '$MINI'/WheelLocked'
 spin="wait_text $W/Body/Title \"Колесо фортуны\" 20
@@ -64,7 +49,7 @@ done
 
 # The demo account without personal data holds a locked spin: the locked look explains itself
 # and the wheel does not open.
-age=$(printf '%s\n' "$start" | sed '/GuestBtn/,$d')
+age="$AGE_OK"
 run locked "$age
 type UI/Pages/LoginPage/phone/Number 9990000003
 tap UI/Pages/LoginPage/phone/NextBtn

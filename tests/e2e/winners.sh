@@ -11,26 +11,7 @@ INFO=UI/Popups/InfoPopup/Body
 W=UI/Pages/WinnersPage
 D=UI/Pages/DeliveryPage/Scroll/Content
 
-signin='wait_visible UI/Popups/AgePopup 30
-tap UI/Popups/AgePopup/Body/DayBtn
-tap UI/Popups/AgePopup/DayPanel/Roller/Content/1
-tap UI/Popups/AgePopup/DayPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/MonthBtn
-tap UI/Popups/AgePopup/MonthPanel/Roller/Content/1
-tap UI/Popups/AgePopup/MonthPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/YearBtn
-tap UI/Popups/AgePopup/YearPanel/DoneBtn
-tap UI/Popups/AgePopup/Body/ConfirmBtn
-wait_text '$INFO'/Title "Спасибо"
-tap '$INFO'/Buttons/MainBtn
-wait_gone UI/Popups/AgePopup
-wait_visible UI/Pages/LoginPage/phone 30
-type UI/Pages/LoginPage/phone/Number 9990000001
-tap UI/Pages/LoginPage/phone/NextBtn
-wait_visible UI/Pages/LoginPage/password 30
-type UI/Pages/LoginPage/password/Password secret1
-tap UI/Pages/LoginPage/password/LoginBtn
-wait_visible UI/Pages/MeinMenuPage 30'
+signin="$DEMO_IN"
 
 # The demo data holds 151 winners, newest first, in pages of 50 lines; pulling the list up past
 # its last line moves on to the next page (the first to hold Line50 and on).
