@@ -118,7 +118,7 @@ PopupBase& BuildSimplePopup(engine::Node& popups, PopupType type, const std::str
   auto& popup = node.AddComponent<PopupBase>(type);
   auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme);
   close.GetNode().Rect() = engine::RectTransform::Fill(theme.padding, 400, theme.padding, 30);
-  close.onClick.Connect(popup.Guard([&popup] { popup.Hide(); }));
+  close.onClick.Listen(popup.Guard([&popup] { popup.Hide(); }));
   node.SetActive(false);
   return popup;
 }

@@ -115,7 +115,7 @@ struct Builder {
                               engine::VAlign::Middle, RectTransform::Fill(92, 0, 8, 0));
     controller.CodeFieldTexts.push_back(&code);
     auto* c = &controller;
-    button.onClick.Connect(controller.Guard([c] { c->ShowPicker(); }));
+    button.onClick.Listen(controller.Guard([c] { c->ShowPicker(); }));
     return button;
   }
 
@@ -195,7 +195,7 @@ void BuildAgePopup(SceneParts& parts) {
   popup.btn = &confirm;
   popup.Listen();
   auto* pp = &popup;
-  confirm.onClick.Connect(popup.Guard([pp] { pp->CheckAge(); }));
+  confirm.onClick.Listen(popup.Guard([pp] { pp->CheckAge(); }));
 }
 
 }  // namespace
@@ -235,7 +235,7 @@ void BuildAccountScene(SceneParts& parts) {
   auto show = [L](const char* id) { return [L, id] { L->ShowSubPage(std::string(id)); }; };
   auto back = [L](const char* id) { return [L, id] { L->ShowSubPage(std::string(id), true); }; };
   auto addBack = [&](Node& step, float top, std::function<void()> action) {
-    b.Btn(step, "BackBtn", "Назад", top, false).onClick.Connect(login.Guard(std::move(action)));
+    b.Btn(step, "BackBtn", "Назад", top, false).onClick.Listen(login.Guard(std::move(action)));
   };
 
   // ---- phone
@@ -248,10 +248,10 @@ void BuildAccountScene(SceneParts& parts) {
   phoneRequest.PhoneCode = controller.CodeFieldTexts.back();
   phoneRequest.PhoneNo = &number;
   auto* pr = &phoneRequest;
-  b.Btn(phone, "NextBtn", "Далее", 290).onClick.Connect(phoneRequest.Guard([pr] { pr->CheckPhone(); }));
-  b.Btn(phone, "ForgotBtn", "Забыли пароль?", 400, false).onClick.Connect(login.Guard(show(kRecoveryPhone)));
+  b.Btn(phone, "NextBtn", "Далее", 290).onClick.Listen(phoneRequest.Guard([pr] { pr->CheckPhone(); }));
+  b.Btn(phone, "ForgotBtn", "Забыли пароль?", 400, false).onClick.Listen(login.Guard(show(kRecoveryPhone)));
   auto* lr = &loginRequest;
-  b.Btn(phone, "GuestBtn", "Войти как гость", 510, false).onClick.Connect(loginRequest.Guard([lr] {
+  b.Btn(phone, "GuestBtn", "Войти как гость", 510, false).onClick.Listen(loginRequest.Guard([lr] {
     engine::Log("[LOG][LOGIN] guest sign-in");
     lr->GuestLogin();
   }));
@@ -277,9 +277,9 @@ void BuildAccountScene(SceneParts& parts) {
   controller.EmailFieldText = &mail;
   auto* wp = &withPassword;
   // A refused password is typed again from scratch.
-  withPassword.SceneEventsGroup.ServerAnsweredWithError.Connect(withPassword.Guard([&pass] { pass.SetText(""); }));
-  b.Btn(password, "LoginBtn", "Войти", 350).onClick.Connect(withPassword.Guard([wp] { wp->Login(); }));
-  b.Btn(password, "ForgotBtn", "Забыли пароль?", 460, false).onClick.Connect(login.Guard(show(kRecovery)));
+  withPassword.SceneEventsGroup.ServerAnsweredWithError.Listen(withPassword.Guard([&pass] { pass.SetText(""); }));
+  b.Btn(password, "LoginBtn", "Войти", 350).onClick.Listen(withPassword.Guard([wp] { wp->Login(); }));
+  b.Btn(password, "ForgotBtn", "Забыли пароль?", 460, false).onClick.Listen(login.Guard(show(kRecovery)));
   addBack(password, 570, back(kPhone));
 
   // ---- register
@@ -307,15 +307,15 @@ void BuildAccountScene(SceneParts& parts) {
   auto* rg = &registration;
   auto* plainNode = &plain.GetNode();
   auto* showCaption = showBtn.GetNode().Find("Text")->GetComponent<engine::Label>();
-  showBtn.onClick.Connect(registration.Guard([rg, plainNode, showCaption] {
+  showBtn.onClick.Listen(registration.Guard([rg, plainNode, showCaption] {
     bool show = !plainNode->ActiveSelf();
     rg->ShowPassword(show);
     if (showCaption) showCaption->SetText(show ? "Скрыть" : "Показать");
   }));
-  regPass.onValueChanged.Connect(registration.Guard([rg](const std::string&) { rg->UpdateUnhitenText(); }));
-  b.Btn(reg, "RegisterBtn", "Зарегистрироваться", 450).onClick.Connect(registration.Guard([rg] { rg->TryRegister(); }));
+  regPass.onValueChanged.Listen(registration.Guard([rg](const std::string&) { rg->UpdateUnhitenText(); }));
+  b.Btn(reg, "RegisterBtn", "Зарегистрироваться", 450).onClick.Listen(registration.Guard([rg] { rg->TryRegister(); }));
   addBack(reg, 560, back(kPhone));
-  registerStep.OnHide.Connect(registration.Guard([rg, showCaption] {
+  registerStep.OnHide.Listen(registration.Guard([rg, showCaption] {
     rg->ShowPassword(false);  // the password is never left on screen in the clear
     if (showCaption) showCaption->SetText("Показать");
   }));
@@ -327,7 +327,7 @@ void BuildAccountScene(SceneParts& parts) {
   auto& code = b.Field(smsNode, "Code", "Код из смс", CT::IntegerNumber, 160);
   controller.Sms = &code;
   sms.SmsCode = &code;
-  b.Btn(smsNode, "ConfirmBtn", "Подтвердить", 290).onClick.Connect(loginRequest.Guard([lr] { lr->TryConfirmSms(); }));
+  b.Btn(smsNode, "ConfirmBtn", "Подтвердить", 290).onClick.Listen(loginRequest.Guard([lr] { lr->TryConfirmSms(); }));
   addBack(smsNode, 400, back(kPhone));
 
   // ---- personal data
@@ -348,7 +348,7 @@ void BuildAccountScene(SceneParts& parts) {
   auto& paste = ui::AddButton(data, "PasteBtn", "Вставить", theme, false);
   paste.GetNode().Rect() = Box(theme.padding + b.Inner() - 200, y, 200, theme.buttonHeight);
   auto* ds = &dataStep;
-  paste.onClick.Connect(dataStep.Guard([ds] { ds->PastInstagram(); }));
+  paste.onClick.Listen(dataStep.Guard([ds] { ds->PastInstagram(); }));
   y += row;
   auto& dDay = DatePicker(data, "Day", DayPickerData(), theme);
   auto& dMonth = DatePicker(data, "Month", MonthPickerData(), theme);
@@ -372,20 +372,20 @@ void BuildAccountScene(SceneParts& parts) {
   dataStep.CityPicker = &city;
   dataStep.City = cityBtn.Text;
   y += row + theme.spacing;
-  b.Btn(data, "SaveBtn", "Сохранить", y).onClick.Connect(loginRequest.Guard([lr] { lr->TrySetUserData(); }));
+  b.Btn(data, "SaveBtn", "Сохранить", y).onClick.Listen(loginRequest.Guard([lr] { lr->TrySetUserData(); }));
   y += row;
   auto* hubPtr = &hub;
   addBack(data, y, [hubPtr] { hubPtr->BackFromRegistration(); });
   auto& lists = data.AddComponent<CitiesAndHobbyInfoReq>();
   auto* listsPtr = &lists;
   auto* cityPtr = &city;
-  lists.SceneEventsGroup.OnServerAswered.Connect(lists.Guard([listsPtr, cityPtr] {
+  lists.SceneEventsGroup.OnServerAswered.Listen(lists.Guard([listsPtr, cityPtr] {
     // The list may bring its own title item (id "0"); otherwise one is put first.
     std::vector<PickerData> items = listsPtr->CitiesData();
     if (items.empty() || items.front().id != "0") items.insert(items.begin(), {"Город", "0"});
     cityPtr->AddNewData(std::move(items));
   }));
-  dataStep.OnShow.Connect(lists.Guard([listsPtr] {
+  dataStep.OnShow.Listen(lists.Guard([listsPtr] {
     if (!listsPtr->DataIsLoaded) listsPtr->Load();
   }));
   // Pickers draw above the fields.
@@ -401,10 +401,10 @@ void BuildAccountScene(SceneParts& parts) {
   recoveryPhone.PhoneCode = controller.CodeFieldTexts.back();
   recoveryPhone.PhoneNo = &recNumber;
   auto* rp = &recoveryPhone;
-  b.Btn(recPhone, "SendBtn", "Получить код", 290).onClick.Connect(recoveryPhone.Guard([rp] { rp->SendPhone(); }));
+  b.Btn(recPhone, "SendBtn", "Получить код", 290).onClick.Listen(recoveryPhone.Guard([rp] { rp->SendPhone(); }));
   addBack(recPhone, 400, back(kPhone));
-  recoveryPhone.OnPhoneFound.Connect(login.Guard(show(kRecovery)));
-  recPhoneStep.OnShow.Connect(recoveryPhone.Guard([&recNumber, &number] {
+  recoveryPhone.OnPhoneFound.Listen(login.Guard(show(kRecovery)));
+  recPhoneStep.OnShow.Listen(recoveryPhone.Guard([&recNumber, &number] {
     if (recNumber.GetText().empty()) recNumber.SetText(number.GetText());
   }));
 
@@ -421,12 +421,12 @@ void BuildAccountScene(SceneParts& parts) {
   recovery.pass = &recPass;
   recovery.NextButton = &next;
   auto* rs = &recovery;
-  recCode.onValueChanged.Connect(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
-  recPass.onValueChanged.Connect(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
-  next.onClick.Connect(recovery.Guard([rs] { rs->LoginWithCode(); }));
-  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", 510, false).onClick.Connect(recovery.Guard([rs] { rs->Init(); }));
+  recCode.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
+  recPass.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
+  next.onClick.Listen(recovery.Guard([rs] { rs->LoginWithCode(); }));
+  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", 510, false).onClick.Listen(recovery.Guard([rs] { rs->Init(); }));
   addBack(rec, 620, back(kPhone));
-  recStep.OnShow.Connect(recovery.Guard([rs, &recCode, &recPass] {
+  recStep.OnShow.Listen(recovery.Guard([rs, &recCode, &recPass] {
     recCode.SetText("");
     recPass.SetText("");
     rs->Init();
@@ -436,38 +436,38 @@ void BuildAccountScene(SceneParts& parts) {
 
   // ---- which step follows which
   auto* ctrl = &controller;
-  loginRequest.OnGetPhoneCodes.Connect(controller.Guard([ctrl] { ctrl->TryInitData(); }));
-  login.OnShow.Connect(loginRequest.Guard([L, lr] {
+  loginRequest.OnGetPhoneCodes.Listen(controller.Guard([ctrl] { ctrl->TryInitData(); }));
+  login.OnShow.Listen(loginRequest.Guard([L, lr] {
     if (!L->OpenSubPage()) L->ShowSubPage(std::string(kPhone));
     lr->GetCountries();
   }));
-  phoneRequest.OnGoToLogin.Connect(withPassword.Guard([L, wp, &pass] {
+  phoneRequest.OnGoToLogin.Listen(withPassword.Guard([L, wp, &pass] {
     pass.SetText("");
     wp->Init();
     L->ShowSubPage(std::string(kPassword));
   }));
-  phoneRequest.OnGoToRegister.Connect(registration.Guard([L, rg, ctrl] {
+  phoneRequest.OnGoToRegister.Listen(registration.Guard([L, rg, ctrl] {
     ctrl->CheckPhone();
     rg->OnInit();
     L->ShowSubPage(std::string(kRegister));
   }));
   auto firstPage = [hubPtr] { hubPtr->ShowFirstPage(false); };
-  withPassword.OnSmsRequired.Connect(login.Guard(show(kSms)));
-  withPassword.OnInfoRequired.Connect(login.Guard(show(kUserData)));
-  withPassword.OnGoToHomePage.Connect(login.Guard(firstPage));
-  registration.OnRegistered.Connect(login.Guard(show(kSms)));
-  smsStep.OnShow.Connect(login.Guard([&code] { code.SetText(""); }));
-  loginRequest.OnRegistrationConfirmed.Connect(login.Guard([L, hubPtr] {
+  withPassword.OnSmsRequired.Listen(login.Guard(show(kSms)));
+  withPassword.OnInfoRequired.Listen(login.Guard(show(kUserData)));
+  withPassword.OnGoToHomePage.Listen(login.Guard(firstPage));
+  registration.OnRegistered.Listen(login.Guard(show(kSms)));
+  smsStep.OnShow.Listen(login.Guard([&code] { code.SetText(""); }));
+  loginRequest.OnRegistrationConfirmed.Listen(login.Guard([L, hubPtr] {
     if (AppData::GuestMode() || Server::IsUserHasFullyRegidtred())
       hubPtr->ShowFirstPage(false);
     else
       L->ShowSubPage(std::string(kUserData));
   }));
-  loginRequest.OnSetUserData.Connect(login.Guard(firstPage));
-  hub.OnBackFromRegistrationToPhone.Connect(login.Guard(back(kPhone)));
-  hub.OnBackFromRegistrationToMainMenu.Connect(login.Guard([hubPtr] { hubPtr->ShowMainPage(true); }));
+  loginRequest.OnSetUserData.Listen(login.Guard(firstPage));
+  hub.OnBackFromRegistrationToPhone.Listen(login.Guard(back(kPhone)));
+  hub.OnBackFromRegistrationToMainMenu.Listen(login.Guard([hubPtr] { hubPtr->ShowMainPage(true); }));
   // A guest finishing sign-up starts over signed out, on the sign-in page.
-  hub.OnLogoutAndRegister.Connect(login.Guard([hubPtr] { hubPtr->Logout(); }));
+  hub.OnLogoutAndRegister.Listen(login.Guard([hubPtr] { hubPtr->Logout(); }));
 }
 
 }  // namespace lumora

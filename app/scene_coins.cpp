@@ -62,7 +62,7 @@ void DecorateAdCell(Node& cell, const Json& ad, const ui::Theme& theme) {
   auto& card = cell.AddComponent<HomePageAd>();
   card.Pic = &loader;
   card.Init(desc, TextFormAt(ad, "video").value_or(""), TextFormAt(ad, "link").value_or(""));
-  button.onClick.Connect(card.Guard([&card] { card.OnClick(); }));
+  button.onClick.Listen(card.Guard([&card] { card.OnClick(); }));
 }
 
 void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
@@ -93,7 +93,7 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   auto& watch = Row(*content, "Watch", theme.buttonHeight);
   auto& button = ui::AddButton(watch, "WatchBtn", "Смотреть рекламу", theme);
   button.GetNode().Rect() = RectTransform::Fill();
-  button.onClick.Connect(earn.Guard([&earn] { earn.TryShowAd(); }));
+  button.onClick.Listen(earn.Guard([&earn] { earn.TryShowAd(); }));
   auto& loader = ui::AddPanel(watch, "Loader", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
   ui::AddLabel(loader, "Text", "Загрузка рекламы…", theme.buttonTextSize, theme.onSecondary);
   auto& timerBack = ui::AddPanel(watch, "TimerBack", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
@@ -110,10 +110,10 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
     coinsUi.UpdateCoins();
     earn.Init();
   });
-  page.OnShow.Connect(open);
-  page.OnShowFromBack.Connect(open);
+  page.OnShow.Listen(open);
+  page.OnShowFromBack.Listen(open);
   // Every reply may carry the new balance.
-  earn.SceneEventsGroup.OnServerAswered.Connect(coinsUi.Guard([&coinsUi] { coinsUi.UpdateCoins(); }));
+  earn.SceneEventsGroup.OnServerAswered.Listen(coinsUi.Guard([&coinsUi] { coinsUi.UpdateCoins(); }));
 }
 
 }  // namespace
@@ -134,7 +134,7 @@ void BuildCoinsScene(SceneParts& parts) {
   auto& controller = adsNode.AddComponent<AdController>();
   controller.yandex = &yandex;
   controller.secondNetworkAd = &second;
-  parts.init.OnInitAd.Connect(yandex.Guard([&yandex, &second] {
+  parts.init.OnInitAd.Listen(yandex.Guard([&yandex, &second] {
     engine::Log("[LOG][AD] advert networks initialised");
     second.SetEnabled(true);
     yandex.RequestRewardedAd();

@@ -43,9 +43,9 @@ void BuildCommentsScene(SceneParts& parts) {
   page.scene.moreButton = [&theme](engine::Node& c) -> engine::Button& { return comments_ui::BuildMoreButton(c, theme); };
   if (auto* write = header.Find("WriteBtn")) {
     if (auto* button = write->GetComponent<engine::Button>())
-      button->onClick.Connect(page.Guard([&page] { page.SendComment(); }));
+      button->onClick.Listen(page.Guard([&page] { page.SendComment(); }));
   }
-  page.OnOpenProfileEvent.Connect(page.Guard([](const std::string& userId) {
+  page.OnOpenProfileEvent.Listen(page.Guard([](const std::string& userId) {
     // The public profile arrives with the profiles; until then the hub's page opens.
     engine::Logf("[LOG][COMMENTS] open profile {}", userId);
     if (UIController::instance) UIController::instance->ShowPage(PageBase::ScreenType::Profile, false);

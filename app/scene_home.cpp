@@ -86,10 +86,10 @@ void BuildHomeScene(SceneParts& parts) {
         request->OnInit();
         request->UpdateAllawRegister();
       });
-      page.OnShow.Connect(onShow);
-      page.OnShowFromBack.Connect(onShow);
-      request->OnOpenPlay.Connect([](const std::string& id) { OpenPlay(id); });
-      request->OnOpenStoryGroups.Connect([](const std::string& id) {
+      page.OnShow.Listen(onShow);
+      page.OnShowFromBack.Listen(onShow);
+      request->OnOpenPlay.Listen([](const std::string& id) { OpenPlay(id); });
+      request->OnOpenStoryGroups.Listen([](const std::string& id) {
         auto& h = HomeHooks::Get();
         if (h.openStoryGroup) {
           h.openStoryGroup(id);
@@ -113,14 +113,14 @@ void BuildHomeScene(SceneParts& parts) {
       helper.wonContainer = &AddListBlock(*content, "Won", "Мои победы", theme);
       helper.waitingContainer = &AddListBlock(*content, "Waiting", "Жду розыгрыша", theme);
       helper.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
-      helper.OnOpenPlay.Connect([](const std::string& id) { OpenPlay(id); });
+      helper.OnOpenPlay.Listen([](const std::string& id) { OpenPlay(id); });
       auto onShow = helper.Guard([&helper] {
         helper.Init();
         FitWrapper(*helper.wonContainer->Parent(), *helper.wonContainer);
         FitWrapper(*helper.waitingContainer->Parent(), *helper.waitingContainer);
       });
-      page.OnShow.Connect(onShow);
-      page.OnShowFromBack.Connect(onShow);
+      page.OnShow.Listen(onShow);
+      page.OnShowFromBack.Listen(onShow);
     }
   }
 
@@ -135,7 +135,7 @@ void BuildHomeScene(SceneParts& parts) {
       list.bottomdist = 24;
       list.container = &AddListBlock(*content, "PartnerPlays", "Розыгрыши партнёра", theme);
       list.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
-      list.OnOpenPlay.Connect([](const std::string& id) { OpenPlay(id); });
+      list.OnOpenPlay.Listen([](const std::string& id) { OpenPlay(id); });
       hooks.showPartnerPlays = list.Guard([&list](const std::string& partnerId) {
         list.Init(partnerId);
         FitWrapper(*list.container->Parent(), *list.container);

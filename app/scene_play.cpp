@@ -34,8 +34,8 @@ void BuildPlayScene(SceneParts& parts) {
   request.comments = page.GetNode().GetComponent<CommentsPageController>();
 
   BindOutcomes(built);
-  request.OnSizeUpdate.Connect(request.Guard([&page] { page.GetNode().MarkLayoutDirty(); }));
-  request.OnOpenProfileEvent.Connect([](const std::string& userId) {
+  request.OnSizeUpdate.Listen(request.Guard([&page] { page.GetNode().MarkLayoutDirty(); }));
+  request.OnOpenProfileEvent.Listen([](const std::string& userId) {
     if (auto& open = PlayInfoHooks::Get().openProfile) {
       open(userId);
       return;
@@ -66,7 +66,7 @@ void BuildPlayScene(SceneParts& parts) {
     hooks.tutorialHint = [](const std::string& hint) { engine::Log("[LOG][TUTORIAL] hint " + hint); };
 
   GetAgreementListRequest* agreement = built.agreement;
-  page.OnShow.Connect(agreement->Guard([agreement] {
+  page.OnShow.Listen(agreement->Guard([agreement] {
     agreement->GetLink();
     // Whether the user's registrations skip the advert is read afresh for each play.
     if (auto* premium = PremiumController::Get()) premium->GetPremiumUntil();

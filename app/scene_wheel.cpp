@@ -70,7 +70,7 @@ void BuildWheelScene(SceneParts& parts) {
   if (!parts.shell.popups) return;
   WheelPopupParts built = BuildWheelOfFortunePopup(*parts.shell.popups, parts.theme, parts.ctx.sounds);
   WheelOfFortunePopup& wheel = *built.wheel;
-  built.popup->OnShow.Connect(wheel.Guard([&wheel] { wheel.RequestInfo(); }));
+  built.popup->OnShow.Listen(wheel.Guard([&wheel] { wheel.RequestInfo(); }));
   parts.hub.popups.push_back(built.popup);
 
   // The shell's popups ask for sounds by name; the controller collects them once they all exist.

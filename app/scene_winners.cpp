@@ -67,11 +67,11 @@ void BuildWinnersScene(SceneParts& parts) {
     WinnersPageParts winners = BuildWinnersPage(page.GetNode(), theme, layout);
     GetWinners* request = winners.request;
     const float listTop = theme.titleSize * 2;
-    page.OnShow.Connect(request->Guard([winners, &theme, listTop, request] {
+    page.OnShow.Listen(request->Guard([winners, &theme, listTop, request] {
       FillMyWins(winners, theme, layout, listTop);
       request->Load();
     }));
-    request->OnOpenProfileEvent.Connect([](const std::string& userId) {
+    request->OnOpenProfileEvent.Listen([](const std::string& userId) {
       engine::Logf("[LOG][WINNERS] open the profile of user {}", userId);
     });
   }

@@ -96,9 +96,9 @@ void BM_DecodeDemo720p(benchmark::State& state) {
     engine::ManualClock clock;
     engine::VideoPlayer player(renderer, NoSound());
     bool ready = false, failed = false, ended = false;
-    player.prepareCompleted.Connect([&] { ready = true; });
-    player.errorReceived.Connect([&](const std::string&) { failed = true; });
-    player.loopPointReached.Connect([&] { ended = true; });
+    player.prepareCompleted.Listen([&] { ready = true; });
+    player.errorReceived.Listen([&](const std::string&) { failed = true; });
+    player.loopPointReached.Listen([&] { ended = true; });
     const auto start = Steady::now();
     player.Prepare(Media().File("demo.mp4"));
     player.Play();
@@ -135,9 +135,9 @@ void BM_MainThreadUpdate720p(benchmark::State& state) {
     engine::ManualClock clock;
     engine::VideoPlayer player(*renderer, NoSound());
     bool ready = false, failed = false, ended = false;
-    player.prepareCompleted.Connect([&] { ready = true; });
-    player.errorReceived.Connect([&](const std::string&) { failed = true; });
-    player.loopPointReached.Connect([&] { ended = true; });
+    player.prepareCompleted.Listen([&] { ready = true; });
+    player.errorReceived.Listen([&](const std::string&) { failed = true; });
+    player.loopPointReached.Listen([&] { ended = true; });
     player.Prepare(Media().File("demo.mp4"));
     if (!WaitReady(player, clock, ready, failed)) {
       state.SkipWithError("the demo did not open");

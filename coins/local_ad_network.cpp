@@ -77,7 +77,7 @@ engine::Node& LocalAdNetwork::BuildOverlay(engine::Node& parent, const ui::Theme
                              engine::RectTransform::Fill(theme.padding, 1160, theme.padding, 30));
   auto& close = ui::AddButton(root, "CloseBtn", "Закрыть", theme, false);
   close.GetNode().Rect() = engine::RectTransform::Fill(470, 24, theme.padding, 1168);
-  close.onClick.Connect(Guard([this] { CloseAdvert(); }));
+  close.onClick.Listen(Guard([this] { CloseAdvert(); }));
   root.SetActive(false);
   overlay_ = &root;
   return root;
@@ -95,12 +95,12 @@ std::shared_ptr<LocalAdNetwork::Ad> LocalAdNetwork::StartLoad(std::string unit) 
   }
   ad->player = std::make_unique<engine::VideoPlayer>(renderer_);
   Ad* raw = ad.get();
-  ad->player->prepareCompleted.Connect([raw] {
+  ad->player->prepareCompleted.Listen([raw] {
     if (raw->state != Ad::State::Loading || raw->destroyed) return;
     raw->state = Ad::State::Ready;
     if (auto loaded = raw->onLoaded) loaded(raw->shared_from_this());
   });
-  ad->player->errorReceived.Connect([this, raw](const std::string& text) {
+  ad->player->errorReceived.Listen([this, raw](const std::string& text) {
     if (raw->state == Ad::State::Loading) {
       raw->state = Ad::State::Failed;
       if (auto failed = raw->onLoadFailed) failed(text);
@@ -108,7 +108,7 @@ std::shared_ptr<LocalAdNetwork::Ad> LocalAdNetwork::StartLoad(std::string unit) 
       EndShow(true, text);
     }
   });
-  ad->player->loopPointReached.Connect([this, raw] {
+  ad->player->loopPointReached.Listen([this, raw] {
     if (raw->state != Ad::State::Showing || raw->watched || current_.get() != raw) return;
     raw->watched = true;
     engine::Log("[LOG][AD] local advert watched to its end");

@@ -65,7 +65,7 @@ void CommentHelperService::AddBottomMoreButton(size_t seenCount) {
   engine::Button& button = scene_.moreButton(*scene_.container);
   buttonGO = engine::NodeRef(&button.GetNode());
   std::weak_ptr<char> alive = alive_;
-  button.onClick.Connect([this, alive] {
+  button.onClick.Listen([this, alive] {
     if (!alive.expired()) ShowMore();
   });
 }

@@ -61,7 +61,7 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
 
   ImageLoader& avatar = AddAvatar(body, Box({0, 0}, {16, 16}, {72, 72}));
   auto& avatarBtn = avatar.GetNode().AddComponent<engine::Button>();
-  avatarBtn.onClick.Connect(c.Guard([&c] { c.OnOpenProfile(); }));
+  avatarBtn.onClick.Listen(c.Guard([&c] { c.OnOpenProfile(); }));
 
   auto& name = ui::AddLabel(body, "Name", "", theme.bodySize - 2, theme.text, engine::HAlign::Left,
                             engine::VAlign::Middle, Row(104, 12, 96, 40));
@@ -69,10 +69,10 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   name.SetMaxLines(1);
   name.SetRichText(false);
   auto& nameBtn = name.GetNode().AddComponent<engine::Button>();
-  nameBtn.onClick.Connect(c.Guard([&c] { c.OnOpenProfile(); }));
+  nameBtn.onClick.Listen(c.Guard([&c] { c.OnOpenProfile(); }));
 
   auto& options = ui::AddPanel(body, "OptionsBtn", Box({1, 0}, {-12, 10}, {76, 52}), theme.secondary, theme.cornerRadius);
-  options.AddComponent<engine::Button>().onClick.Connect(c.Guard([&c] { c.OptionsClick(); }));
+  options.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.OptionsClick(); }));
   ui::AddLabel(options, "Text", "•••", theme.captionSize, theme.onSecondary).SetBold(true);
 
   auto& text = ui::AddLabel(body, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
@@ -87,7 +87,7 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   date.SetMaxLines(1);
 
   auto& viewAll = ui::AddPanel(body, "ViewAllBtn", Box({1, 1}, {-12, -8}, {280, 42}), theme.secondary, theme.cornerRadius);
-  viewAll.AddComponent<engine::Button>().onClick.Connect(c.Guard([&c] { c.ViewAll(); }));
+  viewAll.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.ViewAll(); }));
   ui::AddLabel(viewAll, "Text", "Показать полностью", theme.captionSize - 2, theme.onSecondary);
   viewAll.SetActive(false);
 
@@ -155,13 +155,13 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
   row.SetSpacing(theme.spacing);
   auto& cancel = ui::AddButton(buttons, "CancelBtn", "Отмена", theme, false);
   auto& send = ui::AddButton(buttons, "SendBtn", "Отправить", theme);
-  cancel.onClick.Connect(popup.Guard([&popup] { popup.CancelMessage(); }));
+  cancel.onClick.Listen(popup.Guard([&popup] { popup.CancelMessage(); }));
 
   popup.Title = &title;
   popup.CommentMessage = &input;
   popup.SendBtn = &send;
   // Fade in and out; the popup deactivates itself when the fade-out ends.
-  popup.OnShowEvent.Connect(popup.Guard([&popup, &fade, &node] {
+  popup.OnShowEvent.Listen(popup.Guard([&popup, &fade, &node] {
     fade.SetAlpha(0);
     engine::TweenSpec spec;
     spec.duration = popup.hideDuration;
@@ -169,7 +169,7 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
     popup.Tween(std::move(spec));
     node.SetAsLastSibling();
   }));
-  popup.OnHideEvent.Connect(popup.Guard([&popup, &fade] {
+  popup.OnHideEvent.Listen(popup.Guard([&popup, &fade] {
     engine::TweenSpec spec;
     spec.duration = popup.hideDuration;
     spec.apply = [&fade, from = fade.Alpha()](float t) { fade.SetAlpha(from * (1 - t)); };

@@ -79,7 +79,7 @@ void ImageRollerController::AddImage(const std::string& url, const std::string& 
   item.LoadImage(url, false, isMuted, false, showSeekBar);
   if (auto* button = item.GetNode().GetComponent<engine::Button>()) {
     if (IsClickeble) {
-      button->onClick.Connect(Guard([this] { OnClick(); }));
+      button->onClick.Listen(Guard([this] { OnClick(); }));
     } else {
       button->SetInteractable(false);
     }

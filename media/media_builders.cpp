@@ -77,11 +77,11 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   slider.SetFillRect(&fillArea);
   video.slider = &slider;
   VideoLoader* v = &video;
-  slider.onValueChanged.Connect(video.Guard([v](float) { v->FirceSetFromSlider(); }));
-  video.OnShowSeekBar.Connect(video.Guard([b = &bar] { b->SetActive(true); }));
-  video.OnHideSeekBar.Connect(video.Guard([b = &bar] { b->SetActive(false); }));
-  video.OnCurTimeChanged.Connect(video.Guard([l = &cur](std::string t) { l->SetText(std::move(t)); }));
-  video.OnTotalTimeChanged.Connect(video.Guard([l = &total](std::string t) { l->SetText(std::move(t)); }));
+  slider.onValueChanged.Listen(video.Guard([v](float) { v->FirceSetFromSlider(); }));
+  video.OnShowSeekBar.Listen(video.Guard([b = &bar] { b->SetActive(true); }));
+  video.OnHideSeekBar.Listen(video.Guard([b = &bar] { b->SetActive(false); }));
+  video.OnCurTimeChanged.Listen(video.Guard([l = &cur](std::string t) { l->SetText(std::move(t)); }));
+  video.OnTotalTimeChanged.Listen(video.Guard([l = &total](std::string t) { l->SetText(std::move(t)); }));
   return video;
 }
 
@@ -151,8 +151,8 @@ ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, c
     return item.AddComponent<ImageLoader>();
   };
   ImageRollerController* r = &roller;
-  scroll.onDragBegan.Connect(roller.Guard([r](float x) { r->StartDrag(x); }));
-  scroll.onDragEnded.Connect(roller.Guard([r](float x) { r->Continue(x); }));
+  scroll.onDragBegan.Listen(roller.Guard([r](float x) { r->StartDrag(x); }));
+  scroll.onDragEnded.Listen(roller.Guard([r](float x) { r->Continue(x); }));
   return roller;
 }
 
@@ -170,7 +170,7 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   ui::AddLabel(closeNode, "Text", "✕", 40, Color{255, 255, 255, 255});
   auto& close = closeNode.AddComponent<engine::Button>();
   MediaPopup* p = &popup;
-  close.onClick.Connect(popup.Guard([p] { p->ClickClose(); }));
+  close.onClick.Listen(popup.Guard([p] { p->ClickClose(); }));
 
   RectTransform timerRect{{0, 0}, {0, 0}, {0, 0}, {24, 36}, {88, 88}};
   Node& timerNode = ui::AddPanel(root, "Timer", timerRect, Color{255, 255, 255, 40}, 44);
@@ -184,7 +184,7 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   RectTransform adRect{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {480, theme.buttonHeight}};
   auto& ad = ui::AddButton(root, "AdBtn", "Подробнее", theme, true);
   ad.GetNode().Rect() = adRect;
-  ad.onClick.Connect(popup.Guard([p] { p->OpenAdLink(); }));
+  ad.onClick.Listen(popup.Guard([p] { p->OpenAdLink(); }));
   popup.adButton = &ad.GetNode();
   ad.GetNode().SetActive(false);
 

@@ -45,7 +45,7 @@ void DeliveryRequest::OnEnable() {
 
 void DeliveryRequest::Awake() {
   // After the quiet retries the retry popup offers to send again; the button may too.
-  SceneEventsGroup.ServerUnreacheble.Connect(Guard([this] { SetOrderUsable(true); }));
+  SceneEventsGroup.ServerUnreacheble.Listen(Guard([this] { SetOrderUsable(true); }));
 }
 
 void DeliveryRequest::SetOrderUsable(bool usable) {

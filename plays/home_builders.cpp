@@ -68,7 +68,7 @@ Node& AddSelectMark(Node& parent, const RectTransform& rect, const ui::Theme& th
 
 void MakeTappable(Node& node, HomePagePlay& play) {
   auto& button = node.AddComponent<engine::Button>();
-  button.onClick.Connect(play.Guard([&play] { play.OnClick(); }));
+  button.onClick.Listen(play.Guard([&play] { play.OnClick(); }));
 }
 
 }  // namespace
@@ -268,7 +268,7 @@ HomePageParts BuildHomePage(Node& page, PlaysHolder& allPlays, PlaysHolder& myPl
   reloader.indicator = &ring;
   reloader.animation = &spin;
   reloader.homePage = &request;
-  scroll->onValueChanged.Connect(reloader.Guard([&reloader](engine::Vec2) { reloader.UpadateAlpha(); }));
+  scroll->onValueChanged.Listen(reloader.Guard([&reloader](engine::Vec2) { reloader.UpadateAlpha(); }));
 
   parts.request = &request;
   parts.reloader = &reloader;

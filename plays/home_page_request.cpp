@@ -316,7 +316,7 @@ void HomePageRequest::BuildStories(const Json& reply) {
     auto groupId = TextFormAt(group, "group_id");
     engine::Node& w = storyGroupTemplate(*storyGroupContainer, group);
     if (auto* button = w.GetComponent<engine::Button>())
-      button->onClick.Connect(Guard([this, id = *groupId] { OnOpenStoryGroups(id); }));
+      button->onClick.Listen(Guard([this, id = *groupId] { OnOpenStoryGroups(id); }));
     addedStoryGroups.push_back(&w);
   }
   storyGroupContainer->MarkLayoutDirty();

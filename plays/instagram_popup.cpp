@@ -32,7 +32,7 @@ void InstaBlock::Init(const Json& accounts) {
       engine::Node& node = holder->GetNode();
       node.SetName("Insta" + std::to_string(items.size()));
       if (auto* button = node.GetComponent<engine::Button>())
-        button->onClick.Connect(Guard([url = *account] { OpenPlayUrl(url); }));
+        button->onClick.Listen(Guard([url = *account] { OpenPlayUrl(url); }));
       items.push_back(&node);
     }
   }

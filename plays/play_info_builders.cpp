@@ -202,7 +202,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   auto& share = Button(actions, "ShareBtn", "ПОДЕЛИТЬСЯ", theme, false);
   auto& toComments = Button(actions, "CommentsBtn", "КОММЕНТАРИИ", theme, false);
   if (Node* view = page.Find("Scroll"))
-    toComments.onClick.Connect(
+    toComments.onClick.Listen(
         request.Guard([content, view] { ScrollToChild(*content, *view, "CommentsBlock"); }));
   for (Node* n : {parts.deliveryBtn, parts.promocodeBtn, parts.prizeBtn, &viewers.GetNode()}) Hide(n);
 
@@ -289,16 +289,16 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   partner.needPreloder = false;
   partner.InfoText = &partnerText;
   partner.PartnerImage = &partnerImage;
-  partnerTap.onClick.Connect(partner.Guard([p = &partner] { p->OnOpenDiscount(); }));
-  partner.OnOpenDiscountEvent.Connect([](const std::string& id) {
+  partnerTap.onClick.Listen(partner.Guard([p = &partner] { p->OnOpenDiscount(); }));
+  partner.OnOpenDiscountEvent.Listen([](const std::string& id) {
     if (auto& open = PlayInfoHooks::Get().openPartner) open(id);
   });
   request.partnerBlock = &partner;
 
   // Winners.
   auto& winners = BuildPlayInfoWinnersBlock(*content, theme);
-  winners.OnSizeChznged.Connect(request.Guard([r = &request] { r->UpdateSize(); }));
-  winners.OnOpenProfileEvent.Connect(request.Guard([r = &request](const std::string& id) { r->OnOpenProfile(id); }));
+  winners.OnSizeChznged.Listen(request.Guard([r = &request] { r->UpdateSize(); }));
+  winners.OnOpenProfileEvent.Listen(request.Guard([r = &request](const std::string& id) { r->OnOpenProfile(id); }));
   winners.GetNode().SetActive(false);
   request.winnersBlock = &winners;
 
@@ -368,27 +368,27 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
 
   // Wiring.
   GetPlayInfoRequest* r = &request;
-  registerBtn.onClick.Connect(request.Guard([r] { r->CheckInstagramAndTryRegister(); }));
+  registerBtn.onClick.Listen(request.Guard([r] { r->CheckInstagramAndTryRegister(); }));
   for (ProgressBlock* block : {request.donateBlock, request.multiRegisterBlock})
-    block->joinBtn->onClick.Connect(request.Guard([r] { r->CheckInstagramAndTryRegister(); }));
-  optout.onClick.Connect(request.Guard([r] { r->Optout(); }));
-  share.onClick.Connect(request.Guard([r] { r->Share(); }));
-  copy.onClick.Connect(request.Guard([r] { r->CopyCode(); }));
-  delivery.onClick.Connect(request.Guard([r] {
+    block->joinBtn->onClick.Listen(request.Guard([r] { r->CheckInstagramAndTryRegister(); }));
+  optout.onClick.Listen(request.Guard([r] { r->Optout(); }));
+  share.onClick.Listen(request.Guard([r] { r->Share(); }));
+  copy.onClick.Listen(request.Guard([r] { r->CopyCode(); }));
+  delivery.onClick.Listen(request.Guard([r] {
     if (auto& open = WinHooks::Get().openDelivery) open(r->playId);
   }));
   team.OnSizeChznged = request.Guard([r] { r->UpdateSize(); });
-  team.OnOpenProfileEvent.Connect(request.Guard([r](const std::string& id) { r->OnOpenProfile(id); }));
+  team.OnOpenProfileEvent.Listen(request.Guard([r](const std::string& id) { r->OnOpenProfile(id); }));
   insta.OnSizeChznged = request.Guard([r] { r->UpdateSize(); });
-  create.onClick.Connect(request.Guard([r] { r->RegisterToTeamPlay(true); }));
-  join.onClick.Connect(request.Guard([r] { r->RegisterToTeamPlay(false); }));
-  closeTeam.onClick.Connect(teamPopup.Guard([p = &teamPopup] { p->Hide(); }));
-  instaPopup.OnRegisterClick.Connect(request.Guard([r] { r->TryRegisster(false); }));
-  instaInput.onValueChanged.Connect(request.Guard([r](const std::string& text) { r->ChangeInstargam(text); }));
-  send.onClick.Connect(instaPopup.Guard([p = &instaPopup] { p->Send(); }));
-  cancelInsta.onClick.Connect(instaPopup.Guard([p = &instaPopup] { p->CancelMessage(); }));
-  next.onClick.Connect(request.Guard([r] { r->Next(); }));
-  closeQuiz.onClick.Connect(quiz.Guard([q = &quiz, r] {
+  create.onClick.Listen(request.Guard([r] { r->RegisterToTeamPlay(true); }));
+  join.onClick.Listen(request.Guard([r] { r->RegisterToTeamPlay(false); }));
+  closeTeam.onClick.Listen(teamPopup.Guard([p = &teamPopup] { p->Hide(); }));
+  instaPopup.OnRegisterClick.Listen(request.Guard([r] { r->TryRegisster(false); }));
+  instaInput.onValueChanged.Listen(request.Guard([r](const std::string& text) { r->ChangeInstargam(text); }));
+  send.onClick.Listen(instaPopup.Guard([p = &instaPopup] { p->Send(); }));
+  cancelInsta.onClick.Listen(instaPopup.Guard([p = &instaPopup] { p->CancelMessage(); }));
+  next.onClick.Listen(request.Guard([r] { r->Next(); }));
+  closeQuiz.onClick.Listen(quiz.Guard([q = &quiz, r] {
     q->Hide();
     r->ResetQuiz();
   }));
@@ -401,15 +401,15 @@ void BindOutcomes(const PlayInfoPageParts& parts) {
   auto show = [parts](PlayOutcome outcome) {
     return [parts, outcome] { ShowOutcome(parts, outcome); };
   };
-  request.OnOpen.Connect(request.Guard(show(PlayOutcome::Open)));
-  request.OnStarted.Connect(request.Guard(show(PlayOutcome::Started)));
-  request.OnFinished.Connect(request.Guard(show(PlayOutcome::Finished)));
-  request.OnWaitForResults.Connect(request.Guard(show(PlayOutcome::WaitForResults)));
-  request.OnWin.Connect(request.Guard(show(PlayOutcome::Win)));
-  request.OnDeliveryOrdered.Connect(request.Guard(show(PlayOutcome::DeliveryOrdered)));
-  request.OnTeamWin.Connect(request.Guard(show(PlayOutcome::TeamWin)));
-  request.OnLose.Connect(request.Guard(show(PlayOutcome::Lose)));
-  request.OnWinConsolationPrize.Connect(
+  request.OnOpen.Listen(request.Guard(show(PlayOutcome::Open)));
+  request.OnStarted.Listen(request.Guard(show(PlayOutcome::Started)));
+  request.OnFinished.Listen(request.Guard(show(PlayOutcome::Finished)));
+  request.OnWaitForResults.Listen(request.Guard(show(PlayOutcome::WaitForResults)));
+  request.OnWin.Listen(request.Guard(show(PlayOutcome::Win)));
+  request.OnDeliveryOrdered.Listen(request.Guard(show(PlayOutcome::DeliveryOrdered)));
+  request.OnTeamWin.Listen(request.Guard(show(PlayOutcome::TeamWin)));
+  request.OnLose.Listen(request.Guard(show(PlayOutcome::Lose)));
+  request.OnWinConsolationPrize.Listen(
       request.Guard([parts](const std::string& text) { ShowOutcome(parts, PlayOutcome::Consolation, text); }));
 }
 

@@ -99,7 +99,7 @@ GetPlayInfoRequest::GetPlayInfoRequest() {
 
 void GetPlayInfoRequest::Awake() {
   auto clear = [this] { SetBusy(false, false); };
-  SceneEventsGroup.ServerUnreacheble.Connect(Guard(clear));
+  SceneEventsGroup.ServerUnreacheble.Listen(Guard(clear));
 }
 
 void GetPlayInfoRequest::OnEnable() {

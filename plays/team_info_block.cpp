@@ -38,7 +38,7 @@ void TeamInfoBlock::InitCommands(const Json& commands) {
         line.control->SetData(TextFormAt(member, "user_id").value_or(""));
         line.control->onClick = Guard([this](const std::string& id) { OnOpenProfile(id); });
         if (auto* button = line.node->GetComponent<engine::Button>())
-          button->onClick.Connect(line.control->Guard([c = line.control] { c->OnOpenProfile(); }));
+          button->onClick.Listen(line.control->Guard([c = line.control] { c->OnOpenProfile(); }));
       }
       addeditems.push_back(line);
     }

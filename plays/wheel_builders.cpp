@@ -90,11 +90,11 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
 
   auto& spin = ui::AddButton(body, "SpinBtn", "Крутить!", theme);
   spin.GetNode().Rect() = TopCentred(kWheelTop + kWheelSide + 40, kBodyWidth - 2 * theme.padding, theme.buttonHeight);
-  spin.onClick.Connect(wheel.Guard([&wheel] { wheel.OnSpinButtonClicked(); }));
+  spin.onClick.Listen(wheel.Guard([&wheel] { wheel.OnSpinButtonClicked(); }));
   auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme, false);
   close.GetNode().Rect() = TopCentred(kWheelTop + kWheelSide + 40 + theme.buttonHeight + theme.spacing,
                                       kBodyWidth - 2 * theme.padding, theme.buttonHeight);
-  close.onClick.Connect(wheel.Guard([&wheel] { wheel.OnCloseClicked(); }));
+  close.onClick.Listen(wheel.Guard([&wheel] { wheel.OnCloseClicked(); }));
 
   node.SetActive(false);
   return {&popup, &wheel};
@@ -109,7 +109,7 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   unlocked.Rect() = RectTransform::Fill();
   unlocked.AddComponent<WheelRotor>();
   auto& open = unlocked.AddComponent<engine::Button>();
-  open.onClick.Connect(control.Guard([&control] { control.ShowWheel(); }));
+  open.onClick.Listen(control.Guard([&control] { control.ShowWheel(); }));
   control.WheelUnlocked = &unlocked;
 
   auto& locked = node.CreateChild("WheelLocked");
@@ -118,13 +118,13 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   auto& shade = ui::AddPanel(locked, "Shade", RectTransform::Fill(), {30, 30, 30, 150}, 75);
   shade.GetComponent<engine::Image>()->SetRaycastTarget(false);
   ui::AddLabel(locked, "Text", "Закрыто", theme.captionSize, theme.onPanel).SetBold(true);
-  locked.AddComponent<engine::Button>().onClick.Connect(control.Guard([&control] { control.ShowComment(); }));
+  locked.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
   locked.SetActive(false);
   control.WheelLocked = &locked;
 
   auto& aboutBtn = ui::AddPanel(node, "AboutBtn", Corner(-12, 112, 48, 48), theme.panel, 24);
   ui::AddLabel(aboutBtn, "Text", "?", theme.bodySize, theme.onPanel).SetBold(true);
-  aboutBtn.AddComponent<engine::Button>().onClick.Connect(control.Guard([&control] { control.ShowComment(); }));
+  aboutBtn.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
 
   auto& about = ui::AddPanel(node, "About", Corner(0, 160, 420, 150), theme.panel, theme.cornerRadius);
   auto& text = ui::AddLabel(about, "Text",

@@ -41,7 +41,7 @@ bool PlayInfoWinnersBlock::InitWinners(const Json& winners, const std::string& m
       const bool team = !TextFormAt(entry, "command_title").value_or("").empty();
       if (team && !myTeamOwnerId.empty() && line.userId == myTeamOwnerId) teamWin = true;
       if (auto* button = line.node->GetComponent<engine::Button>())
-        button->onClick.Connect(Guard([this, id = line.userId] { OnOpenProfile(id); }));
+        button->onClick.Listen(Guard([this, id = line.userId] { OnOpenProfile(id); }));
       lines.push_back(line);
     }
   }

@@ -56,7 +56,7 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   node.Rect().sizeDelta.x = -2 * theme.padding;
   auto& line = node.AddComponent<WinnerLine>();
   auto& tap = node.AddComponent<engine::Button>();
-  tap.onClick.Connect(line.Guard([l = &line] { l->OnOpenProfile(); }));
+  tap.onClick.Listen(line.Guard([l = &line] { l->OnOpenProfile(); }));
 
   const float pad = theme.padding;
   auto& photo = node.CreateChild("Photo");
@@ -99,7 +99,7 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   group.SetChildForceExpandWidth(false);
   auto& send = ui::AddButton(links, "SendMessageBtn", "Написать", theme, false);
   send.GetNode().AddComponent<engine::LayoutElement>().SetPreferredWidth(170);
-  send.onClick.Connect(line.Guard([l = &line] { l->SendMessage(); }));
+  send.onClick.Listen(line.Guard([l = &line] { l->SendMessage(); }));
   line.links = &links;
   line.SendMessageBtn = &send;
   const ui::Theme* th = &theme;
@@ -196,7 +196,7 @@ WinController& BuildWinTile(Node& row, const std::string& playId, const ui::Them
   tile.Title = &title;
   auto& button = ui::AddButton(node, "DeliveryBtn", "Доставка", theme);
   button.GetNode().Rect() = Box(x, h - 62, layout.winTileWidth - x - 12, 52);
-  button.onClick.Connect(tile.Guard([t = &tile] { t->OnClick(); }));
+  button.onClick.Listen(tile.Guard([t = &tile] { t->OnClick(); }));
   return tile;
 }
 
@@ -236,10 +236,10 @@ DeliveryRequest& BuildDeliveryForm(Node& page, const ui::Theme& theme) {
   auto& orderRow = Row(*content, "Order", theme.buttonHeight);
   auto& order = ui::AddButton(orderRow, "OrderBtn", "Заказать доставку", theme);
   order.GetNode().Rect() = RectTransform::Fill();
-  order.onClick.Connect(delivery.Guard([d = &delivery] { d->MakeRequest(); }));
+  order.onClick.Listen(delivery.Guard([d = &delivery] { d->MakeRequest(); }));
   delivery.OrderBtn = &order;
   // The address matters only by post.
-  toggle.onValueChanged.Connect(delivery.Guard([d = &delivery](bool on) {
+  toggle.onValueChanged.Listen(delivery.Guard([d = &delivery](bool on) {
     for (auto* field : {d->City, d->Str, d->Building, d->Block, d->Apart, d->Zip})
       if (field) field->GetNode().SetActive(on);
   }));

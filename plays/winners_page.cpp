@@ -67,7 +67,7 @@ void WinnerLine::InitLinks(const Json& list) {
     linksChache[&element] = url;
     if (url.empty()) continue;
     if (auto* button = element.GetComponent<engine::Button>())
-      button->onClick.Connect(Guard([this, e = &element] { OpenLink(e); }));
+      button->onClick.Listen(Guard([this, e = &element] { OpenLink(e); }));
   }
 }
 

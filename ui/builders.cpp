@@ -74,7 +74,7 @@ namespace {
 Node& AddScrim(Node& parent, const Theme& theme, std::function<void()> onPress = {}) {
   auto& scrim = AddPanel(parent, "Scrim", RectTransform::Fill(), theme.scrim);
   auto& button = scrim.AddComponent<engine::Button>();
-  if (onPress) button.onClick.Connect(std::move(onPress));
+  if (onPress) button.onClick.Listen(std::move(onPress));
   return scrim;
 }
 
@@ -201,18 +201,18 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
 
   Node* menuNode = &menu.GetNode();
   Node* backNode = &back.GetNode();
-  top.OnShowMenuBtn.Connect([menuNode, backNode] {
+  top.OnShowMenuBtn.Listen([menuNode, backNode] {
     menuNode->SetActive(true);
     backNode->SetActive(false);
   });
-  top.OnShowBackBtn.Connect([menuNode, backNode] {
+  top.OnShowBackBtn.Listen([menuNode, backNode] {
     menuNode->SetActive(false);
     backNode->SetActive(true);
   });
   TopPanelController* tp = &top;
-  menu.onClick.Connect(top.Guard([tp] { tp->MainMenu(); }));
-  back.onClick.Connect(top.Guard([tp] { tp->Back(); }));
-  liveBtn.onClick.Connect(top.Guard([tp] { tp->OpenStream(); }));
+  menu.onClick.Listen(top.Guard([tp] { tp->MainMenu(); }));
+  back.onClick.Listen(top.Guard([tp] { tp->Back(); }));
+  liveBtn.onClick.Listen(top.Guard([tp] { tp->OpenStream(); }));
   return top;
 }
 
@@ -235,7 +235,7 @@ SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<
   all.push_back({"Выйти", side.Guard([sm] { sm->OnLogout(); })});
   for (auto& item : all) {
     auto& b = AddButton(items, item.caption, item.caption, theme, false);
-    b.onClick.Connect([sm, life = side.Life(), action = std::move(item.action)] {
+    b.onClick.Listen([sm, life = side.Life(), action = std::move(item.action)] {
       if (action) action();
       if (!life.expired()) sm->Hide();
     });
@@ -264,8 +264,8 @@ BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vec
     AddLabel(node, "Text", items[i].caption, theme.captionSize, theme.onSecondary);
     menu.items.push_back({});
     menu.items.back().body = &node;
-    if (items[i].action) menu.items.back().OnClick.Connect(std::move(items[i].action));
-    b.onClick.Connect(menu.Guard([bm, i] { bm->OnItemClick(static_cast<int>(i)); }));
+    if (items[i].action) menu.items.back().OnClick.Listen(std::move(items[i].action));
+    b.onClick.Listen(menu.Guard([bm, i] { bm->OnItemClick(static_cast<int>(i)); }));
   }
   return menu;
 }
@@ -319,8 +319,8 @@ InfoPopup& BuildInfoPopup(Node& parent, const Theme& theme) {
   popup.bodyScale = 1280.0f / 1920.0f;
   popup.bodyMaxHeight = 1280 - 2 * theme.padding;
   InfoPopup* p = &popup;
-  main.onClick.Connect(popup.Guard([p] { p->PressMainBtn(); }));
-  second.onClick.Connect(popup.Guard([p] { p->PressSecondBtn(); }));
+  main.onClick.Listen(popup.Guard([p] { p->PressMainBtn(); }));
+  second.onClick.Listen(popup.Guard([p] { p->PressSecondBtn(); }));
   root.SetActive(false);
   return popup;
 }
@@ -343,8 +343,8 @@ MessagePopup& BuildMessagePopup(Node& parent, const Theme& theme) {
   popup.InfoText = text;
   popup.bodyScale = 1280.0f / 1920.0f;
   popup.bodyMaxHeight = 1280 - 2 * theme.padding;
-  close.onClick.Connect(popup.Guard([p] { p->Hide(); }));
-  answer.onClick.Connect(popup.Guard([p] { p->Answer(); }));
+  close.onClick.Listen(popup.Guard([p] { p->Hide(); }));
+  answer.onClick.Listen(popup.Guard([p] { p->Answer(); }));
   root.SetActive(false);
   return popup;
 }
@@ -404,8 +404,8 @@ BannerPopup& BuildBannerPopup(Node& parent, const Theme& theme) {
   popup.Text = &text;
   popup.TextBlock = &textBlock;
   popup.ActionBtn = &action.GetNode();
-  action.onClick.Connect(popup.Guard([p] { p->PressAction(); }));
-  close.onClick.Connect(popup.Guard([p] { p->PressClose(); }));
+  action.onClick.Listen(popup.Guard([p] { p->PressAction(); }));
+  close.onClick.Listen(popup.Guard([p] { p->PressClose(); }));
   root.SetActive(false);
   return popup;
 }
@@ -438,7 +438,7 @@ PickerDataController& BuildPicker(Node& parent, std::string name, std::vector<Pi
   doneRect.sizeDelta.x = -2 * theme.padding;
   done.GetNode().Rect() = doneRect;
   PickerPanelController* pp = &panel;
-  done.onClick.Connect(panel.Guard([pp] { pp->Hide(); }));
+  done.onClick.Listen(panel.Guard([pp] { pp->Hide(); }));
 
   auto& picker = panelNode.AddComponent<PickerDataController>();
   picker.conteiner = &content;
@@ -486,7 +486,7 @@ MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<P
   doneRect.sizeDelta.x = -2 * theme.padding;
   done.GetNode().Rect() = doneRect;
   PickerPanelController* pp = &panel;
-  done.onClick.Connect(panel.Guard([pp] { pp->Hide(); }));
+  done.onClick.Listen(panel.Guard([pp] { pp->Hide(); }));
 
   auto& list = panelNode.AddComponent<MultiSelectPanel>();
   list.SetPanel(&panel);

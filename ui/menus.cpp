@@ -189,7 +189,7 @@ void SubMenuController::Show(std::vector<SubMenuButtonProps> props) {
       buttonIds_[&b] = p.id;
       buttonCallbacks_[&b] = std::move(p.callback);
       buttonNodes_.push_back(&b.GetNode());
-      b.onClick.Connect(Guard([this, bp = &b] { OnButton(bp); }));
+      b.onClick.Listen(Guard([this, bp = &b] { OnButton(bp); }));
     }
   } else {
     engine::Log("[LOG][SUB_MENU] no container or button template");

@@ -69,11 +69,15 @@ class Event {
     return *this;
   }
 
-  Connection Connect(Handler h) {
+  // Hold the result (a ScopedConnection) whenever the handler may outlive what it captures.
+  [[nodiscard]] Connection Connect(Handler h) {
     auto alive = std::make_shared<bool>(true);
     state_->slots.push_back({alive, std::make_shared<Handler>(std::move(h))});
     return Connection(alive);
   }
+  // Connects for as long as the event lives: for handlers that capture only what outlives the
+  // event, or that are guarded by their owner's liveness.
+  void Listen(Handler h) { (void)Connect(std::move(h)); }
   // Raises the event for every connected handler, in connection order.
   void operator()(Args... args) const {
     auto state = state_;  // keeps the slots alive if a handler destroys this event

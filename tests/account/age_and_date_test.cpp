@@ -174,7 +174,7 @@ class PersonalDataTest : public DateFixture {
     page->CityPicker = &Picker("City", {{"Город", "0"}, {"Москва", "1"}, {"Казань", "5"}});
     request = &Add<LoginRequest>("Login");
     request->RegisterUserData = page;
-    request->OnSetUserData.Connect([this] { ++saved; });
+    request->OnSetUserData.Listen([this] { ++saved; });
   }
   void FillAll() {
     page->Sername->SetText("Иванова");

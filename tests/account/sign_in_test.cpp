@@ -103,7 +103,7 @@ class RegisterTest : public SignInTest {
     reg->RegisterPhoneCode = &Label("Code", "+7");
     reg->RegisterPhoneNumber = &Field("Number", "9161234567");
     reg->RegisterPassword1 = &Field("Password", "secret1");
-    reg->OnRegistered.Connect([this] { ++registered; });
+    reg->OnRegistered.Listen([this] { ++registered; });
   }
   RegisterPhoneMailRequest* reg = nullptr;
   int registered = 0;
@@ -168,7 +168,7 @@ TEST_F(RegisterTest, ASecondAlreadySignedInEndsWithItsPopupInsteadOfARound) {
 TEST_F(RegisterTest, OtherErrorsShowTheirTextAndLeaveTheCredentials) {
   StoreCredentials();
   int sceneErrors = 0;
-  reg->SceneEventsGroup.ServerAnsweredWithError.Connect([&] { ++sceneErrors; });
+  reg->SceneEventsGroup.ServerAnsweredWithError.Listen([&] { ++sceneErrors; });
   reg->TryRegister();
   Error(Only(), 7);  // no silent sign-in either
   ASSERT_EQ(shell.popups.size(), 1u);
@@ -209,9 +209,9 @@ class PasswordStepTest : public SignInTest, public ::testing::WithParamInterface
     login->phone = &Label("Shown");
     login->mail = &Field("Mail");
     login->pass = &Field("Pass", "secret1");
-    login->OnSmsRequired.Connect([this] { events.push_back("sms"); });
-    login->OnInfoRequired.Connect([this] { events.push_back("info"); });
-    login->OnGoToHomePage.Connect([this] { events.push_back("home"); });
+    login->OnSmsRequired.Listen([this] { events.push_back("sms"); });
+    login->OnInfoRequired.Listen([this] { events.push_back("info"); });
+    login->OnGoToHomePage.Listen([this] { events.push_back("home"); });
   }
   LoginWithMailReq* login = nullptr;
   std::vector<std::string> events;
@@ -279,8 +279,8 @@ TEST_P(PhoneStepTest, KnownNumbersGoToThePasswordOthersToRegistration) {
   phone.PhoneCode = &Label("Code", "+7");
   phone.PhoneNo = &Field("Number", "9990000001");
   std::string event;
-  phone.OnGoToLogin.Connect([&] { event = "login"; });
-  phone.OnGoToRegister.Connect([&] { event = "register"; });
+  phone.OnGoToLogin.Listen([&] { event = "login"; });
+  phone.OnGoToRegister.Listen([&] { event = "register"; });
   phone.CheckPhone();
   EXPECT_EQ(Wire(Only()), "8");
   EXPECT_EQ(DataOf(Only()), (Pairs{{"phone", "%2B79990000001"}}));
@@ -308,8 +308,8 @@ class LoginRequestTest : public SignInTest {
     controller->CountriesCodesHolder = &countries;
     controller->Sms = &Field("Sms");
     request->LoginController = controller;
-    request->OnGetPhoneCodes.Connect([this] { ++rollers; });
-    request->OnRegistrationConfirmed.Connect([this] { ++confirmed; });
+    request->OnGetPhoneCodes.Listen([this] { ++rollers; });
+    request->OnRegistrationConfirmed.Listen([this] { ++confirmed; });
   }
   LoginRequest* request = nullptr;
   LoginController* controller = nullptr;
@@ -436,7 +436,7 @@ class RecoveryTest : public SignInTest {
     rec->pass = &Field("Pass");
     rec->phone = &Label("Phone");
     rec->NextButton = &scene->Root().CreateChild("Next").AddComponent<engine::Button>();
-    rec->OnComplete.Connect([this] { ++completed; });
+    rec->OnComplete.Listen([this] { ++completed; });
   }
   RecoverySmsRequest* rec = nullptr;
   int completed = 0;
@@ -499,7 +499,7 @@ TEST_F(SignInTest, RecoveryByNumberFindsTheAccountFirst) {
   send.PhoneCode = &Label("Code", "+7");
   send.PhoneNo = &Field("Number", "9990000002");
   int found = 0;
-  send.OnPhoneFound.Connect([&] { ++found; });
+  send.OnPhoneFound.Listen([&] { ++found; });
   send.SendPhone();
   Ok(Only(), R"({"is_used":0})");
   EXPECT_EQ(found, 0);

@@ -21,8 +21,8 @@ class EarnCoinsTest : public test::CoinsFixture {
     widget->SetRequestTypeAndResetData(RequestType::GET, OpCode::take_reward_for_ad);
     widget->timerBlock = &node.CreateChild("TimerBlock");
     widget->timerText = &widget->timerBlock->CreateChild("Text").AddComponent<engine::Label>();
-    widget->OnAdsReady.Connect([this] { ++readyEvents; });
-    widget->OnNoAds.Connect([this] { ++noAdsEvents; });
+    widget->OnAdsReady.Listen([this] { ++readyEvents; });
+    widget->OnNoAds.Listen([this] { ++noAdsEvents; });
     Frame();  // Start: hides the timer block and raises the readiness event
   }
   // Watches one advert to its reward and answers the claim.

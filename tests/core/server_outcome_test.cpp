@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ServerOutcome, FirstLoginRaisedOncePerProcess) {
   int raised = 0;
-  server->OnFirstLogin.Connect([&] { ++raised; });
+  server->OnFirstLogin.Listen([&] { ++raised; });
   for (int i = 0; i < 3; ++i) {
     Send(OpCode::login, RequestType::POST);
     AnswerLast(R"({"result":1,"response":{}})");

@@ -81,7 +81,7 @@ TEST_F(ImageLoaderTest, DownloadShowsThePictureWithSpinnerAndFade) {
   auto& l = MakeLoader("A");
   int loaded = 0, set = 0;
   l.OnLoaded = [&] { ++loaded; };
-  l.OnImageSet.Connect([&] { ++set; });
+  l.OnImageSet.Listen([&] { ++set; });
   Frames();
   set = 0;
   l.LoadImage("http://h/red.png");

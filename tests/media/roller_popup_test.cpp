@@ -108,8 +108,8 @@ class MediaPopupTest : public MediaFixture {
  protected:
   MediaPopupTest() {
     popup = &BuildMediaPopup(scene.Root(), ui::DefaultTheme());
-    popup->OnAdTimerComplete.Connect([this] { ++completed; });
-    popup->OnAdTimerStart.Connect([this] { ++started; });
+    popup->OnAdTimerComplete.Listen([this] { ++completed; });
+    popup->OnAdTimerStart.Listen([this] { ++started; });
     Frames();
   }
   MediaPopupData Data(float reward, std::string link = "", std::string page = "link") {

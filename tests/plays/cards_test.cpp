@@ -58,7 +58,7 @@ class ListsTest : public HomeFixture {
     helper->wonContainer = won;
     helper->waitingContainer = waiting;
     helper->cardTemplate = [this](engine::Node& c) -> HomePagePlay& { return BuildListCard(c, theme, HomeLayout{}); };
-    helper->OnOpenPlay.Connect([this](const std::string& id) { opened.push_back(id); });
+    helper->OnOpenPlay.Listen([this](const std::string& id) { opened.push_back(id); });
     for (auto* n : {won, waiting}) n->Rect() = engine::RectTransform{{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0}};
   }
   static std::vector<float> Tops(const std::vector<HomePagePlay*>& cards) {

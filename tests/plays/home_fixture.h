@@ -70,7 +70,7 @@ class HomeFixture : public RequestFixture {
     page->GetNode().SetActive(true);  // pages start hidden
     home = parts.request;
     ASSERT_NE(home, nullptr);
-    home->OnOpenPlay.Connect([this](const std::string& id) { opened.push_back(id); });
+    home->OnOpenPlay.Listen([this](const std::string& id) { opened.push_back(id); });
     Frame();
   }
   void TearDown() override {

@@ -217,7 +217,7 @@ TEST_F(HomeFixture, MessageThemesFillTheTwoPickers) {
 
 TEST_F(HomeFixture, StoryGroupsRowAndNextGroup) {
   std::vector<std::string> groups;
-  home->OnOpenStoryGroups.Connect([&](const std::string& id) { groups.push_back(id); });
+  home->OnOpenStoryGroups.Listen([&](const std::string& id) { groups.push_back(id); });
   Json stories = Json::array({Json{{"group_id", "1"}, {"title", "a"}, {"image", ""}},
                               Json{{"group_id", "2"}, {"title", "b"}, {"image", ""}}, Json{{"title", "no id"}}});
   Reply(Json{{"stories_groups", stories}});

@@ -80,15 +80,15 @@ class PlayPageFixture : public RequestFixture {
     auto note = [this](const char* name) {
       return [this, name] { outcomes.push_back(name); };
     };
-    request->OnOpen.Connect(note("Open"));
-    request->OnStarted.Connect(note("Started"));
-    request->OnFinished.Connect(note("Finished"));
-    request->OnWaitForResults.Connect(note("WaitForResults"));
-    request->OnWin.Connect(note("Win"));
-    request->OnDeliveryOrdered.Connect(note("DeliveryOrdered"));
-    request->OnTeamWin.Connect(note("TeamWin"));
-    request->OnLose.Connect(note("Lose"));
-    request->OnWinConsolationPrize.Connect([this](const std::string& text) {
+    request->OnOpen.Listen(note("Open"));
+    request->OnStarted.Listen(note("Started"));
+    request->OnFinished.Listen(note("Finished"));
+    request->OnWaitForResults.Listen(note("WaitForResults"));
+    request->OnWin.Listen(note("Win"));
+    request->OnDeliveryOrdered.Listen(note("DeliveryOrdered"));
+    request->OnTeamWin.Listen(note("TeamWin"));
+    request->OnLose.Listen(note("Lose"));
+    request->OnWinConsolationPrize.Listen([this](const std::string& text) {
       outcomes.push_back("Consolation");
       consolation = text;
     });

@@ -157,7 +157,7 @@ TEST_F(TeamTest, AnInfoReplyForATeamMemberShowsTheTeamAgain) {
 
 TEST_F(TeamTest, AMemberLineOpensTheProfileAndTheCodeIsCopied) {
   std::string profile;
-  request->OnOpenProfileEvent.Connect([&](const std::string& id) { profile = id; });
+  request->OnOpenProfileEvent.Listen([&](const std::string& id) { profile = id; });
   MakeMine("5");
   Open(TeamReply({{"command_title", "Орлы"}, {"command", Json::array({Json{{"user_fio", "Анна"}, {"user_id", 78}}})}}));
   page->GetNode().Find("Scroll/Content/TeamBlock/List/Member0")->GetComponent<engine::Button>()->Press();

@@ -45,7 +45,7 @@ class WheelFixture : public RequestFixture {
     popup = parts.popup;
     wheel = parts.wheel;
     // As the scene wires it: showing the popup loads the wheel.
-    popup->OnShow.Connect(wheel->Guard([this] { wheel->RequestInfo(); }));
+    popup->OnShow.Listen(wheel->Guard([this] { wheel->RequestInfo(); }));
     mini = &BuildMiniWheel(pages, theme);
     top = &ui.CreateChild("TopPanel").AddComponent<TopPanelController>();
     hub = &ui.AddComponent<UIController>();

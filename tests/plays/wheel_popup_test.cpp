@@ -92,7 +92,7 @@ TEST_F(WheelPopupTest, LoadingAsksForTheStoredWheelAndFillsTitleAndSectors) {
   EXPECT_EQ(DataOf(i), (std::vector<std::pair<std::string, std::string>>{{"wheel_id", "7"}}));
   EXPECT_EQ(LiveIndicators(popup->GetNode()), 0) << "the wheel shows no preloader";
   int loaded = 0;
-  wheel->OnGetwheel.Connect([&] { ++loaded; });
+  wheel->OnGetwheel.Listen([&] { ++loaded; });
   Ok(i, Json{{"title", "Колесо удачи"}, {"prizes", Prizes(5, 2)}}.dump());
   EXPECT_EQ(loaded, 1);
   EXPECT_TRUE(wheel->canWeTurn);

@@ -32,7 +32,7 @@ class WinnersBlockTest : public RequestFixture {
     list.AddComponent<engine::VerticalLayoutGroup>().SetChildForceExpandHeight(false);
     list.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
     block = &BuildPlayInfoWinnersBlock(list, theme);
-    block->OnSizeChznged.Connect([this] { ++resized; });
+    block->OnSizeChznged.Listen([this] { ++resized; });
     Frame();
   }
   std::vector<std::string> Texts() const {
@@ -75,7 +75,7 @@ TEST_F(WinnersBlockTest, LinesShowTeamsByTeamAndSinglesWithPrizeAndCity) {
                          "Команда: Орлы - Капитан <color=\"grey\"> (id: 42)</color>",
                          "Анна\n<color=\"grey\">(приз: Часы, г. Омск, id: 7)</color>"}));
   std::vector<std::string> opened;
-  block->OnOpenProfileEvent.Connect([&](const std::string& id) { opened.push_back(id); });
+  block->OnOpenProfileEvent.Listen([&](const std::string& id) { opened.push_back(id); });
   block->lines[1].node->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(opened, std::vector<std::string>{"7"});
 }

@@ -174,7 +174,7 @@ TEST_F(WinnersPageTest, ALineShowsTheEntry) {
 TEST_F(WinnersPageTest, ATapOnALineOpensTheProfileAndTheMessageButtonAddressesTheWinner) {
   Reply(WinnersReply(2));
   std::vector<std::string> profiles;
-  winners->OnOpenProfileEvent.Connect([&](const std::string& id) { profiles.push_back(id); });
+  winners->OnOpenProfileEvent.Listen([&](const std::string& id) { profiles.push_back(id); });
   std::vector<std::string> messages;
   WinnerLine::OpenSendMessage = [&](const std::string& id, const std::string& name, const std::string& text) {
     messages.push_back(id + "|" + name + "|" + text);

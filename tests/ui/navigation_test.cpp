@@ -35,8 +35,8 @@ TEST_F(NavigationTest, HomePageEndsTheBackChain) {
 TEST_F(NavigationTest, BackMovesKeepThePreviousPageAndRaiseShowFromBack) {
   int shows = 0, fromBack = 0;
   auto* winners = Page(ScreenType::Winners);
-  winners->OnShow.Connect([&] { ++shows; });
-  winners->OnShowFromBack.Connect([&] { ++fromBack; });
+  winners->OnShow.Listen([&] { ++shows; });
+  winners->OnShowFromBack.Listen([&] { ++fromBack; });
   hub->ShowMainPage(false);
   hub->ShowWinnersPage(false);
   hub->ShowPlayInfoPage(false);
@@ -57,7 +57,7 @@ TEST_F(NavigationTest, ReshowingAPageSoonAfterHidingItKeepsItActive) {
 
 TEST_F(NavigationTest, ShowAnyPageByNameRaisesTheParameterEvent) {
   std::vector<std::string> params;
-  Page(ScreenType::Winners)->OnOpenPagewithParamEvent.Connect([&](std::string p) { params.push_back(p); });
+  Page(ScreenType::Winners)->OnOpenPagewithParamEvent.Listen([&](std::string p) { params.push_back(p); });
   hub->ShowAnyPage("Winners", "play-17");
   EXPECT_EQ(Open(), Page(ScreenType::Winners));
   EXPECT_EQ(params, std::vector<std::string>{"play-17"});
@@ -95,7 +95,7 @@ TEST_F(NavigationTest, SubPagesShowOneAtATime) {
 TEST_F(NavigationTest, BackToAPageShowsItsLastSubPage) {
   auto* login = Page(ScreenType::Login);
   int stepShows = 0;
-  login->subPages[1]->OnShow.Connect([&] { ++stepShows; });
+  login->subPages[1]->OnShow.Listen([&] { ++stepShows; });
   login->ShowSubPage(std::string("code"));
   hub->ShowWinnersPage(false);
   EXPECT_EQ(login->OpenSubPage(), nullptr);
@@ -170,8 +170,8 @@ TEST_P(RegistrationGate, AsksForTheMissingStep) {
   Server::SetIsUserHasFullyRegidtred(c.registered);
   AppData::SetGuestMode(c.guest);
   int logoutAndRegister = 0, finish = 0;
-  hub->OnLogoutAndRegister.Connect([&] { ++logoutAndRegister; });
-  hub->OnFinishRegisterOpen.Connect([&] { ++finish; });
+  hub->OnLogoutAndRegister.Listen([&] { ++logoutAndRegister; });
+  hub->OnFinishRegisterOpen.Listen([&] { ++finish; });
   EXPECT_EQ(hub->CheckRegistration(), c.registered);
   if (std::string(c.text).empty()) {
     EXPECT_FALSE(InfoPopup::isOpened);
@@ -217,8 +217,8 @@ TEST_F(NavigationTest, LogoutClearsEveryStoreAndRestartsTheScene) {
 
 TEST_F(NavigationTest, BackFromRegistrationDependsOnTheSignIn) {
   int phone = 0, menu = 0;
-  hub->OnBackFromRegistrationToPhone.Connect([&] { ++phone; });
-  hub->OnBackFromRegistrationToMainMenu.Connect([&] { ++menu; });
+  hub->OnBackFromRegistrationToPhone.Listen([&] { ++phone; });
+  hub->OnBackFromRegistrationToMainMenu.Listen([&] { ++menu; });
   hub->BackFromRegistration();
   Server::SetIsUserLogined(true);
   hub->BackFromRegistration();

@@ -33,10 +33,10 @@ class PickerTest : public WidgetFixture {
     int correct = 0, title = 0, changed = 0, textSet = 0;
   };
   void Count(PickerDataController& p, Counts& c) {
-    p.OnChousenCorrect.Connect([&c] { ++c.correct; });
-    p.OnChousenTitle.Connect([&c] { ++c.title; });
-    p.OnChanged.Connect([&c] { ++c.changed; });
-    p.OnTextSet.Connect([&c] { ++c.textSet; });
+    p.OnChousenCorrect.Listen([&c] { ++c.correct; });
+    p.OnChousenTitle.Listen([&c] { ++c.title; });
+    p.OnChanged.Listen([&c] { ++c.changed; });
+    p.OnTextSet.Listen([&c] { ++c.textSet; });
   }
 };
 
@@ -128,7 +128,7 @@ TEST_F(PickerTest, ShowingASecondPanelHidesTheFirst) {
   auto& a = Picker(Cities(), "A");
   auto& b = Picker(Cities(), "B");
   int hidden = 0;
-  a.panelController->showEvents.OnHide.Connect([&] { ++hidden; });
+  a.panelController->showEvents.OnHide.Listen([&] { ++hidden; });
   a.Show();
   EXPECT_EQ(PickerPanelController::CurOpenedPanelInstence, a.panelController);
   b.Show();

@@ -27,7 +27,7 @@ class ScrollSnapTest : public WidgetFixture {
     snap = picker->rooler;
     label = &scene.Root().CreateChild("Outside").AddComponent<engine::Label>();
     picker->SetOutSideText(label);
-    picker->OnChanged.Connect([this] { chosen.push_back(picker->SelectedIndex()); });
+    picker->OnChanged.Listen([this] { chosen.push_back(picker->SelectedIndex()); });
     chosen.clear();
   }
   float Pos() { return snap->scroll->VerticalNormalizedPosition(); }

@@ -83,9 +83,9 @@ TEST_F(SmallWidgetsTest, ButtonEventReportsItsOwnObject) {
   auto& b = ButtonNode("Btn");
   auto& be = b.GetNode().AddComponent<ButtonEvent>();
   std::vector<std::string> seen;
-  be.OnClickAction.Connect([&](engine::Node* n) { seen.push_back("click " + n->Name()); });
-  be.OnPress.Connect([&] { seen.push_back("press"); });
-  be.OnReleaseOutside.Connect([&] { seen.push_back("release"); });
+  be.OnClickAction.Listen([&](engine::Node* n) { seen.push_back("click " + n->Name()); });
+  be.OnPress.Listen([&] { seen.push_back("press"); });
+  be.OnReleaseOutside.Listen([&] { seen.push_back("release"); });
   Frames();
   ASSERT_TRUE(events.Tap(b.GetNode()));
   EXPECT_EQ(seen, (std::vector<std::string>{"press", "release", "click Btn"}));
@@ -95,7 +95,7 @@ TEST_F(SmallWidgetsTest, ButtonWithParameterNeedsAValue) {
   auto& b = ButtonNode("Btn");
   auto& bp = b.GetNode().AddComponent<ButtonWithParameter>();
   std::vector<std::string> got;
-  bp.onClick.Connect([&](std::string v) { got.push_back(v); });
+  bp.onClick.Listen([&](std::string v) { got.push_back(v); });
   Frames();
   ASSERT_TRUE(events.Tap(b.GetNode()));
   bp.Value = "42";
@@ -108,7 +108,7 @@ TEST_F(SmallWidgetsTest, DelayedSceneEventWaitsItsDelay) {
   e.delay = 2;
   e.doOnStart = true;
   int fired = 0;
-  e.OnEvent.Connect([&] { ++fired; });
+  e.OnEvent.Listen([&] { ++fired; });
   Frames();
   Frames(1, 1.9);
   EXPECT_EQ(fired, 0);
@@ -176,7 +176,7 @@ TEST_F(SmallWidgetsTest, RandomSpritePicksOneOfItsPictures) {
 TEST_F(SmallWidgetsTest, Welcome2OpensTheWaitingPlay) {
   auto& w = scene.Root().CreateChild("Welcome").AddComponent<Welcome2>();
   std::string opened;
-  w.OnOpenPlay.Connect([&](std::string id) { opened = id; });
+  w.OnOpenPlay.Listen([&](std::string id) { opened = id; });
   std::string waiting = "77";
   w.waitingForOpenPlayID = [&] { return waiting; };
   w.CheckPlayAndClose();
@@ -199,8 +199,8 @@ class StateMachineTest : public WidgetFixture {
     }
     for (auto& u : machine->units) {
       std::string id = u.stateId;
-      u.OnShow.Connect([this, id] { log.push_back("show " + id); });
-      u.OnHide.Connect([this, id] { log.push_back("hide " + id); });
+      u.OnShow.Listen([this, id] { log.push_back("show " + id); });
+      u.OnHide.Listen([this, id] { log.push_back("hide " + id); });
     }
   }
   StateMachine* machine = nullptr;
@@ -238,7 +238,7 @@ TEST_F(SmallWidgetsTest, BottomMenuMarksTheChosenItem) {
   for (int i = 0; i < 3; ++i) {
     menu.items.push_back({});
     menu.items.back().body = &menu.GetNode().CreateChild("Item" + std::to_string(i));
-    menu.items.back().OnClick.Connect([&clicks, i] { clicks.push_back(i); });
+    menu.items.back().OnClick.Listen([&clicks, i] { clicks.push_back(i); });
   }
   menu.items[2].body->AddComponent<engine::CanvasGroup>();
   menu.OnItemClick(2);
@@ -257,8 +257,8 @@ TEST_F(SmallWidgetsTest, TopPanelButtonsAndLiveIndicator) {
   auto& top = scene.Root().CreateChild("Top").AddComponent<TopPanelController>();
   top.LiveStream = &top.GetNode().CreateChild("Live");
   int menuBtn = 0, backBtn = 0;
-  top.OnShowMenuBtn.Connect([&] { ++menuBtn; });
-  top.OnShowBackBtn.Connect([&] { ++backBtn; });
+  top.OnShowMenuBtn.Listen([&] { ++menuBtn; });
+  top.OnShowBackBtn.Listen([&] { ++backBtn; });
   AppData::StreamId = "0";
   top.CheckBtn(true);
   EXPECT_EQ(menuBtn, 1);
@@ -272,8 +272,8 @@ TEST_F(SmallWidgetsTest, TopPanelButtonsAndLiveIndicator) {
   EXPECT_EQ(backBtn, 1);
   EXPECT_TRUE(top.LiveStream->ActiveSelf());
   std::string opened, refreshed;
-  top.OnOpenStream.Connect([&](std::string id) { opened = id; });
-  top.OnRefreshStream.Connect([&](std::string id) { refreshed = id; });
+  top.OnOpenStream.Listen([&](std::string id) { opened = id; });
+  top.OnRefreshStream.Listen([&](std::string id) { refreshed = id; });
   top.OpenStream();
   EXPECT_EQ(opened, "15");
   EXPECT_EQ(refreshed, "");

@@ -45,8 +45,8 @@ TEST_F(TabsTest, ReloadReopensTheCurrentPageAndPopup) {
   hub->ShowPage(ScreenType::Profile, false);
   hub->ShowPopup(PopupType::Help);
   int pageShows = 0, popupShows = 0;
-  profile->OnShow.Connect([&] { ++pageShows; });
-  help->OnShow.Connect([&] { ++popupShows; });
+  profile->OnShow.Listen([&] { ++pageShows; });
+  help->OnShow.Listen([&] { ++popupShows; });
   hub->ReloadCurPageAndPopup();
   EXPECT_EQ(pageShows, 1);
   EXPECT_EQ(popupShows, 1);
@@ -61,8 +61,8 @@ TEST_F(TabsTest, SwitcherLocksTheShownTab) {
   auto& sw = node.AddComponent<PageWithSwicher>();
   sw.Bind(a, b);
   int first = 0, second = 0;
-  sw.OnShowFirst.Connect([&] { ++first; });
-  sw.OnShowSecond.Connect([&] { ++second; });
+  sw.OnShowFirst.Listen([&] { ++first; });
+  sw.OnShowSecond.Listen([&] { ++second; });
   sw.OpenFirstSubPage();
   EXPECT_TRUE(a.IsOn());
   EXPECT_FALSE(a.Interactable());

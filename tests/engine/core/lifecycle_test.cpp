@@ -240,7 +240,7 @@ TEST_F(LifecycleTest, LifeExpiresAtDestroyAndGuardedCallbacksAreDropped) {
   int calls = 0;
   auto guarded = a.Guard([&calls](int add) { calls += add; });
   Event<int> reply;
-  reply.Connect(guarded);
+  reply.Listen(guarded);
   reply(1);
   auto life = a.Life();
   a.Destroy();

@@ -94,7 +94,7 @@ class DriverFixture : public ::testing::Test {
     AddLabel(main, "Title", "Главная", At(0, 0, 720, 80));
     auto& button = AddButton(main, "Button", "Войти", At(100, 100, 300, 100));
     auto& counter = AddLabel(main, "Counter", "0", At(100, 220, 300, 60));
-    button.onClick.Connect([this, &counter] { counter.SetText(std::to_string(++clicks)); });
+    button.onClick.Listen([this, &counter] { counter.SetText(std::to_string(++clicks)); });
     AddLabel(main, "Hidden", "Скрыто", At(0, 300, 720, 60)).GetNode().SetActive(false);
     AddLabel(main, "Offscreen", "Далеко", At(2000, 300, 200, 60));
     AddField(main, "Name", At(100, 400, 500, 80));

@@ -79,7 +79,7 @@ TEST_F(UiDriverTest, TapWaitsForTheNodeToAppear) {
   auto& b = hidden.AddComponent<Button>();
   hidden.GetComponent<Label>()->SetRaycastTarget(true);
   int tapped = 0;
-  b.onClick.Connect([&] { ++tapped; });
+  b.onClick.Listen([&] { ++tapped; });
   // Shown after 0.3 s, within the 0.5 s the tap may wait.
   Main().GetComponent<Image>()->Invoke([&] { hidden.SetActive(true); }, 0.3);
   EXPECT_EQ(Run("tap Main/Hidden"), "");

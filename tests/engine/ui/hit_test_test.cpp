@@ -54,7 +54,7 @@ TEST_F(HitTest, MaskClipsChildrenOutsideIt) {
   // Tap aims at the visible part.
   auto& b = inside.AddComponent<engine::Button>();
   int clicks = 0;
-  b.onClick.Connect([&] { ++clicks; });
+  b.onClick.Listen([&] { ++clicks; });
   EXPECT_TRUE(events.Tap(inside));
   EXPECT_EQ(clicks, 1);
   inside.Rect().anchoredPosition.y = 300;  // scrolled out of view entirely
@@ -92,7 +92,7 @@ class TapRefused : public uitest::UiFixture, public ::testing::WithParamInterfac
 TEST_P(TapRefused, NoClickAndAReason) {
   auto& b = ButtonAt("Ok", {100, 100, 200, 80});
   int clicks = 0;
-  b.onClick.Connect([&] { ++clicks; });
+  b.onClick.Listen([&] { ++clicks; });
   auto& cover = Box("Popup", {0, 0, 720, 1280});
   cover.AddComponent<engine::Image>(Color{0, 0, 0, 128});
   cover.SetActive(false);
@@ -127,7 +127,7 @@ TEST_F(HitTest, TapOnALabelInsideAButtonClicksTheButton) {
   auto& text = Box("Text", {110, 110, 100, 40}, &b.GetNode());
   text.AddComponent<engine::Label>("Send");
   int clicks = 0;
-  b.onClick.Connect([&] { ++clicks; });
+  b.onClick.Listen([&] { ++clicks; });
   EXPECT_TRUE(events.Tap(text));
   EXPECT_EQ(clicks, 1);
 }
@@ -135,9 +135,9 @@ TEST_F(HitTest, TapOnALabelInsideAButtonClicksTheButton) {
 TEST_F(HitTest, PressReleasedElsewhereIsNoClick) {
   auto& b = ButtonAt("B", {100, 100, 200, 80});
   int clicks = 0, presses = 0, releases = 0;
-  b.onClick.Connect([&] { ++clicks; });
-  b.onPress.Connect([&] { ++presses; });
-  b.onRelease.Connect([&] { ++releases; });
+  b.onClick.Listen([&] { ++clicks; });
+  b.onPress.Listen([&] { ++presses; });
+  b.onRelease.Listen([&] { ++releases; });
   events.Process(engine::InputEvent::Down({150, 140}));
   EXPECT_TRUE(b.IsPressed());
   events.Process(engine::InputEvent::Move({600, 600}, true));
@@ -153,7 +153,7 @@ TEST_F(HitTest, PressReleasedElsewhereIsNoClick) {
 TEST_F(HitTest, ButtonDestroyedByItsOwnClickIsSafe) {
   auto& b = ButtonAt("B", {100, 100, 200, 80});
   engine::Node* node = &b.GetNode();
-  b.onClick.Connect([node] { node->Destroy(); });
+  b.onClick.Listen([node] { node->Destroy(); });
   EXPECT_TRUE(events.Tap(*node));
   Frames(1);
   EXPECT_EQ(scene.Find("B"), nullptr);
@@ -163,11 +163,11 @@ TEST_F(HitTest, ButtonDestroyedByItsOwnClickIsSafe) {
 
 TEST_F(HitTest, BackKeyIsRaisedForTheApp) {
   int backs = 0;
-  events.BackPressed.Connect([&] { ++backs; });
+  events.BackPressed.Listen([&] { ++backs; });
   events.PressBack();
   engine::InputQueue queue;
   engine::EventSystem queued(scene, nullptr, &queue);
-  queued.BackPressed.Connect([&] { ++backs; });
+  queued.BackPressed.Listen([&] { ++backs; });
   queue.Push(engine::InputEvent::Of(engine::InputType::Back));
   Frames(1);
   EXPECT_EQ(backs, 2);

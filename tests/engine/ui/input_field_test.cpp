@@ -20,9 +20,9 @@ class InputFieldTest : public uitest::UiFixture {
     placeholder->AddComponent<engine::Label>("Имя", 28);
     field->SetTextComponent(label);
     field->SetPlaceholder(placeholder);
-    field->onValueChanged.Connect([this](const std::string& s) { changes.push_back(s); });
-    field->onEndEdit.Connect([this](const std::string& s) { ended.push_back(s); });
-    field->onSubmit.Connect([this](const std::string& s) { submitted.push_back(s); });
+    field->onValueChanged.Listen([this](const std::string& s) { changes.push_back(s); });
+    field->onEndEdit.Listen([this](const std::string& s) { ended.push_back(s); });
+    field->onSubmit.Listen([this](const std::string& s) { submitted.push_back(s); });
   }
   // Disabling the field at teardown still reports to the lists below, so the scene goes first.
   ~InputFieldTest() override { scene.Clear(); }
@@ -37,7 +37,7 @@ class InputFieldTest : public uitest::UiFixture {
 TEST_F(InputFieldTest, ClickFocusesAndTypingShowsTextInsteadOfPlaceholder) {
   EXPECT_TRUE(placeholder->ActiveSelf());
   int started = 0;
-  events.TextInputStarted.Connect([&](engine::Rect) { ++started; });
+  events.TextInputStarted.Listen([&](engine::Rect) { ++started; });
   ASSERT_TRUE(events.Tap(field->GetNode()));
   EXPECT_TRUE(field->IsFocused());
   EXPECT_EQ(started, 1);

@@ -31,8 +31,8 @@ class ScrollFixture : public uitest::UiFixture {
       item.AddComponent<engine::Image>();
       item.AddComponent<engine::LayoutElement>().SetPreferredHeight(100);
       auto& b = item.AddComponent<engine::Button>();
-      b.onClick.Connect([this, i] { clicked.push_back(i); });
-      b.onBeginDrag.Connect([this] { ++dragNotices; });
+      b.onClick.Listen([this, i] { clicked.push_back(i); });
+      b.onBeginDrag.Listen([this] { ++dragNotices; });
     }
     scroll->SetContent(content);
     scroll->SetHorizontal(false);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(Values, NormalizedPosition,
 
 TEST_F(ScrollFixture, ValueChangedReportsMoves) {
   std::vector<float> seen;
-  scroll->onValueChanged.Connect([&](Vec2 p) { seen.push_back(p.y); });
+  scroll->onValueChanged.Listen([&](Vec2 p) { seen.push_back(p.y); });
   Frames(2);
   EXPECT_TRUE(seen.empty());
   scroll->SetVerticalNormalizedPosition(0.5f);

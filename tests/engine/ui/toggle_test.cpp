@@ -17,7 +17,7 @@ class ToggleGroupTest : public uitest::UiFixture {
       t.SetCheckmark(&mark);
       t.SetIsOnWithoutNotify(i == 0);
       t.SetGroup(group);
-      t.onValueChanged.Connect([this, i](bool on) { log.push_back(std::to_string(i) + (on ? "+" : "-")); });
+      t.onValueChanged.Listen([this, i](bool on) { log.push_back(std::to_string(i) + (on ? "+" : "-")); });
       toggles.push_back(&t);
     }
     Frames(1);
@@ -82,7 +82,7 @@ TEST(Slider, ValueClampsRoundsAndFollowsThePointer) {
   auto& s = n.AddComponent<engine::Slider>();
   s.SetFillRect(&fill);
   std::vector<float> seen;
-  s.onValueChanged.Connect([&](float v) { seen.push_back(v); });
+  s.onValueChanged.Listen([&](float v) { seen.push_back(v); });
   s.SetMaxValue(10);
   s.SetValue(42);
   EXPECT_EQ(s.Value(), 10);

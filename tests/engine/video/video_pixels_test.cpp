@@ -31,8 +31,8 @@ TEST(VideoPixels, FramesReachTheTextureAndChangeAsItPlays) {
   engine::VideoPlayer player(r);
   bool ready = false;
   std::string error;
-  player.prepareCompleted.Connect([&] { ready = true; });
-  player.errorReceived.Connect([&](const std::string& e) { error = e; });
+  player.prepareCompleted.Listen([&] { ready = true; });
+  player.errorReceived.Listen([&](const std::string& e) { error = e; });
   player.Prepare(videotest::Media("demo.mp4"));
   ASSERT_TRUE(videotest::Pump(player, clock, [&] { return ready || !error.empty(); })) << error;
   ASSERT_TRUE(ready) << error;

@@ -33,9 +33,9 @@ class VideoPlayerTest : public ::testing::Test {
     player = std::make_unique<VideoPlayer>(renderer, o);
     prepared = ends = errors = 0;
     lastError.clear();
-    player->prepareCompleted.Connect([this] { ++prepared; });
-    player->loopPointReached.Connect([this] { ++ends; });
-    player->errorReceived.Connect([this](const std::string& e) {
+    player->prepareCompleted.Listen([this] { ++prepared; });
+    player->loopPointReached.Listen([this] { ++ends; });
+    player->errorReceived.Listen([this](const std::string& e) {
       ++errors;
       lastError = e;
     });
@@ -240,7 +240,7 @@ TEST_F(VideoPlayerTest, PrepareAnotherVideoReplacesTheFirst) {
 }
 
 TEST_F(VideoPlayerTest, HandlerMayDestroyThePlayerAtTheEnd) {
-  player->loopPointReached.Connect([this] { player.reset(); });
+  player->loopPointReached.Listen([this] { player.reset(); });
   player->Prepare(Media("silent.mp4"));
   ASSERT_TRUE(WaitPrepared());
   player->Play();
