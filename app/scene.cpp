@@ -1,7 +1,6 @@
 // The one scene: the shell (hub, panels, menus, popups), every page and popup, and the start-up
 // sequence. Pages whose content arrives later are titled, navigable pages.
 #include "app/scene.h"
-#include "app/scene_parts.h"
 
 #include <memory>
 #include <string>
@@ -19,6 +18,11 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/render/sounds.h"
+#include "engine/render/window.h"
+#include "engine/ui/event_system.h"
+#include "core/scene_links.h"
+#include "ui/scene_parts.h"
+#include "ui/small_widgets.h"
 #include "engine/ui/widgets.h"
 #include "services/localization_collection.h"
 #include "services/localization_model.h"
@@ -42,21 +46,14 @@ struct PageTitle {
   ScreenType type;
   const char* title;
 };
-constexpr PageTitle kPages[] = {
+// Pages that no built subsystem owns yet: titled, navigable pages until their module lands.
+constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Splash, "Lumora"},
-    {ScreenType::Login, "Вход"},
-    {ScreenType::MeinMenu, "Розыгрыши"},
     {ScreenType::UserAccount, "Личный кабинет"},
-    {ScreenType::MyPlays, "Мои розыгрыши"},
-    {ScreenType::PlayInfo, "Розыгрыш"},
-    {ScreenType::ChargeOrEarn, "Заработать монеты"},
     {ScreenType::Discounts, "Скидки"},
     {ScreenType::Support, "Поддержка"},
-    {ScreenType::Winners, "Победители"},
     {ScreenType::News, "Новости"},
     {ScreenType::Messages, "Сообщения"},
-    {ScreenType::PartnerInfo, "Партнёр"},
-    {ScreenType::Delivery, "Доставка"},
     {ScreenType::About, "О приложении"},
     {ScreenType::BlackList, "Чёрный список"},
     {ScreenType::ProductPage, "Товар"},
@@ -91,37 +88,11 @@ constexpr PopupTitle kPopups[] = {
 
 }  // namespace
 
-engine::RectTransform TopBox(float top, float height, float inset) {
-  engine::RectTransform r;
-  r.anchorMin = {0, 0};
-  r.anchorMax = {1, 0};
-  r.pivot = {0.5f, 0};
-  r.anchoredPosition = {0, top};
-  r.sizeDelta = {-2 * inset, height};
-  return r;
-}
 
-PopupBase& BuildSimplePopup(engine::Node& popups, PopupType type, const std::string& title, const std::string& text,
-                            const ui::Theme& theme) {
-  std::string name(PopupBase::PopupTypeName(type));
-  if (!name.ends_with("Popup")) name += "Popup";
-  auto& node = popups.CreateChild(name);
-  node.Rect() = engine::RectTransform::Fill();
-  node.AddComponent<engine::Image>(theme.scrim);
-  auto& body = ui::AddPanel(node, "Body", ui::Centered(600, 520), theme.surface, theme.cornerRadius);
-  ui::AddLabel(body, "Title", title, theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
-               engine::RectTransform::Fill(theme.padding, 30, theme.padding, 400))
-      .SetBold(true);
-  ui::AddLabel(body, "Text", text, theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
-               engine::RectTransform::Fill(theme.padding, 130, theme.padding, 160))
-      .SetWrap(true);
-  auto& popup = node.AddComponent<PopupBase>(type);
-  auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme);
-  close.GetNode().Rect() = engine::RectTransform::Fill(theme.padding, 400, theme.padding, 30);
-  close.onClick.Listen(popup.Guard([&popup] { popup.Hide(); }));
-  node.SetActive(false);
-  return popup;
-}
+// The subsystems' modules in the order the build lists them.
+#define LUMORA_MODULE(Name) void Build##Name##Module(SceneParts& parts);
+#include "scene_modules.inc"
+#undef LUMORA_MODULE
 
 namespace {
 
@@ -131,11 +102,99 @@ class SceneBindings : public engine::Component {
   std::vector<engine::ScopedConnection> connections;
 };
 
-void Open(ScreenType type) {
-  if (UIController::instance) UIController::instance->ShowPage(type, false);
+struct SceneModule {
+  const char* name;
+  void (*build)(SceneParts&);
+};
+constexpr SceneModule kModules[] = {
+#define LUMORA_MODULE(Name) {#Name, &Build##Name##Module},
+#include "scene_modules.inc"
+#undef LUMORA_MODULE
+};
+
+// What the desktop shell serves: the share sheet, the browser, haptics.
+void ProvideShellLinks(AppContext& ctx, SceneLinks& links, UIController& hub) {
+  engine::EventSystem* events = &ctx.events;
+  links.Keep(links.share.Provide(hub.Guard([events](const std::string& text) {
+    // The desktop has no share sheet: the text goes to the clipboard and the user is told so.
+    if (events->setClipboard) events->setClipboard(text);
+    InfoPopup::Show(InfoPopupData("Поделиться", "Ссылка скопирована в буфер обмена", 0, "OK", "", "", {}, {}, true,
+                                  false));
+  })));
+  const bool windowed = ctx.window && !ctx.window->Headless();
+  links.Keep(links.openUrl.Provide([windowed](const std::string& url) {
+    engine::Log("[LOG][APP] open URL " + url);
+    if (url.empty()) return false;
+    // Headless runs have no browser to hand the address to; the log line is what they show.
+    if (!windowed) return true;
+    return engine::OpenUrlInBrowser(url);
+  }));
+  // No vibration motor on a desktop: a soft tick stands in for the light tap.
+  links.Keep(links.lightHaptic.Provide([] { SoundsController::PlaySound("tick"); }));
+}
+
+void ProvidePlaceholders(SceneLinks& links, UIController& hub);
+
+}  // namespace
+
+const std::vector<PendingLink>& PendingLinks() {
+  static const std::vector<PendingLink> pending = {
+      {"openProfile", "community: public profiles", "Profile"},
+      {"openChat", "messaging: chats", "Chat"},
+      {"refreshUserChat", "messaging: chats"},
+      {"reloadComments", "community and photos: profile and photo comments"},
+      {"setDirectorThemes", "messaging: the messages page"},
+      {"setSupportThemes", "messaging: the support page"},
+      {"finishRegistration", "profile: the end-of-sign-up page"},
+      {"pickPicture", "photos: the upload popup"},
+      {"openStoryGroup", "streams: stories", "Stories"},
+      {"tryCloseWebView", "store: the in-app web view"},
+      {"needOpenPlay", "app services: deep links"},
+      {"playOpen", "app services: deep links"},
+      {"addPartner", "app services: partners"},
+      {"openPartner", "app services: partners"},
+      {"tutorialHint", "app services: tutorial"},
+      {"tryShowStartTutorial", "app services: tutorial"},
+  };
+  return pending;
+}
+
+namespace {
+
+// Until their subsystem lands, a few links open that subsystem's titled page, so a tap on a
+// user's name or a story still goes somewhere.
+void ProvidePlaceholders(SceneLinks& links, UIController& hub) {
+  auto open = [&hub](const char* pageName) {
+    return hub.Guard([&hub, page = std::string(pageName)](const std::string& id) {
+      engine::Logf("[LOG][APP] {} {} opens its titled page until its subsystem lands", page, id);
+      if (auto type = PageBase::ParseScreenType(page)) hub.ShowPage(*type, false);
+    });
+  };
+  for (const auto& pending : PendingLinks()) {
+    if (!pending.placeholderPage) continue;
+    const std::string name = pending.link;
+    if (name == "openProfile")
+      links.Keep(links.openProfile.Provide(open(pending.placeholderPage)));
+    else if (name == "openChat")
+      links.Keep(links.openChat.Provide(open(pending.placeholderPage)));
+    else if (name == "openStoryGroup")
+      links.Keep(links.openStoryGroup.Provide(open(pending.placeholderPage)));
+  }
 }
 
 }  // namespace
+
+PageWithSubPages& SceneParts::Page(ScreenType type, const std::string& title) {
+  if (auto* page = FindPage(type)) return *page;
+  auto& page = ui::BuildTitledPage(*shell.pages, type, title, theme);
+  pages[type] = &page;
+  return page;
+}
+
+PageWithSubPages* SceneParts::FindPage(ScreenType type) const {
+  auto it = pages.find(type);
+  return it == pages.end() ? nullptr : it->second;
+}
 
 void BuildScene(AppContext& ctx) {
   // The shell and the texts outlive restarts: core reaches the UI through them.
@@ -146,25 +205,29 @@ void BuildScene(AppContext& ctx) {
 
   auto& root = ctx.scene.Root();
   auto& services = root.CreateChild("Services");
+  auto& links = services.AddComponent<SceneLinks>();
   services.AddComponent<LocalizationModel>(texts);
   services.AddComponent<Server>(ctx.http, Server::Urls{ctx.config.mainUrl, ctx.config.backupUrl,
                                                        ctx.config.debugMainUrl, ctx.config.backupDebugMainUrl});
   auto& bindings = services.AddComponent<SceneBindings>();
 
+  // Menus open pages through the hub of this scene, found when tapped.
+  auto open = [](ScreenType type) {
+    return [type] {
+      if (UIController::instance) UIController::instance->ShowPage(type, false);
+    };
+  };
   std::vector<ui::MenuItem> bottom = {
-      {"Главная", [] { Open(ScreenType::MeinMenu); }},
-      {"Мои", [] { Open(ScreenType::MyPlays); }},
-      {"Монеты", [] { Open(ScreenType::ChargeOrEarn); }},
-      {"Чаты", [] { Open(ScreenType::ChatList); }},
+      {"Главная", open(ScreenType::MeinMenu)},
+      {"Мои", open(ScreenType::MyPlays)},
+      {"Монеты", open(ScreenType::ChargeOrEarn)},
+      {"Чаты", open(ScreenType::ChatList)},
   };
   std::vector<ui::MenuItem> side = {
-      {"Победители", [] { Open(ScreenType::Winners); }},
-      {"Новости", [] { Open(ScreenType::News); }},
-      {"Сообщения", [] { Open(ScreenType::Messages); }},
-      {"Магазин", [] { Open(ScreenType::Discounts); }},
-      {"Трансляции", [] { Open(ScreenType::Streams); }},
-      {"Поддержка", [] { Open(ScreenType::Support); }},
-      {"О приложении", [] { Open(ScreenType::About); }},
+      {"Победители", open(ScreenType::Winners)}, {"Новости", open(ScreenType::News)},
+      {"Сообщения", open(ScreenType::Messages)}, {"Магазин", open(ScreenType::Discounts)},
+      {"Трансляции", open(ScreenType::Streams)}, {"Поддержка", open(ScreenType::Support)},
+      {"О приложении", open(ScreenType::About)},
   };
   ui::ShellParts parts = ui::BuildShell(root, theme, std::move(bottom), std::move(side));
   UIController& hub = *parts.hub;
@@ -172,18 +235,15 @@ void BuildScene(AppContext& ctx) {
   hub.restartScene = ctx.restart;
   hub.quitApp = [quit = ctx.quit] { quit(0); };
   shell.quit = hub.quitApp;
-  shell.openUrl = [](const std::string& url) {
-    engine::Log("[LOG][APP] open URL " + url);
-    return false;
+  shell.openUrl = [&ctx](const std::string& url) {
+    auto* l = SceneLinks::Of(ctx.scene.Root());
+    return l && l->openUrl(url);
   };
   shell.Install();
+  ProvideShellLinks(ctx, links, hub);
 
-  std::vector<PageWithSubPages*> pages;
-  for (const auto& p : kPages) pages.push_back(&ui::BuildTitledPage(*parts.pages, p.type, p.title, theme));
   std::map<PopupType, PopupBase*> simplePopups;
   for (const auto& p : kPopups) simplePopups[p.type] = &BuildSimplePopup(*parts.popups, p.type, p.title, p.text, theme);
-  // The info popup stays above every other popup.
-  parts.infoPopup->GetNode().SetAsLastSibling();
 
   auto& startUp = root.CreateChild("StartUp");
   auto& app = startUp.AddComponent<AppController>();
@@ -203,17 +263,11 @@ void BuildScene(AppContext& ctx) {
     })));
   }
 
-  std::map<ScreenType, PageWithSubPages*> pageByType;
-  for (auto* page : pages) pageByType[page->screenType] = page;
-  SceneParts sceneParts{ctx, theme, parts, hub, std::move(pageByType), std::move(simplePopups), init, services};
-  BuildMediaScene(sceneParts);
-  BuildAccountScene(sceneParts);
-  BuildHomeScene(sceneParts);
-  BuildCoinsScene(sceneParts);
-  BuildCommentsScene(sceneParts);
-  BuildPlayScene(sceneParts);
-  BuildWinnersScene(sceneParts);
-  BuildWheelScene(sceneParts);
+  SceneParts sceneParts{ctx, theme, parts, hub, links, init, services, {}, std::move(simplePopups)};
+  for (const auto& module : kModules) module.build(sceneParts);
+  for (const auto& p : kWaitingPages) sceneParts.Page(p.type, p.title);
+  ProvidePlaceholders(links, hub);
+  // The info popup stays above every other popup.
   parts.infoPopup->GetNode().SetAsLastSibling();
 
   hub.Collect();

@@ -1,43 +1,23 @@
 #pragma once
-#include <functional>
 #include <string>
+#include <vector>
 
-#include "core/config.h"
-
-namespace engine {
-class Clock;
-class EventSystem;
-class FontLibrary;
-class HttpClient;
-class Renderer;
-class Scene;
-class Sounds;
-class Window;
-}  // namespace engine
+#include "ui/app_context.h"
 
 namespace lumora {
 
-// What the frame loop hands the scene. Everything here outlives the scene's nodes (a restart
-// clears and rebuilds the nodes, the rest stays). Handlers the scene connects to `events`
-// must be guarded by a component's Life(), since they outlive a restart otherwise.
-struct AppContext {
-  engine::Scene& scene;
-  engine::Renderer& renderer;
-  engine::EventSystem& events;
-  engine::HttpClient& http;
-  AppConfig& config;
-  const engine::Clock& clock;        // the scene's (scaled by --time-scale)
-  engine::Window* window = nullptr;  // null when drawing without a window
-  engine::FontLibrary* fonts = nullptr;
-  engine::Sounds* sounds = nullptr;
-  std::string assetsDir;
-  // Ends the frame loop after the current frame with this exit code.
-  std::function<void(int exitCode)> quit;
-  // Destroys every node after the current frame and calls BuildScene again (sign-out).
-  std::function<void()> restart;
-};
-
 // Builds every node under ctx.scene.Root(). Called once at start and after each restart.
 void BuildScene(AppContext& ctx);
+
+// A link between subsystems that no subsystem serves yet, and the subsystem it waits for.
+struct PendingLink {
+  const char* link;
+  const char* waitsFor;
+  // Served meanwhile by opening this subsystem's titled page (its name), or not served at all.
+  const char* placeholderPage = nullptr;
+};
+// Kept beside the module list, so what is still missing can be read off one page; it must be
+// empty once the last subsystem has landed.
+const std::vector<PendingLink>& PendingLinks();
 
 }  // namespace lumora

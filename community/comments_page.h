@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "core/object_comments.h"
 #include "community/comment_helper_service.h"
 #include "core/base_request.h"
 #include "engine/core/event.h"
@@ -17,7 +18,7 @@ class ImageLoader;
 
 // The comment list of one object on a page: fetches it, merges it through its tree builder and
 // opens the write popup. The comment type ("play", "user", "user_photo") picks the operations.
-class CommentsPageController : public BaseRequest, public IUpdateComments {
+class CommentsPageController : public BaseRequest, public IUpdateComments, public ObjectComments {
  public:
   explicit CommentsPageController(std::string commentType = "play");
 
@@ -39,12 +40,12 @@ class CommentsPageController : public BaseRequest, public IUpdateComments {
 
   // Starts on an object: the builder forgets the previous one and the comments are fetched
   // (now, or when the page is next enabled).
-  void ShowObject(const std::string& id);
+  void ShowObject(const std::string& id) override;
   // The same, then brings the line of commentId into view once the comments are shown.
-  void ShowObjectAtComment(const std::string& id, const std::string& commentId);
-  void SendComment();
-  void HideComments();
-  void ShowComments();
+  void ShowObjectAtComment(const std::string& id, const std::string& commentId) override;
+  void SendComment() override;
+  void HideComments() override;
+  void ShowComments() override;
   void ScrollToComment(const std::string& commentId);
 
   CommentHelperService* Builder() const { return builder_.get(); }

@@ -157,8 +157,9 @@ class SceneLinks : public engine::Component {
       showRewardedVideo{all_, "showRewardedVideo"};
 
   // ---- community
-  // The comments block under a page's node (null when the page has none).
-  Link<ObjectComments*(engine::Node& page)> commentsOf{all_, "commentsOf"};
+  // Builds the comments block of one comment type at the end of a page's column
+  // ("<Page>/Scroll/Content") and returns it; null when the page has no column.
+  Link<ObjectComments*(engine::Node& page, const std::string& commentType)> attachComments{all_, "attachComments"};
   // Reloads the open list of comments of this type ("profile", "user_photo"); true when one was open.
   Link<bool(const std::string& commentType)> reloadComments{all_, "reloadComments"};
   Link<void(const std::string& userId)> openProfile{all_, "openProfile"};

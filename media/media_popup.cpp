@@ -1,3 +1,4 @@
+#include "core/scene_links.h"
 #include "media/media_popup.h"
 
 #include <cmath>
@@ -111,8 +112,8 @@ void MediaPopup::Hide() {
 void MediaPopup::OpenAdLink() {
   if (data_.adPage == "link") {
     if (data_.adLink.empty()) return;
-    if (openUrl) {
-      openUrl(data_.adLink);
+    if (auto* links = SceneLinks::Of(*this)) {
+      links->openUrl(data_.adLink);
     } else if (Shell* shell = Shell::Instance()) {
       shell->OpenUrl(data_.adLink);
     }

@@ -57,8 +57,6 @@ class MediaPopup : public PopupBase {
   void OpenAdLink();
   const MediaPopupData& Data() const { return data_; }
 
-  // Hook for opening a link in the external browser; unset: the shell's OpenUrl.
-  static inline std::function<void(const std::string&)> openUrl;
 
  protected:
   void Awake() override;

@@ -2,7 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/ui/selectable.h"
-#include "plays/play_info_hooks.h"
+#include "plays/play_helpers.h"
 
 namespace lumora {
 
@@ -40,7 +40,7 @@ void GetAgreementListRequest::GetLink() {
 
 void GetAgreementListRequest::Bind() {
   if (!agreementBtn) return;
-  click_ = agreementBtn->onClick.Connect(Guard([] { OpenPlayUrl(user_agreement_url); }));
+  click_ = agreementBtn->onClick.Connect(Guard([this] { OpenPlayUrl(*this, user_agreement_url); }));
 }
 
 }  // namespace lumora

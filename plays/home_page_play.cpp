@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "plays/plays_data.h"
 #include "core/protocol/json.h"
 #include "core/timestamp.h"
 #include "engine/core/log.h"
@@ -12,7 +13,6 @@
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
 #include "media/media_hub.h"
-#include "plays/home_hooks.h"
 #include "plays/plays_holder.h"
 
 namespace lumora {
@@ -80,7 +80,7 @@ void HomePagePlay::ShowSelect(const std::string& allowRegister) {
 
 void HomePagePlay::UpdateSelect() {
   if (!info) return;
-  auto* all = HomeHooks::Get().allPlays;
+  auto* all = AllPlaysHolder(*this);
   if (!all) return;
   info->allow_register = all->GetById(info->plays_id)->allow_register;
   ShowSelect(info->allow_register);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/scene_links.h"
 #include "core/app_data.h"
 #include "core/server.h"
 #include "engine/core/log.h"
@@ -9,7 +10,6 @@
 #include "engine/core/scene.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_rect.h"
-#include "plays/home_hooks.h"
 #include "plays/home_page_play.h"
 #include "plays/plays_holder.h"
 #include "plays/plays_panel.h"
@@ -136,12 +136,12 @@ void HomePageRequest::ProcessReply(const Json& reply) {
   BuildCatalogue(std::move(ads));
   FillThemes(reply);
   BuildStories(reply);
-  if (auto& hook = HomeHooks::Get().checkWheel) hook();
+  auto* links = SceneLinks::Of(*this);
+  if (links) links->checkWheel();
 
   if (isFirstLoad) {
-    auto& hooks = HomeHooks::Get();
-    if (hooks.needOpenPlay && hooks.needOpenPlay()) {
-      if (hooks.playOpen) hooks.playOpen();
+    if (links && links->needOpenPlay()) {
+      links->playOpen();
       Server::IsNeedReloadHomeContent = true;
     }
     isFirstLoad = false;
@@ -292,8 +292,21 @@ void HomePageRequest::FillThemes(const Json& reply) {
     else if (*target == "support")
       support.push_back({*title, *id});
   }
-  if (DirectorThemesPicker) DirectorThemesPicker->AddNewData(std::move(director));
-  if (SupportThemesPicker) SupportThemesPicker->AddNewData(std::move(support));
+  // The pickers live on the messages pages; unassigned, the themes go to them through the links.
+  auto* links = SceneLinks::Of(*this);
+  auto items = [](const std::vector<PickerDataController::PickerData>& list) {
+    std::vector<ThemeItem> out;
+    for (const auto& d : list) out.push_back({d.Text, d.id});
+    return out;
+  };
+  if (DirectorThemesPicker)
+    DirectorThemesPicker->AddNewData(std::move(director));
+  else if (links)
+    links->setDirectorThemes(items(director));
+  if (SupportThemesPicker)
+    SupportThemesPicker->AddNewData(std::move(support));
+  else if (links)
+    links->setSupportThemes(items(support));
 }
 
 void HomePageRequest::BuildStories(const Json& reply) {

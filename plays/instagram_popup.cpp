@@ -7,7 +7,7 @@
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text_target.h"
-#include "plays/play_info_hooks.h"
+#include "plays/play_helpers.h"
 #include "services/localization_model.h"
 
 namespace lumora {
@@ -32,7 +32,7 @@ void InstaBlock::Init(const Json& accounts) {
       engine::Node& node = holder->GetNode();
       node.SetName("Insta" + std::to_string(items.size()));
       if (auto* button = node.GetComponent<engine::Button>())
-        button->onClick.Listen(Guard([url = *account] { OpenPlayUrl(url); }));
+        button->onClick.Listen(Guard([this, url = *account] { OpenPlayUrl(*this, url); }));
       items.push_back(&node);
     }
   }

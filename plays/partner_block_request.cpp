@@ -1,9 +1,10 @@
 #include "plays/partner_block_request.h"
 
+#include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/ui/text_target.h"
 #include "media/image_loader.h"
-#include "plays/play_info_hooks.h"
+#include "plays/play_helpers.h"
 #include "services/localization_model.h"
 #include "ui/text_util.h"
 
@@ -33,7 +34,7 @@ void PlayInfoPartnerBlockRequest::ShowPartnerInfo(const std::string& partnerId, 
                           "end_date", "phone", "address"})
     record[key] = TextFormAt(partner, key).value_or("");
   record["images"] = std::move(pictures);
-  if (auto& add = PlayInfoHooks::Get().addPartner) add(record);
+  if (auto* links = SceneLinks::Of(*this)) links->addPartner(record);
   if (partnerId != record["id"].get<std::string>()) return;
   if (InfoText) InfoText->SetText(InfoTextFor(partner, desclength));
   if (PartnerImage) PartnerImage->LoadImage(record["image"].get<std::string>());

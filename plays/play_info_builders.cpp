@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/widgets.h"
@@ -11,13 +12,13 @@
 #include "plays/agreement_request.h"
 #include "plays/instagram_popup.h"
 #include "plays/partner_block_request.h"
-#include "plays/play_info_hooks.h"
+#include "core/scene_links.h"
+#include "plays/play_helpers.h"
 #include "plays/play_info_request.h"
 #include "plays/play_rulles_ui.h"
 #include "plays/progress_block.h"
 #include "plays/register_btn.h"
 #include "plays/team_info_block.h"
-#include "plays/win_hooks.h"
 #include "plays/winners_block.h"
 #include "ui/builders.h"
 #include "ui/pickers.h"
@@ -290,9 +291,9 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   partner.InfoText = &partnerText;
   partner.PartnerImage = &partnerImage;
   partnerTap.onClick.Listen(partner.Guard([p = &partner] { p->OnOpenDiscount(); }));
-  partner.OnOpenDiscountEvent.Listen([](const std::string& id) {
-    if (auto& open = PlayInfoHooks::Get().openPartner) open(id);
-  });
+  partner.OnOpenDiscountEvent.Listen(partner.Guard([p = &partner](const std::string& id) {
+    if (auto* links = SceneLinks::Of(*p)) links->openPartner(id);
+  }));
   request.partnerBlock = &partner;
 
   // Winners.
@@ -375,7 +376,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   share.onClick.Listen(request.Guard([r] { r->Share(); }));
   copy.onClick.Listen(request.Guard([r] { r->CopyCode(); }));
   delivery.onClick.Listen(request.Guard([r] {
-    if (auto& open = WinHooks::Get().openDelivery) open(r->playId);
+    if (auto* links = SceneLinks::Of(*r)) links->openDelivery(r->playId);
   }));
   team.OnSizeChznged = request.Guard([r] { r->UpdateSize(); });
   team.OnOpenProfileEvent.Listen(request.Guard([r](const std::string& id) { r->OnOpenProfile(id); }));

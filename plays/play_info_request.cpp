@@ -4,8 +4,8 @@
 
 #include <fmt/format.h>
 
-#include "coins/ad_controller.h"
-#include "community/comments_page.h"
+#include "core/scene_links.h"
+#include "core/object_comments.h"
 #include "core/premium_controller.h"
 #include "core/shell.h"
 #include "core/silent_login.h"
@@ -21,12 +21,11 @@
 #include "plays/home_page_request.h"
 #include "plays/instagram_popup.h"
 #include "plays/partner_block_request.h"
-#include "plays/play_info_hooks.h"
+#include "plays/play_helpers.h"
 #include "plays/play_rulles_ui.h"
 #include "plays/plays_holder.h"
 #include "plays/progress_block.h"
 #include "plays/team_info_block.h"
-#include "plays/win_hooks.h"
 #include "plays/winners_block.h"
 #include "services/localization_model.h"
 #include "ui/pickers.h"
@@ -85,8 +84,8 @@ void ShowTwoButtons(const std::string& title, const std::string& text, const std
   shell->ShowInfoPopup(InfoPopupData(title, text, size, yes, no, "", std::move(onYes), {}, true, true));
 }
 
-void Hint(const std::string& name) {
-  if (auto& hint = PlayInfoHooks::Get().tutorialHint) hint(name);
+void Hint(const engine::Component& from, const std::string& name) {
+  if (auto* links = SceneLinks::Of(from)) links->tutorialHint(name);
 }
 
 }  // namespace
@@ -190,13 +189,10 @@ std::string GetPlayInfoRequest::GetTimeToStart(const std::string& start_time) {
 }
 
 void GetPlayInfoRequest::Share() {
-  if (auto& share = PlayInfoHooks::Get().sharePlay)
-    share(playId, share_title, share_description, command_title);
-  else
-    engine::Log("[LOG][PLAY] no share function");
+  if (auto* links = SceneLinks::Of(*this)) links->sharePlay(playId, share_title, share_description, command_title);
 }
 
-void GetPlayInfoRequest::OpenDiscountLink() { OpenPlayUrl(discontAdLink); }
+void GetPlayInfoRequest::OpenDiscountLink() { OpenPlayUrl(*this, discontAdLink); }
 
 void GetPlayInfoRequest::ApplyAdSettings(const Json& reply) {
   if (Find(reply, "ad_video")) ad_video = Form(reply, "ad_video");
@@ -228,7 +224,7 @@ void GetPlayInfoRequest::HandleInfo(const Json& reply) {
   onlineViewersClick_.Disconnect();
   if (onlineViewersBtn) {
     onlineViewersBtn->GetNode().SetActive(!viewers.empty());
-    if (!viewers.empty()) onlineViewersClick_ = onlineViewersBtn->onClick.Connect(Guard([viewers] { OpenPlayUrl(viewers); }));
+    if (!viewers.empty()) onlineViewersClick_ = onlineViewersBtn->onClick.Connect(Guard([this, viewers] { OpenPlayUrl(*this, viewers); }));
   }
 
   // 4. Share texts and the team's creator.
@@ -248,7 +244,7 @@ void GetPlayInfoRequest::HandleInfo(const Json& reply) {
   rulesLinkClick_.Disconnect();
   if (rulesLinkBtn) {
     rulesLinkBtn->GetNode().SetActive(!rulesLink.empty());
-    if (!rulesLink.empty()) rulesLinkClick_ = rulesLinkBtn->onClick.Connect(Guard([rulesLink] { OpenPlayUrl(rulesLink); }));
+    if (!rulesLink.empty()) rulesLinkClick_ = rulesLinkBtn->onClick.Connect(Guard([this, rulesLink] { OpenPlayUrl(*this, rulesLink); }));
   }
 
   // 7. Comments: the list fetches them; this handling goes on meanwhile.
@@ -271,8 +267,8 @@ void GetPlayInfoRequest::HandleInfo(const Json& reply) {
   showProgressBar = !Find(reply, "show_progress") || Form(reply, "show_progress") == "1";
 
   // 11. Hints.
-  Hint(IsMyPlay() ? "rules" : "play");
-  if (isMultyRegister && showProgressBar) Hint("progress_play");
+  Hint(*this, IsMyPlay() ? "rules" : "play");
+  if (isMultyRegister && showProgressBar) Hint(*this, "progress_play");
 
   // 12. Progress.
   const std::string caption = UpperRu(L("Участвовать"));
@@ -404,7 +400,7 @@ void GetPlayInfoRequest::ChooseOutcome(const Json& reply) {
     return;
   }
   if (winner) {
-    if (auto& init = WinHooks::Get().initDelivery) init(playId);
+    if (auto* links = SceneLinks::Of(*this)) links->initDelivery(playId);
     OnWin();
     return;
   }
@@ -429,7 +425,7 @@ void GetPlayInfoRequest::ChooseOutcome(const Json& reply) {
   prizeClick_.Disconnect();
   if (!prizeUrl.empty()) {
     Set(prizeBtnText, prizeCaption);
-    if (prizeBtn) prizeClick_ = prizeBtn->onClick.Connect(Guard([prizeUrl] { OpenPlayUrl(prizeUrl); }));
+    if (prizeBtn) prizeClick_ = prizeBtn->onClick.Connect(Guard([this, prizeUrl] { OpenPlayUrl(*this, prizeUrl); }));
   }
   OnWinConsolationPrize(text);
 }
@@ -437,7 +433,7 @@ void GetPlayInfoRequest::ChooseOutcome(const Json& reply) {
 ProgressBlock* GetPlayInfoRequest::KindBlock() const { return isDonation ? donateBlock : multiRegisterBlock; }
 
 void GetPlayInfoRequest::HandleProgress(const Json& reply, const std::string&) {
-  if (isDonation && showProgressBar) Hint("donation_play");
+  if (isDonation && showProgressBar) Hint(*this, "donation_play");
   SetActiveOf(donateBlock, isDonation && showProgressBar);
   SetActiveOf(multiRegisterBlock, isMultyRegister && showProgressBar);
   ProgressBlock* block = KindBlock();
@@ -612,10 +608,10 @@ void GetPlayInfoRequest::TryShowAd_1() {
 }
 
 void GetPlayInfoRequest::TryShowAd_2() {
-  auto* ads = AdController::Instance();
-  if (ads && ads->IsAdReady(show_ads, isDonation)) {
-    ads->ShowRewardedVideo(Guard([this](bool rewarded) { AdProcessed(rewarded); }), show_ads, isDonation,
-                           Guard([this] { ShowVideoAd(); }));
+  auto* links = SceneLinks::Of(*this);
+  if (links && links->isAdReady(show_ads, isDonation)) {
+    links->showRewardedVideo(Guard([this](bool rewarded) { AdProcessed(rewarded); }), show_ads, isDonation,
+                             Guard([this] { ShowVideoAd(); }));
     return;
   }
   ShowVideoAd();
@@ -679,7 +675,7 @@ void GetPlayInfoRequest::RegisterToPlay() {
 void GetPlayInfoRequest::HandleRegistration(const Json& reply) {
   SetBusy(false, false);
   ApplyAdSettings(reply);
-  Hint("registered_play");
+  Hint(*this, "registered_play");
   if (quizBlock) quizBlock->Hide();
   ResetQuiz();
 

@@ -15,7 +15,7 @@ class TextTarget;
 
 namespace lumora {
 
-class CommentsPageController;
+class ObjectComments;
 class ImageLoader;
 class ImageRollerController;
 class InstaBlock;
@@ -88,7 +88,7 @@ class GetPlayInfoRequest : public BaseRequest {
   PlayInfoWinnersBlock* winnersBlock = nullptr;
   InstaBlock* instaBlock = nullptr;
   engine::InputField* instagramInput = nullptr;
-  CommentsPageController* comments = nullptr;
+  ObjectComments* comments = nullptr;
   // Quiz.
   PopupBase* quizBlock = nullptr;
   engine::TextTarget* Amount = nullptr;

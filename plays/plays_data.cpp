@@ -1,21 +1,26 @@
 #include "plays/plays_data.h"
 
-#include "plays/home_hooks.h"
+#include "engine/core/node.h"
+#include "engine/core/scene.h"
 
 namespace lumora {
 
-void PlaysData::Awake() {
-  auto& hooks = HomeHooks::Get();
-  hooks.allPlays = &allPlays;
-  hooks.myPlays = &myPlays;
-  hooks.categories = &categories;
+PlaysData* PlaysData::Of(const engine::Node& node) {
+  engine::Scene* scene = node.GetScene();
+  if (!scene) return nullptr;
+  for (const auto& child : scene->Root().Children())
+    if (auto* data = child->GetComponent<PlaysData>()) return data;
+  return nullptr;
 }
 
-void PlaysData::OnDestroy() {
-  auto& hooks = HomeHooks::Get();
-  if (hooks.allPlays == &allPlays) hooks.allPlays = nullptr;
-  if (hooks.myPlays == &myPlays) hooks.myPlays = nullptr;
-  if (hooks.categories == &categories) hooks.categories = nullptr;
+PlaysHolder* AllPlaysHolder(const engine::Component& from) {
+  auto* data = PlaysData::Of(from.GetNode());
+  return data ? &data->allPlays : nullptr;
+}
+
+PlaysHolder* MyPlaysHolder(const engine::Component& from) {
+  auto* data = PlaysData::Of(from.GetNode());
+  return data ? &data->myPlays : nullptr;
 }
 
 }  // namespace lumora

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_context.h"
-#include "plays/home_hooks.h"
 #include "plays/home_page_play.h"
 
 namespace lumora {
@@ -33,7 +33,7 @@ engine::Node* PlaysPanel::AddAd(const Json& ad) {
   }
   engine::Node& cell = adTemplate(*PlayConteiner);
   cell.Rect().sizeDelta.x = PlayWidth;
-  if (auto& hook = HomeHooks::Get().decorateAdCell) hook(cell, ad);
+  if (auto* links = SceneLinks::Of(*this)) links->decorateAdCell(cell, ad);
   plays.push_back(&cell);
   return &cell;
 }

@@ -1,4 +1,5 @@
 #include "ui/builders.h"
+#include "ui/scene_parts.h"
 
 #include "engine/ui/widgets.h"
 #include "ui/animator.h"
@@ -32,6 +33,16 @@ engine::RectTransform BottomBar(float height) {
   return r;
 }
 
+engine::RectTransform TopBox(float top, float height, float inset) {
+  RectTransform r;
+  r.anchorMin = {0, 0};
+  r.anchorMax = {1, 0};
+  r.pivot = {0.5f, 0};
+  r.anchoredPosition = {0, top};
+  r.sizeDelta = {-2 * inset, height};
+  return r;
+}
+
 engine::RectTransform Centered(float width, float height) {
   RectTransform r;
   r.sizeDelta = {width, height};
@@ -56,6 +67,80 @@ engine::Label& AddLabel(Node& parent, std::string name, std::string text, float 
   return label;
 }
 
+TextStyle TitleStyle(const Theme& theme) {
+  TextStyle t;
+  t.size = theme.titleSize;
+  t.color = theme.text;
+  t.bold = true;
+  return t;
+}
+
+TextStyle BodyStyle(const Theme& theme) {
+  TextStyle t;
+  t.size = theme.bodySize;
+  t.color = theme.text;
+  return t;
+}
+
+TextStyle CaptionStyle(const Theme& theme) {
+  TextStyle t;
+  t.size = theme.captionSize;
+  t.color = theme.textMuted;
+  return t;
+}
+
+engine::Label& AddText(Node& parent, std::string name, std::string text, const TextStyle& style) {
+  auto& n = parent.CreateChild(std::move(name));
+  RectTransform r;
+  r.anchorMin = r.anchorMax = {0, 0};
+  r.pivot = {0, 0};
+  n.Rect() = r;
+  auto& label = n.AddComponent<engine::Label>(std::move(text), style.size, style.color);
+  label.SetAlignment(style.h, style.v);
+  label.SetWrap(style.wrap);
+  label.SetBold(style.bold);
+  label.SetRaycastTarget(false);
+  return label;
+}
+
+namespace {
+template <class Group>
+Node& AddGroup(Node& parent, std::string name, const Theme& theme, float spacing, engine::Padding padding,
+               bool column) {
+  auto& n = parent.CreateChild(std::move(name));
+  RectTransform r;
+  r.anchorMin = r.anchorMax = {0, 0};
+  r.pivot = {0, 0};
+  n.Rect() = r;
+  auto& g = n.AddComponent<Group>();
+  g.SetSpacing(spacing < 0 ? theme.spacing : spacing);
+  g.SetPadding(padding);
+  g.SetChildControlWidth(true);
+  g.SetChildControlHeight(true);
+  g.SetChildForceExpandWidth(column);
+  g.SetChildForceExpandHeight(!column);
+  if (column) n.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  return n;
+}
+}  // namespace
+
+Node& AddColumn(Node& parent, std::string name, const Theme& theme, float spacing, engine::Padding padding) {
+  return AddGroup<engine::VerticalLayoutGroup>(parent, std::move(name), theme, spacing, padding, true);
+}
+
+Node& AddRow(Node& parent, std::string name, const Theme& theme, float spacing, engine::Padding padding) {
+  return AddGroup<engine::HorizontalLayoutGroup>(parent, std::move(name), theme, spacing, padding, false);
+}
+
+engine::LayoutElement& SetLayoutSize(Node& node, float preferredWidth, float preferredHeight, float flexibleWidth) {
+  auto* e = node.GetComponent<engine::LayoutElement>();
+  if (!e) e = &node.AddComponent<engine::LayoutElement>();
+  e->SetPreferredWidth(preferredWidth);
+  e->SetPreferredHeight(preferredHeight);
+  e->SetFlexibleWidth(flexibleWidth);
+  return *e;
+}
+
 engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme, bool primary) {
   auto& n = AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
                      primary ? theme.primary : theme.secondary, theme.cornerRadius);
@@ -72,9 +157,9 @@ engine::Button& AddButton(Node& parent, std::string name, std::string caption, c
 namespace {
 // A full-screen dark layer that takes presses (and closes what it belongs to, when given).
 Node& AddScrim(Node& parent, const Theme& theme, std::function<void()> onPress = {}) {
+  // The panel alone swallows presses; a button only where a tap on the scrim closes something.
   auto& scrim = AddPanel(parent, "Scrim", RectTransform::Fill(), theme.scrim);
-  auto& button = scrim.AddComponent<engine::Button>();
-  if (onPress) button.onClick.Listen(std::move(onPress));
+  if (onPress) scrim.AddComponent<engine::Button>().onClick.Listen(std::move(onPress));
   return scrim;
 }
 
@@ -540,3 +625,29 @@ ShellParts BuildShell(Node& root, const Theme& theme, std::vector<MenuItem> bott
 }
 
 }  // namespace lumora::ui
+
+namespace lumora {
+
+PopupBase& BuildSimplePopup(engine::Node& popups, PopupBase::PopupType type, const std::string& title, const std::string& text,
+                            const ui::Theme& theme) {
+  std::string name(PopupBase::PopupTypeName(type));
+  if (!name.ends_with("Popup")) name += "Popup";
+  auto& node = popups.CreateChild(name);
+  node.Rect() = engine::RectTransform::Fill();
+  node.AddComponent<engine::Image>(theme.scrim);
+  auto& body = ui::AddPanel(node, "Body", ui::Centered(600, 520), theme.surface, theme.cornerRadius);
+  ui::AddLabel(body, "Title", title, theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
+               engine::RectTransform::Fill(theme.padding, 30, theme.padding, 400))
+      .SetBold(true);
+  ui::AddLabel(body, "Text", text, theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
+               engine::RectTransform::Fill(theme.padding, 130, theme.padding, 160))
+      .SetWrap(true);
+  auto& popup = node.AddComponent<PopupBase>(type);
+  auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme);
+  close.GetNode().Rect() = engine::RectTransform::Fill(theme.padding, 400, theme.padding, 30);
+  close.onClick.Listen(popup.Guard([&popup] { popup.Hide(); }));
+  node.SetActive(false);
+  return popup;
+}
+
+}  // namespace lumora

@@ -5,6 +5,7 @@
 
 #include "engine/core/node.h"
 #include "engine/render/text_layout.h"
+#include "engine/ui/layout.h"
 #include "ui/page_base.h"
 #include "ui/pickers.h"
 #include "ui/theme.h"
@@ -34,12 +35,51 @@ namespace lumora::ui {
 engine::RectTransform TopBar(float height);
 engine::RectTransform BottomBar(float height);
 engine::RectTransform Centered(float width, float height);
+// A box of the given height whose top edge is `top` below its parent's top, inset at both sides.
+engine::RectTransform TopBox(float top, float height, float inset);
 
 engine::Node& AddPanel(engine::Node& parent, std::string name, const engine::RectTransform& rect, engine::Color color,
                        float cornerRadius = 0);
 engine::Label& AddLabel(engine::Node& parent, std::string name, std::string text, float size, engine::Color color,
                         engine::HAlign h = engine::HAlign::Center, engine::VAlign v = engine::VAlign::Middle,
                         const engine::RectTransform& rect = engine::RectTransform::Fill());
+// How a text looks; one struct instead of positional arguments. Use the theme's presets.
+struct TextStyle {
+  float size = 28;
+  engine::Color color{50, 50, 50, 255};
+  bool bold = false;
+  bool wrap = true;
+  engine::HAlign h = engine::HAlign::Left;
+  engine::VAlign v = engine::VAlign::Top;
+
+  TextStyle Bold(bool b = true) const { auto t = *this; t.bold = b; return t; }
+  TextStyle Align(engine::HAlign ha, engine::VAlign va = engine::VAlign::Top) const {
+    auto t = *this;
+    t.h = ha;
+    t.v = va;
+    return t;
+  }
+  TextStyle Color(engine::Color c) const { auto t = *this; t.color = c; return t; }
+  TextStyle NoWrap() const { auto t = *this; t.wrap = false; return t; }
+};
+TextStyle TitleStyle(const Theme& theme);    // bold, title size
+TextStyle BodyStyle(const Theme& theme);     // body size, wrapping
+TextStyle CaptionStyle(const Theme& theme);  // caption size, muted
+
+// A text for a layout group: its height follows its wrapped text, so what follows moves down.
+engine::Label& AddText(engine::Node& parent, std::string name, std::string text, const TextStyle& style);
+
+// A column or a row that lays out its active children with the theme's spacing; children keep
+// their preferred heights (columns) or widths (rows). A column also fits its own height to its
+// content, so it can be the content of a scroll view or a card.
+engine::Node& AddColumn(engine::Node& parent, std::string name, const Theme& theme, float spacing = -1,
+                        engine::Padding padding = {});
+engine::Node& AddRow(engine::Node& parent, std::string name, const Theme& theme, float spacing = -1,
+                     engine::Padding padding = {});
+// Sets the size a layout group gives the node (a negative value leaves that axis to its content).
+engine::LayoutElement& SetLayoutSize(engine::Node& node, float preferredWidth, float preferredHeight,
+                                     float flexibleWidth = -1);
+
 // A rounded button with a caption label child "Text".
 engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary = true);

@@ -1,3 +1,4 @@
+#include "core/scene_links.h"
 #include "ui/info_popup.h"
 
 #include <algorithm>
@@ -87,7 +88,8 @@ void InfoPopup::Display(const InfoPopupData& data, bool twoButtons) {
   SetBodyHeight(Body, data.size == 0 ? bodyDefSize : data.size, bodyScale, bodyMaxHeight);
   if (ContentImage) {
     ContentImage->SetActive(!data.ContentImage.empty());
-    if (!data.ContentImage.empty() && loadContentImage) loadContentImage(*ContentImage, data.ContentImage);
+    if (auto* links = SceneLinks::Of(*this); links && !data.ContentImage.empty())
+      links->loadPicture(*ContentImage, data.ContentImage);
   }
   isOpened = true;  // before OnShow, so its handlers queue further requests
   PopupBase::Show();

@@ -32,8 +32,6 @@ class InfoPopup : public PopupBase {
   engine::TextTarget* SecondBtnTitle = nullptr;
   engine::Node* SecondBtn = nullptr;
   engine::Node* ContentImage = nullptr;
-  // Shows a picture (URL or asset name) in the content image; the media loader sets it.
-  std::function<void(engine::Node& image, const std::string& picture)> loadContentImage;
 
   // Process-wide.
   static inline bool isOpened = false;

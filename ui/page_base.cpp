@@ -1,3 +1,4 @@
+#include "core/scene_links.h"
 #include "ui/page_base.h"
 
 #include <algorithm>
@@ -112,7 +113,7 @@ bool PageBase::PassBackGuard() {
 void PageBase::HandleBackKey() {
   auto* hub = UIController::instance;
   if (!hub) return;
-  if (hub->tryCloseWebView && hub->tryCloseWebView()) return;
+  if (auto* links = SceneLinks::Of(*this); links && links->tryCloseWebView()) return;
   if (screenType == ScreenType::MeinMenu) {
     hub->Quit();
     return;

@@ -1,3 +1,4 @@
+#include "core/scene_links.h"
 #include "ui/scroll_snap.h"
 
 #include <algorithm>
@@ -87,7 +88,7 @@ bool ScrollSnap::IsGliding() const {
 
 void ScrollSnap::Tick() {
   SoundsController::PlaySound("tick");
-  if (LightHaptic) LightHaptic();
+  if (auto* links = SceneLinks::Of(*this)) links->lightHaptic();
 }
 
 void ScrollSnap::SetPosbyIndex(int index) {

@@ -44,8 +44,6 @@ class ScrollSnap : public engine::Component {
   bool isStopMouseDragging = true;  // true while the pointer is up
   static constexpr double kGlideSeconds = 0.2;
   static constexpr double kDelayedStopSeconds = 0.3;
-  // A light haptic tap with each tick; the platform sets it.
-  static inline std::function<void()> LightHaptic;
 
   void Init();
   void SetPosbyIndex(int index);

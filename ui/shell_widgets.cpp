@@ -1,3 +1,4 @@
+#include "core/scene_links.h"
 #include "ui/shell_widgets.h"
 
 #include <cmath>
@@ -31,15 +32,16 @@ void BannerPopup::Display(const BannerPopupData& data) {
   if (Text) Text->SetText(data.desc);
   if (TextBlock) TextBlock->SetActive(BannerController::ShowsText(data));
   if (ActionBtn) ActionBtn->SetActive(BannerController::ShowsActionButton(data));
-  if (Picture && loadPicture && !data.url.empty()) loadPicture(*Picture, data.url);
+  if (auto* links = SceneLinks::Of(*this); Picture && links && !data.url.empty()) links->loadPicture(*Picture, data.url);
   Show();
 }
 
 void BannerPopup::PressAction() {
   auto data = data_;
   Hide();
-  BannerController::PressAction(data, [this](const std::string& url) {
-    if (openUrl) openUrl(url);
+  auto* links = SceneLinks::Of(*this);
+  BannerController::PressAction(data, [links](const std::string& url) {
+    if (links) links->openUrl(url);
   });
 }
 

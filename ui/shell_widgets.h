@@ -32,9 +32,6 @@ class BannerPopup : public PopupBase {
   engine::TextTarget* Text = nullptr;
   engine::Node* TextBlock = nullptr;
   engine::Node* ActionBtn = nullptr;
-  // Shows a picture URL in the picture node; the media loader sets it.
-  std::function<void(engine::Node& picture, const std::string& url)> loadPicture;
-  std::function<void(const std::string& url)> openUrl;
   const BannerPopupData& Data() const { return data_; }
 
   void Display(const BannerPopupData& data);

@@ -1,5 +1,7 @@
 #include "ui/ui_controller.h"
 
+#include "core/scene_links.h"
+
 #include "core/app_data.h"
 #include "core/server.h"
 #include "core/silent_logout.h"
@@ -125,11 +127,11 @@ void UIController::OnDestroy() {
 void UIController::ShowFirstPage(bool isBack) {
   ClosePopup(PopupType::InitApp);
   ShowPage(FirstPage, isBack);
-  if (tryShowStartTutorial) tryShowStartTutorial();
+  if (auto* links = SceneLinks::Of(*this)) links->tryShowStartTutorial();
 }
 
 void UIController::ShowMainPage(bool isBack) {
-  if (clearWaitingPlay) clearWaitingPlay();
+  if (auto* links = SceneLinks::Of(*this)) links->clearWaitingPlay();
   ShowPage(ScreenType::MeinMenu, isBack);
 }
 
@@ -146,7 +148,7 @@ void UIController::ShowAnyPage(const std::string& pageName, const std::string& p
 
 void UIController::ShowUploadPhotoPopup(PictureCallback callback) {
   auto* popup = ShowPopup(PopupType::UploadPhoto);
-  if (popup && handUploadCallback) handUploadCallback(popup, std::move(callback));
+  if (auto* links = SceneLinks::Of(*this); popup && links) links->pickPicture(popup, std::move(callback));
 }
 
 void UIController::TryShowRateUs(bool force) {
@@ -174,10 +176,15 @@ bool UIController::CheckRegistration() {
                                   if (guest)
                                     OnLogoutAndRegister();
                                   else
-                                    OnFinishRegisterOpen();
+                                    OnFinishRegister();
                                 }),
                                 {}, true, true));
   return false;
+}
+
+void UIController::OnFinishRegister() {
+  OnFinishRegisterOpen();
+  if (auto* links = SceneLinks::Of(*this)) links->finishRegistration();
 }
 
 void UIController::BackFromRegistration() {
@@ -188,36 +195,29 @@ void UIController::BackFromRegistration() {
 }
 
 void UIController::Share(const std::string& url) {
-  if (share)
-    share(url);
-  else
-    engine::Log("[LOG][SHARE] no share sheet");
+  if (auto* links = SceneLinks::Of(*this)) links->share(url);
 }
 
 void UIController::UpdateComments(const std::string& playId) {
-  if (reloadPlay) reloadPlay(playId);
+  if (auto* links = SceneLinks::Of(*this)) links->reloadPlay(playId);
 }
 
 void UIController::UpdateNewComments(const std::string& commentType) {
-  if (commentType == "play") {
-    if (reloadPlayComments) reloadPlayComments();
-    return;
-  }
-  for (auto& [isActive, reload] : commentReloaders) {
-    if (isActive && isActive()) {
-      if (reload) reload();
-      return;
-    }
-  }
+  auto* links = SceneLinks::Of(*this);
+  if (!links) return;
+  if (commentType == "play")
+    links->reloadPlayComments();
+  else
+    links->reloadComments.Any(commentType);
 }
 
 void UIController::UpdateUserChat() {
-  if (userChatActive && userChatActive() && refreshUserChat) refreshUserChat();
+  if (auto* links = SceneLinks::Of(*this)) links->refreshUserChat.Any();
 }
 
 void UIController::OpenAnswerComment(const std::string& playId, const std::string& commentId) {
   ShowPage(ScreenType::PlayInfo, false);
-  if (openPlayToAnswer) openPlayToAnswer(playId, commentId);
+  if (auto* links = SceneLinks::Of(*this)) links->openPlayToAnswer(playId, commentId);
 }
 
 bool UIController::TryClosePopup() {

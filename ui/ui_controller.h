@@ -50,8 +50,7 @@ class UIControllerBase : public engine::Component {
   static inline UIControllerBase* current_ = nullptr;
 };
 
-// The UI hub: one per scene. Links to other subsystems are hooks the scene fills in; an unset
-// hook makes its operation do nothing.
+// The UI hub: one per scene. It reaches other subsystems through the scene's links.
 class UIController : public UIControllerBase {
  public:
   UIController();
@@ -68,20 +67,8 @@ class UIController : public UIControllerBase {
   std::vector<PopupBase*> popups;
   PopupBase* infoPopup = nullptr;  // the one of `popups` that stays open on the back key
 
-  // Hooks into the other subsystems.
-  std::function<void()> tryShowStartTutorial;                      // tutorial
-  std::function<void()> clearWaitingPlay;                          // play page
-  std::function<void(const std::string&)> reloadPlay;              // play page, by play id
-  std::function<void()> reloadPlayComments;                        // play page, first 1000
-  // Comment lists reloaded by UpdateNewComments for a type other than "play": the first active wins.
-  std::vector<std::pair<std::function<bool()>, std::function<void()>>> commentReloaders;
-  std::function<bool()> userChatActive;
-  std::function<void()> refreshUserChat;
-  std::function<void(const std::string& playId, const std::string& commentId)> openPlayToAnswer;
-  std::function<void(const std::string& text)> share;              // the share sheet
+  // Other subsystems are reached through the scene's links (core/scene_links.h).
   using PictureCallback = std::function<void(const std::string& picturePath)>;
-  std::function<void(PopupBase* popup, PictureCallback)> handUploadCallback;
-  std::function<bool()> tryCloseWebView;                           // true when it was open
   std::function<void()> silentLogout;  // tells the back end; unset: SilentLogout::Logout(true)
   // Rebuilds the scene from its start. It must defer the rebuild past the current frame, since
   // it is called from a button handler inside the scene.
@@ -111,7 +98,7 @@ class UIController : public UIControllerBase {
   void TryShowWheelOfFortune(bool force);
   // True when the profile is complete; otherwise asks to complete it (callers then stop).
   bool CheckRegistration();
-  void OnFinishRegister() { OnFinishRegisterOpen(); }
+  void OnFinishRegister();
   void BackFromRegistration();
   void OpenBalckList() { OnOpenBlackListPage(); }
   void Share(const std::string& url);

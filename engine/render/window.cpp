@@ -115,4 +115,10 @@ void Window::StopTextInput() { SDL_StopTextInput(); }
 
 bool Window::TextInputActive() const { return SDL_IsTextInputActive() == SDL_TRUE; }
 
+bool OpenUrlInBrowser(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) == 0) return true;
+  Logf("[ENGINE] the browser did not take the address: {}", SDL_GetError());
+  return false;
+}
+
 }  // namespace engine

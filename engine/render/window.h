@@ -59,4 +59,7 @@ class Window {
   Vec2 windowSize_;
 };
 
+// Hands an address to the desktop's browser; false when the desktop refused it.
+bool OpenUrlInBrowser(const std::string& url);
+
 }  // namespace engine

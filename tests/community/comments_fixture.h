@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scene_links.h"
 #include "community/add_comment_popup.h"
 #include "community/comment_helper_service.h"
 #include "community/comment_widgets.h"
@@ -23,8 +24,12 @@ class CommentsFixture : public RequestFixture {
     RequestFixture::SetUp();
     auto& root = scene->Root();
     hub = &root.CreateChild("UI").AddComponent<UIController>();
-    hub->reloadPlayComments = [this] { ++playRefreshes; };
-    hub->commentReloaders = {{[] { return true; }, [this] { ++otherRefreshes; }}};
+    auto& links = root.CreateChild("Services").AddComponent<SceneLinks>();
+    links.Keep(links.reloadPlayComments.Provide([this] { ++playRefreshes; }));
+    links.Keep(links.reloadComments.Provide([this](const std::string&) {
+      ++otherRefreshes;
+      return true;
+    }));
     container = &root.CreateChild("Content");
     header = &container->CreateChild("CommentsBlock");
     lists = std::make_shared<CommentLists>();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/scene_links.h"
 #include "media/image_loader.h"
 #include "media/image_roller.h"
 #include "media/media_popup.h"
@@ -182,7 +183,11 @@ class AdButtonTest : public MediaPopupTest, public ::testing::WithParamInterface
 
 TEST_P(AdButtonTest, ShownAndActsByPage) {
   std::string opened, clicked;
-  MediaPopup::openUrl = [&](const std::string& u) { opened = u; };
+  auto& links = scene.Root().CreateChild("Services").AddComponent<SceneLinks>();
+  links.Keep(links.openUrl.Provide([&](const std::string& u) {
+    opened = u;
+    return true;
+  }));
   MediaPopupData d = Data(0, GetParam().link, GetParam().page);
   d.clickCallback = [&](const std::string& page, const std::string&) { clicked = page; };
   MediaPopup::Show(std::move(d));
@@ -190,7 +195,6 @@ TEST_P(AdButtonTest, ShownAndActsByPage) {
   popup->OpenAdLink();
   EXPECT_EQ(opened, GetParam().opened);
   EXPECT_EQ(clicked, GetParam().clicked);
-  MediaPopup::openUrl = nullptr;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -108,9 +108,9 @@ TEST_F(HomeFixture, TappingACardOpensItsPlay) {
 
 TEST_F(HomeFixture, AdvertCellsGoThroughTheHook) {
   std::vector<std::string> seen;
-  HomeHooks::Get().decorateAdCell = [&](engine::Node& cell, const Json& ad) {
+  links->Keep(links->decorateAdCell.Provide([&](engine::Node& cell, const Json& ad) {
     seen.push_back(cell.Name() + ":" + AsTextAt(ad, "video").value_or(""));
-  };
+  }));
   Reply(Response(Running("1", 1, 5), TwoCats(), 2));
   EXPECT_EQ(seen, (std::vector<std::string>{"Ad:http://media/ad1.jpg"}));
 }
@@ -126,7 +126,6 @@ TEST_F(HomeFixture, ReloadClearsThePageBeforeTheRequest) {
 }
 
 TEST_F(HomeFixture, UpdateAllawRegisterFollowsTheHolder) {
-  HomeHooks::Get().allPlays = &data->allPlays;
   Reply(Response({P{"1", "1"}}, TwoCats()));
   auto* card = home->addedPlayLines.at(0)->allPlays.at(0);
   EXPECT_FALSE(card->Select->ActiveSelf());

@@ -4,13 +4,13 @@
 
 #include <fmt/format.h>
 
+#include "core/scene_links.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_context.h"
 #include "media/media_hub.h"
 #include "plays/home_builders.h"
-#include "plays/home_hooks.h"
 #include "plays/home_page_play.h"
 #include "plays/home_page_request.h"
 #include "plays/home_reloader.h"
@@ -61,10 +61,10 @@ class HomeFixture : public RequestFixture {
     RequestFixture::SetUp();
     engine::SetUiCanvasSize({720, 1280});
     scene->AddLateHook([this] { engine::UiLayout::Run(scene->Root()); });
-    HomeHooks::Get() = HomeHooks{};
     HomePageRequest::IsLoaded = false;
     Server::IsNeedReloadHomeContent = false;
     data = &Add<PlaysData>("Services");
+    links = &data->GetNode().AddComponent<SceneLinks>();
     page = &ui::BuildTitledPage(scene->Root(), PageBase::ScreenType::MeinMenu, "Розыгрыши", theme);
     parts = BuildHomePage(page->GetNode(), data->allPlays, data->myPlays, data->categories, theme);
     page->GetNode().SetActive(true);  // pages start hidden
@@ -74,7 +74,6 @@ class HomeFixture : public RequestFixture {
     Frame();
   }
   void TearDown() override {
-    HomeHooks::Get() = HomeHooks{};
     RequestFixture::TearDown();
   }
 
@@ -111,6 +110,7 @@ class HomeFixture : public RequestFixture {
 
   ui::Theme theme;
   PlaysData* data = nullptr;
+  SceneLinks* links = nullptr;
   PageWithSubPages* page = nullptr;
   HomePageParts parts;
   HomePageRequest* home = nullptr;

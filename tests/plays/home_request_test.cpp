@@ -188,10 +188,10 @@ TEST(PlaysHolderTest, RemoveAndQueries) {
 
 TEST_F(HomeFixture, FirstReplyOpensAWaitingPlayLink) {
   int opens = 0;
-  HomeHooks::Get().needOpenPlay = [] { return true; };
-  HomeHooks::Get().playOpen = [&] { ++opens; };
+  links->Keep(links->needOpenPlay.Provide([] { return true; }));
+  links->Keep(links->playOpen.Provide([&] { ++opens; }));
   int wheel = 0;
-  HomeHooks::Get().checkWheel = [&] { ++wheel; };
+  links->Keep(links->checkWheel.Provide([&] { ++wheel; }));
   Reply(Response({}, OneCat()));
   EXPECT_EQ(opens, 1);
   EXPECT_TRUE(Server::IsNeedReloadHomeContent);

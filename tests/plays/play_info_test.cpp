@@ -80,10 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PlayInfoTest, AWinnerGetsTheDeliveryFormForThePlay) {
   std::string delivery;
-  WinHooks::Get().initDelivery = [&](const std::string& id) { delivery = id; };
+  links->Keep(links->initDelivery.Provide([&](const std::string& id) { delivery = id; }));
   MakeMine("5");
   Open(Reply({{"finished", "1"}, {"winners", Json::array({Json{{"user_id", 77}}})}}));
-  WinHooks::Get() = WinHooks{};
   EXPECT_EQ(outcomes, std::vector<std::string>{"Win"});
   EXPECT_EQ(delivery, "5");
 }
@@ -164,8 +163,8 @@ TEST_F(PlayInfoTest, ATeamPlaysShareTitleCarriesTheTeamCode) {
   EXPECT_EQ(request->share_title, "Выиграй!");
   EXPECT_EQ(request->command_title, "");
   std::vector<std::string> shared;
-  PlayInfoHooks::Get().sharePlay = [&](const std::string& id, const std::string& title, const std::string& desc,
-                                       const std::string& code) { shared = {id, title, desc, code}; };
+  links->Keep(links->sharePlay.Provide([&](const std::string& id, const std::string& title, const std::string& desc,
+                                           const std::string& code) { shared = {id, title, desc, code}; }));
   Open(Reply({{"need_command", "1"}, {"command_title", "Орлы"}, {"share_title", "T"}, {"share_description", "D"}}));
   request->Share();
   EXPECT_EQ(shared, (std::vector<std::string>{"5", "Код команды: \"Орлы\". T", "D", "Орлы"}));
@@ -229,9 +228,9 @@ TEST_F(PlayInfoTest, TheRulesSummaryTellsTeamsAndHidesWhatADonationLacks) {
 
 TEST_F(PlayInfoTest, ThePartnerIsCutToItsLengthAndOpensItsPage) {
   std::string partnerOpened;
-  PlayInfoHooks::Get().openPartner = [&](const std::string& id) { partnerOpened = id; };
+  links->Keep(links->openPartner.Provide([&](const std::string& id) { partnerOpened = id; }));
   std::vector<Json> added;
-  PlayInfoHooks::Get().addPartner = [&](const Json& p) { added.push_back(p); };
+  links->Keep(links->addPartner.Provide([&](const Json& p) { added.push_back(p); }));
   const std::string longText(100, 'x');
   Open(Reply({{"partner_id", 3},
               {"partner", {{"id", "3"}, {"title", "ТехноМир"}, {"description", longText}, {"image", ""},

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/scene_links.h"
 #include "coins/ad_controller.h"
 #include "coins/ads_settings.h"
 #include "coins/yandex_ad_controller.h"
@@ -23,11 +24,10 @@
 #include "plays/home_page_request.h"
 #include "plays/instagram_popup.h"
 #include "plays/play_info_builders.h"
-#include "plays/play_info_hooks.h"
+#include "plays/play_helpers.h"
 #include "plays/play_info_request.h"
 #include "plays/plays_holder.h"
 #include "plays/progress_block.h"
-#include "plays/win_hooks.h"
 #include "tests/coins/fake_ad_network.h"
 #include "tests/core/request_fixture.h"
 #include "ui/builders.h"
@@ -52,9 +52,12 @@ class PlayPageFixture : public RequestFixture {
     hub.renderer = &renderer;
     hub.http = &http;
     InstallMediaTemplates(hub, theme);
-    PlayInfoHooks::Get() = PlayInfoHooks{};
-    PlayInfoHooks::Get().openUrl = [this](const std::string& url) { opened.push_back(url); };
-    PlayInfoHooks::Get().tutorialHint = [this](const std::string& hint) { hints.push_back(hint); };
+    links = &scene->Root().CreateChild("Services").AddComponent<SceneLinks>();
+    links->Keep(links->openUrl.Provide([this](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    }));
+    links->Keep(links->tutorialHint.Provide([this](const std::string& hint) { hints.push_back(hint); }));
     HomePageRequest::MyPlaysChache.clear();
     GetPlayInfoRequest::waitingForOpenPlayID.clear();
     Server::IsNeedReloadHomeContent = false;
@@ -73,6 +76,11 @@ class PlayPageFixture : public RequestFixture {
     yandex = &adsNode.AddComponent<YandexAdController>(&network, AdsSettings{});
     ads = &adsNode.AddComponent<AdController>();
     ads->yandex = yandex;
+    links->Keep(links->isAdReady.Provide([this](const std::string& id, bool donate) { return ads->IsAdReady(id, donate); }));
+    links->Keep(links->showRewardedVideo.Provide(
+        [this](std::function<void(bool)> done, const std::string& id, bool donate, std::function<void()> onError) {
+          ads->ShowRewardedVideo(std::move(done), id, donate, std::move(onError));
+        }));
     request = parts.request;
     request->AllPlays = &allPlays;
     request->MyPlays = &myPlays;
@@ -100,7 +108,6 @@ class PlayPageFixture : public RequestFixture {
     scene.reset();
     ImageLoader::ClearCache();
     MediaHub::Get() = MediaHub{};
-    PlayInfoHooks::Get() = PlayInfoHooks{};
     HomePageRequest::MyPlaysChache.clear();
     GetPlayInfoRequest::waitingForOpenPlayID.clear();
     Server::IsNeedReloadHomeContent = false;
@@ -170,6 +177,7 @@ class PlayPageFixture : public RequestFixture {
   FakeAdNetwork network;
   YandexAdController* yandex = nullptr;
   AdController* ads = nullptr;
+  SceneLinks* links = nullptr;
   std::vector<std::string> outcomes, opened, hints;
   std::string consolation, clipboard;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/scene_links.h"
 #include "core/app_data.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -138,7 +139,8 @@ TEST_F(BackKeyTest, SideMenuOpenTakesTheKeyAndCloses) {
 
 TEST_F(BackKeyTest, AnOpenWebViewIsClosedFirst) {
   bool webViewOpen = true;
-  hub->tryCloseWebView = [&] { return std::exchange(webViewOpen, false); };
+  auto& links = scene->Root().CreateChild("Services").AddComponent<SceneLinks>();
+  links.Keep(links.tryCloseWebView.Provide([&] { return std::exchange(webViewOpen, false); }));
   hub->ShowMainPage(false);
   hub->ShowWinnersPage(false);
   Back();

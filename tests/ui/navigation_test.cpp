@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/scene_links.h"
 #include "core/app_data.h"
 #include "core/server.h"
 #include "engine/core/log.h"
@@ -114,7 +115,8 @@ TEST_F(NavigationTest, ShowFirstPageClosesTheStartPopupAndTriesTheTutorial) {
   auto& init = initNode.AddComponent<PopupBase>(PopupType::InitApp);
   hub->Collect();
   int tutorial = 0;
-  hub->tryShowStartTutorial = [&] { ++tutorial; };
+  auto& links = scene->Root().CreateChild("Services").AddComponent<SceneLinks>();
+  links.Keep(links.tryShowStartTutorial.Provide([&] { ++tutorial; }));
   hub->FirstPage = ScreenType::MyPlays;
   hub->ShowInitPopup();
   EXPECT_TRUE(init.IsShown());

@@ -1,4 +1,6 @@
-#include "plays/play_info_hooks.h"
+#include "plays/play_helpers.h"
+
+#include "core/scene_links.h"
 
 #include "core/shell.h"
 #include "engine/core/log.h"
@@ -6,10 +8,10 @@
 
 namespace lumora {
 
-void OpenPlayUrl(const std::string& url) {
+void OpenPlayUrl(const engine::Component& from, const std::string& url) {
   if (url.empty()) return;
-  if (auto& open = PlayInfoHooks::Get().openUrl) {
-    open(url);
+  if (auto* links = SceneLinks::Of(from)) {
+    links->openUrl(url);
     return;
   }
   if (auto* shell = Shell::Instance())

@@ -1,11 +1,10 @@
 // The home page, my plays and the partners' plays.
-#include "app/scene_parts.h"
+#include "ui/scene_parts.h"
 
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
 #include "plays/home_builders.h"
-#include "plays/home_hooks.h"
 #include "plays/home_page_play.h"
 #include "plays/home_page_request.h"
 #include "plays/play_lists.h"
@@ -42,44 +41,16 @@ Node& AddListBlock(Node& content, const std::string& name, const std::string& ti
   return list;
 }
 
-void OpenPlay(const std::string& playId) {
-  auto* hub = UIController::instance;
-  if (!hub) return;
-  if (hub->reloadPlay) hub->reloadPlay(playId);
-  hub->ShowPlayInfoPage(false);
-}
-
-// Until the coins subsystem attaches its advert card: the advert's picture and text.
-void DefaultAdCell(Node& cell, const Json& ad, const ui::Theme& theme) {
-  const std::string media = AsTextAt(ad, "video").value_or("");
-  RectTransform pic = RectTransform::Fill(16, 16, 16, 170);
-  ui::AddPanel(cell, "PicBack", pic, theme.secondary, 12);
-  auto& picNode = cell.CreateChild("Pic");
-  picNode.Rect() = pic;
-  picNode.AddComponent<engine::Image>().SetCornerRadius(12);
-  auto& loader = picNode.AddComponent<ImageLoader>();
-  loader.keepOnDisable = true;
-  loader.LoadImage(media);
-  if (ImageLoader::IsVideo(media)) loader.TryPlayVideo();
-  ui::AddLabel(cell, "Caption", "Реклама", theme.captionSize, theme.textMuted, engine::HAlign::Left,
-               engine::VAlign::Top, RectTransform::Fill(20, 316, 20, 120));
-  auto& text = ui::AddLabel(cell, "Text", AsTextAt(ad, "description").value_or(""), theme.bodySize - 2, theme.text,
-                            engine::HAlign::Left, engine::VAlign::Top, RectTransform::Fill(20, 350, 20, 16));
-  text.SetWrap(true);
-  text.SetBold(true);
-}
-
 }  // namespace
 
 void BuildHomeScene(SceneParts& parts) {
   auto& data = parts.services.AddComponent<PlaysData>();
-  auto& hooks = HomeHooks::Get();
   const ui::Theme& theme = parts.theme;
-  hooks.decorateAdCell = [&theme](Node& cell, const Json& ad) { DefaultAdCell(cell, ad, theme); };
+  SceneLinks& links = parts.links;
+  auto openPlay = [&links](const std::string& id) { links.openPlay(id); };
 
-  auto home = parts.pages.find(ScreenType::MeinMenu);
-  if (home != parts.pages.end()) {
-    PageWithSubPages& page = *home->second;
+  {
+    PageWithSubPages& page = parts.Page(ScreenType::MeinMenu, "Розыгрыши");
     HomePageParts built = BuildHomePage(page.GetNode(), data.allPlays, data.myPlays, data.categories, theme);
     if (HomePageRequest* request = built.request) {
       auto onShow = request->Guard([request] {
@@ -88,23 +59,14 @@ void BuildHomeScene(SceneParts& parts) {
       });
       page.OnShow.Listen(onShow);
       page.OnShowFromBack.Listen(onShow);
-      request->OnOpenPlay.Listen([](const std::string& id) { OpenPlay(id); });
-      request->OnOpenStoryGroups.Listen([](const std::string& id) {
-        auto& h = HomeHooks::Get();
-        if (h.openStoryGroup) {
-          h.openStoryGroup(id);
-        } else if (UIController::instance) {
-          engine::Log("[PLAY] story group " + id);
-          UIController::instance->ShowPage(ScreenType::Stories, false);
-        }
-      });
+      request->OnOpenPlay.Listen(request->Guard(openPlay));
+      request->OnOpenStoryGroups.Listen(request->Guard([&links](const std::string& id) { links.openStoryGroup(id); }));
     }
   }
 
   HomeLayout layout;
-  auto myPlays = parts.pages.find(ScreenType::MyPlays);
-  if (myPlays != parts.pages.end()) {
-    PageWithSubPages& page = *myPlays->second;
+  {
+    PageWithSubPages& page = parts.Page(ScreenType::MyPlays, "Мои розыгрыши");
     if (Node* content = page.GetNode().Find("Scroll/Content")) {
       auto& helper = page.GetNode().AddComponent<MyPlaysPageHelper>();
       helper.AllPLays = &data.myPlays;
@@ -113,7 +75,7 @@ void BuildHomeScene(SceneParts& parts) {
       helper.wonContainer = &AddListBlock(*content, "Won", "Мои победы", theme);
       helper.waitingContainer = &AddListBlock(*content, "Waiting", "Жду розыгрыша", theme);
       helper.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
-      helper.OnOpenPlay.Listen([](const std::string& id) { OpenPlay(id); });
+      helper.OnOpenPlay.Listen(helper.Guard(openPlay));
       auto onShow = helper.Guard([&helper] {
         helper.Init();
         FitWrapper(*helper.wonContainer->Parent(), *helper.wonContainer);
@@ -124,9 +86,8 @@ void BuildHomeScene(SceneParts& parts) {
     }
   }
 
-  auto partner = parts.pages.find(ScreenType::PartnerInfo);
-  if (partner != parts.pages.end()) {
-    PageWithSubPages& page = *partner->second;
+  {
+    PageWithSubPages& page = parts.Page(ScreenType::PartnerInfo, "Партнёр");
     if (Node* content = page.GetNode().Find("Scroll/Content")) {
       auto& list = page.GetNode().AddComponent<PartnersPlaysPage>();
       list.AllPLays = &data.allPlays;
@@ -135,11 +96,11 @@ void BuildHomeScene(SceneParts& parts) {
       list.bottomdist = 24;
       list.container = &AddListBlock(*content, "PartnerPlays", "Розыгрыши партнёра", theme);
       list.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
-      list.OnOpenPlay.Listen([](const std::string& id) { OpenPlay(id); });
-      hooks.showPartnerPlays = list.Guard([&list](const std::string& partnerId) {
+      list.OnOpenPlay.Listen(list.Guard(openPlay));
+      links.Keep(links.showPartnerPlays.Provide(list.Guard([&list](const std::string& partnerId) {
         list.Init(partnerId);
         FitWrapper(*list.container->Parent(), *list.container);
-      });
+      })));
     }
   }
 }

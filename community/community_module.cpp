@@ -1,6 +1,4 @@
 // Comments on plays, profiles and photos.
-#include "app/scene_parts.h"
-
 #include "community/add_comment_popup.h"
 #include "community/comment_widgets.h"
 #include "community/comments_page.h"
@@ -9,26 +7,22 @@
 #include "engine/core/node.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
+#include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
+namespace {
 
-void BuildCommentsScene(SceneParts& parts) {
-  const ui::Theme& theme = parts.theme;
-  comments_ui::BuildAddCommentPopup(*parts.shell.popups, theme);
-
-  // Until the play page has its own content, the play's comments fill the PlayInfo page.
-  auto it = parts.pages.find(PageBase::ScreenType::PlayInfo);
-  if (it == parts.pages.end()) return;
-  auto& pageNode = it->second->GetNode();
+// The header and the lines of an object's comments at the end of a page's column.
+ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commentType, const ui::Theme& theme) {
   engine::Node* content = pageNode.Find("Scroll/Content");
   engine::Node* scroll = pageNode.Find("Scroll");
   if (!content || !scroll) {
-    engine::Log("[LOG][COMMENTS] the PlayInfo page has no list for comments");
-    return;
+    engine::Logf("[LOG][COMMENTS] the page {} has no list for comments", pageNode.Name());
+    return nullptr;
   }
   auto& header = comments_ui::BuildCommentsHeader(*content, theme);
-  auto& page = pageNode.AddComponent<CommentsPageController>("play");
+  auto& page = pageNode.AddComponent<CommentsPageController>(commentType);
   page.HeaderText = header.Find("Text")->GetComponent<engine::Label>();
   page.HeaderAvatar = header.Find("Avatar")->GetComponent<ImageLoader>();
   page.ScrollView = scroll;
@@ -45,17 +39,19 @@ void BuildCommentsScene(SceneParts& parts) {
     if (auto* button = write->GetComponent<engine::Button>())
       button->onClick.Listen(page.Guard([&page] { page.SendComment(); }));
   }
-  page.OnOpenProfileEvent.Listen(page.Guard([](const std::string& userId) {
-    // The public profile arrives with the profiles; until then the hub's page opens.
-    engine::Logf("[LOG][COMMENTS] open profile {}", userId);
-    if (UIController::instance) UIController::instance->ShowPage(PageBase::ScreenType::Profile, false);
+  page.OnOpenProfileEvent.Listen(page.Guard([&page](const std::string& userId) {
+    if (auto* links = SceneLinks::Of(page)) links->openProfile(userId);
   }));
+  return &page;
+}
 
-  UIController& hub = parts.hub;
-  hub.reloadPlay = page.Guard([&page](const std::string& playId) { page.ShowObject(playId); });
-  hub.reloadPlayComments = page.Guard([&page] { page.GetComments(0, 1000); });
-  hub.openPlayToAnswer = page.Guard(
-      [&page](const std::string& playId, const std::string& commentId) { page.ShowObjectAtComment(playId, commentId); });
+}  // namespace
+
+void BuildCommunityModule(SceneParts& parts) {
+  const ui::Theme& theme = parts.theme;
+  comments_ui::BuildAddCommentPopup(*parts.shell.popups, theme);
+  parts.links.Keep(parts.links.attachComments.Provide(
+      [&theme](engine::Node& page, const std::string& type) { return AttachComments(page, type, theme); }));
 }
 
 }  // namespace lumora

@@ -1,5 +1,7 @@
 // Pictures and videos: the templates and references the loaders take from the hub.
-#include "app/scene_parts.h"
+#include "ui/scene_parts.h"
+#include "engine/core/node.h"
+#include "media/image_loader.h"
 #include "media/media_builders.h"
 #include "media/media_hub.h"
 #include "media/media_popup.h"
@@ -7,7 +9,7 @@
 
 namespace lumora {
 
-void BuildMediaScene(SceneParts& parts) {
+void BuildMediaModule(SceneParts& parts) {
   MediaHub& hub = MediaHub::Get();
   hub.renderer = &parts.ctx.renderer;
   hub.http = &parts.ctx.http;
@@ -16,6 +18,11 @@ void BuildMediaScene(SceneParts& parts) {
     MediaPopup& popup = BuildMediaPopup(*parts.shell.popups, parts.theme);
     parts.hub.popups.push_back(&popup);
   }
+  parts.links.Keep(parts.links.loadPicture.Provide([](engine::Node& node, const std::string& url) {
+    auto* loader = node.GetComponent<ImageLoader>();
+    if (!loader) loader = &node.AddComponent<ImageLoader>();
+    loader->LoadImage(url);
+  }));
 }
 
 }  // namespace lumora

@@ -12,7 +12,7 @@
 #include "account/recovery.h"
 #include "account/registration_sub_page.h"
 #include "account/sign_in_steps.h"
-#include "app/scene_parts.h"
+#include "ui/scene_parts.h"
 #include "core/app_data.h"
 #include "core/server.h"
 #include "engine/core/log.h"
@@ -26,6 +26,7 @@ namespace lumora {
 namespace {
 
 using engine::InputField;
+using ui::TopBox;
 using engine::Node;
 using engine::RectTransform;
 
@@ -200,12 +201,10 @@ void BuildAgePopup(SceneParts& parts) {
 
 }  // namespace
 
-void BuildAccountScene(SceneParts& parts) {
+void BuildAccountModule(SceneParts& parts) {
   InstallResourcePictures(parts.ctx.renderer, parts.ctx.assetsDir);
   BuildAgePopup(parts);
-  auto found = parts.pages.find(PageBase::ScreenType::Login);
-  if (found == parts.pages.end()) return;
-  PageWithSubPages& login = *found->second;
+  PageWithSubPages& login = parts.Page(PageBase::ScreenType::Login, "Вход");
   Node& page = login.GetNode();
   if (auto* scroll = page.Find("Scroll")) scroll->SetActive(false);  // the steps take its place
   const auto& theme = parts.theme;

@@ -1,15 +1,14 @@
 // Winners, rewards and delivery of prizes.
-#include "app/scene_parts.h"
+#include "ui/scene_parts.h"
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
 #include "plays/delivery_request.h"
-#include "plays/home_hooks.h"
+#include "plays/plays_data.h"
 #include "plays/plays_holder.h"
 #include "plays/reward_request.h"
 #include "plays/win_controller.h"
-#include "plays/win_hooks.h"
 #include "plays/winners_builders.h"
 #include "plays/winners_page.h"
 #include "ui/ui_controller.h"
@@ -20,8 +19,8 @@ namespace {
 using ScreenType = PageBase::ScreenType;
 
 // The signed-in user's won plays above the list; a tile opens the delivery form for its play.
-void FillMyWins(const WinnersPageParts& parts, const ui::Theme& theme, const WinnersLayout& layout,
-                float listTop) {
+void FillMyWins(const WinnersPageParts& parts, const ui::Theme& theme, const WinnersLayout& layout, float listTop,
+                SceneLinks& links) {
   engine::Node& row = *parts.myWinsRow;
   for (const auto& old : row.Children()) {
     if (old->IsDestroyPending()) continue;
@@ -30,14 +29,12 @@ void FillMyWins(const WinnersPageParts& parts, const ui::Theme& theme, const Win
     old->Destroy();
   }
   std::vector<PlayPtr> wins;
-  if (auto* mine = HomeHooks::Get().myPlays) wins = mine->GetWinnedPlays();
+  if (auto* data = PlaysData::Of(row)) wins = data->myPlays.GetWinnedPlays();
   for (const auto& play : wins) {
     auto& tile = BuildWinTile(row, play->plays_id, theme, layout);
     if (tile.Title) tile.Title->SetText(play->plays_title);
     tile.SetPhoto(play->plays_image.empty() ? std::string() : play->plays_image.front());
-    tile.onClick = [](const std::string& playId) {
-      if (auto open = WinHooks::Get().openDelivery) open(playId);
-    };
+    tile.onClick = [&links](const std::string& playId) { links.openDelivery(playId); };
   }
   parts.myWins->SetActive(!wins.empty());
   parts.scroll->Rect() = engine::RectTransform::Fill(0, listTop + (wins.empty() ? 0 : layout.myWinsHeight), 0,
@@ -51,29 +48,28 @@ void BuildWinnersScene(SceneParts& parts) {
   const ui::Theme& theme = parts.theme;
   static const WinnersLayout layout;
 
-  if (auto it = parts.pages.find(ScreenType::Delivery); it != parts.pages.end()) {
-    PageWithSubPages& page = *it->second;
+  SceneLinks& links = parts.links;
+  {
+    PageWithSubPages& page = parts.Page(ScreenType::Delivery, "Доставка");
     DeliveryRequest& delivery = BuildDeliveryForm(page.GetNode(), theme);
     UIController* hub = &parts.hub;
-    WinHooks::Get().initDelivery = delivery.Guard([d = &delivery](const std::string& playId) { d->Init(playId); });
-    WinHooks::Get().openDelivery = delivery.Guard([d = &delivery, hub](const std::string& playId) {
+    links.Keep(links.initDelivery.Provide(delivery.Guard([d = &delivery](const std::string& playId) { d->Init(playId); })));
+    links.Keep(links.openDelivery.Provide(delivery.Guard([d = &delivery, hub](const std::string& playId) {
       d->Init(playId);
       hub->ShowPage(ScreenType::Delivery, false);
-    });
+    })));
   }
 
-  if (auto it = parts.pages.find(ScreenType::Winners); it != parts.pages.end()) {
-    PageWithSubPages& page = *it->second;
+  {
+    PageWithSubPages& page = parts.Page(ScreenType::Winners, "Победители");
     WinnersPageParts winners = BuildWinnersPage(page.GetNode(), theme, layout);
     GetWinners* request = winners.request;
     const float listTop = theme.titleSize * 2;
-    page.OnShow.Listen(request->Guard([winners, &theme, listTop, request] {
-      FillMyWins(winners, theme, layout, listTop);
+    page.OnShow.Listen(request->Guard([winners, &theme, listTop, request, &links] {
+      FillMyWins(winners, theme, layout, listTop, links);
       request->Load();
     }));
-    request->OnOpenProfileEvent.Listen([](const std::string& userId) {
-      engine::Logf("[LOG][WINNERS] open the profile of user {}", userId);
-    });
+    request->OnOpenProfileEvent.Listen(request->Guard([&links](const std::string& userId) { links.openProfile(userId); }));
   }
 
   auto& reward = parts.services.AddComponent<RewardRequest>();

@@ -1,5 +1,5 @@
 // The wheel of fortune: the wheel popup and the mini wheel on the home page.
-#include "app/scene_parts.h"
+#include "ui/scene_parts.h"
 
 #include <SDL.h>
 
@@ -9,7 +9,6 @@
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/render/fonts.h"
-#include "plays/home_hooks.h"
 #include "plays/mini_wheel_control.h"
 #include "plays/wheel_builders.h"
 #include "plays/wheel_notice.h"
@@ -79,18 +78,18 @@ void BuildWheelScene(SceneParts& parts) {
   else
     parts.services.AddComponent<SoundsController>();
 
-  auto home = parts.pages.find(PageBase::ScreenType::MeinMenu);
-  if (home == parts.pages.end() || !home->second) {
+  PageWithSubPages* home = parts.FindPage(PageBase::ScreenType::MeinMenu);
+  if (!home) {
     engine::Log("[LOG][WHEEL] no home page: the mini wheel is not placed");
     return;
   }
-  MiniWheelControl& mini = BuildMiniWheel(home->second->GetNode(), parts.theme);
+  MiniWheelControl& mini = BuildMiniWheel(home->GetNode(), parts.theme);
   auto& notice = parts.services.AddComponent<WheelNoticeRequest>();
   // After each home page load: refresh from what is stored, then from the back end's grant.
-  HomeHooks::Get().checkWheel = mini.Guard([&mini, &notice] {
+  parts.links.Keep(parts.links.checkWheel.Provide(mini.Guard([&mini, &notice] {
     mini.CheckWheel();
     notice.Send();
-  });
+  })));
   mini.CheckWheel();
 }
 

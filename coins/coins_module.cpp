@@ -1,6 +1,6 @@
 // Earning coins by adverts: the advert network and its controllers, the earn page, the home
 // page's advert cards.
-#include "app/scene_parts.h"
+#include "ui/scene_parts.h"
 
 #include "coins/ad_controller.h"
 #include "coins/ads_settings.h"
@@ -14,7 +14,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
-#include "plays/home_hooks.h"
 #include "services/localization_model.h"
 #include "ui/ui_controller.h"
 
@@ -118,7 +117,7 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
 
 }  // namespace
 
-void BuildCoinsScene(SceneParts& parts) {
+void BuildCoinsModule(SceneParts& parts) {
   const ui::Theme& theme = parts.theme;
   const AdsSettings settings = AdsSettings::FromConfig(parts.ctx.config);
 
@@ -140,10 +139,19 @@ void BuildCoinsScene(SceneParts& parts) {
     yandex.RequestRewardedAd();
   }));
 
-  auto earn = parts.pages.find(PageBase::ScreenType::ChargeOrEarn);
-  if (earn != parts.pages.end()) BuildEarnPage(parts, *earn->second);
+  BuildEarnPage(parts, parts.Page(PageBase::ScreenType::ChargeOrEarn, "Заработать монеты"));
 
-  HomeHooks::Get().decorateAdCell = [&theme](Node& cell, const Json& ad) { DecorateAdCell(cell, ad, theme); };
+  SceneLinks& links = parts.links;
+  links.Keep(links.decorateAdCell.Provide(
+      controller.Guard([&theme](Node& cell, const Json& ad) { DecorateAdCell(cell, ad, theme); })));
+  links.Keep(links.isAdReady.Provide([&controller](const std::string& adId, bool isDonate) {
+    return controller.IsAdReady(adId, isDonate);
+  }));
+  links.Keep(links.showRewardedVideo.Provide(controller.Guard(
+      [&controller](std::function<void(bool)> processed, const std::string& adId, bool isDonate,
+                    std::function<void()> onError) {
+        controller.ShowRewardedVideo(std::move(processed), adId, isDonate, std::move(onError));
+      })));
 }
 
 }  // namespace lumora

@@ -1,0 +1,169 @@
+// The app's real scene, built by the same function main uses: every link between subsystems
+// has a provider unless it is declared as waiting for a later subsystem, every button acts,
+// and a rebuilt scene leaves nothing of the old one reachable.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/scene.h"
+#include "core/config.h"
+#include "core/scene_links.h"
+#include "core/storage.h"
+#include "engine/core/clock.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/platform/credentials.h"
+#include "engine/platform/http.h"
+#include "engine/platform/preferences.h"
+#include "engine/render/fonts.h"
+#include "engine/render/window.h"
+#include "engine/ui/widgets.h"
+#include "ui/page_base.h"
+#include "ui/pickers.h"
+#include "ui/popup_base.h"
+#include "ui/ui_controller.h"
+
+namespace lumora::test {
+namespace {
+
+// Requests never complete: the scene is inspected as built.
+class SilentHttp : public engine::HttpClient {
+ public:
+  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override { return ++n_; }
+  void Cancel(engine::HttpRequestId) override {}
+  void Pump() override {}
+  size_t InFlight() const override { return 0; }
+
+ private:
+  engine::HttpRequestId n_ = 0;
+};
+
+class AppSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::FontLibraryOptions fontOptions;
+    fontOptions.searchDirs = {assets + "/fonts"};
+    fonts = std::make_unique<engine::FontLibrary>(fontOptions);
+    engine::SetUiTextMeasurer(fonts.get());
+    engine::SetUiCanvasSize(engine::kReferenceCanvas);
+    engine::WindowOptions options;
+    options.headless = true;
+    options.vsync = false;
+    options.fonts = fonts.get();
+    std::string error;
+    window = engine::Window::Create(options, &error);
+    ASSERT_TRUE(window) << error;
+    prefs = engine::MakeMemoryPreferences();
+    creds = engine::MakeMemoryCredentialStore();
+    Storage::Install(prefs.get(), creds.get(), &clock);
+    scene = std::make_unique<engine::Scene>(clock);
+    events = std::make_unique<engine::EventSystem>(*scene);
+    events->setClipboard = [this](const std::string& text) { clipboard = text; };
+    ctx = std::make_unique<AppContext>(AppContext{*scene, window->GetRenderer(), *events, http, config, clock,
+                                                  window.get(), fonts.get(), nullptr, assets, [](int) {}, [] {}});
+    BuildScene(*ctx);
+    Frames(3);
+  }
+  void TearDown() override {
+    if (scene) scene->Clear();
+    events.reset();
+    scene.reset();
+    Storage::Uninstall();
+    engine::SetUiTextMeasurer(nullptr);
+  }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      clock.Advance(1.0 / 60);
+      scene->Frame();
+    }
+  }
+  void Rebuild() {
+    scene->Clear();
+    BuildScene(*ctx);
+    Frames(3);
+  }
+  SceneLinks& Links() {
+    auto* links = SceneLinks::Of(scene->Root());
+    EXPECT_NE(links, nullptr);
+    return *links;
+  }
+
+  const std::string assets = std::string(LUMORA_SOURCE_DIR) + "/assets";
+  engine::ManualClock clock;
+  std::unique_ptr<engine::FontLibrary> fonts;
+  std::unique_ptr<engine::Window> window;
+  std::unique_ptr<engine::Preferences> prefs;
+  std::unique_ptr<engine::CredentialStore> creds;
+  std::unique_ptr<engine::Scene> scene;
+  std::unique_ptr<engine::EventSystem> events;
+  SilentHttp http;
+  AppConfig config;
+  std::unique_ptr<AppContext> ctx;
+  std::string clipboard;
+};
+
+TEST_F(AppSceneTest, EveryLinkIsServedOrDeclaredAsWaiting) {
+  std::set<std::string> names;
+  std::vector<std::string> dead, servedButListed, waitingWithoutPlaceholder;
+  std::map<std::string, const PendingLink*> pending;
+  for (const auto& p : PendingLinks()) pending[p.link] = &p;
+  for (const LinkBase* link : Links().All()) {
+    names.insert(link->Name());
+    auto it = pending.find(link->Name());
+    if (it == pending.end()) {
+      if (!link->Provided()) dead.push_back(link->Name());
+    } else if (link->Provided() != (it->second->placeholderPage != nullptr)) {
+      (link->Provided() ? servedButListed : waitingWithoutPlaceholder).push_back(link->Name());
+    }
+  }
+  EXPECT_TRUE(dead.empty()) << "links nothing serves: " << ::testing::PrintToString(dead);
+  EXPECT_TRUE(servedButListed.empty()) << "served, so take them off the waiting list: "
+                                       << ::testing::PrintToString(servedButListed);
+  EXPECT_TRUE(waitingWithoutPlaceholder.empty()) << ::testing::PrintToString(waitingWithoutPlaceholder);
+  for (const auto& p : PendingLinks()) EXPECT_TRUE(names.count(p.link)) << "no link named " << p.link;
+}
+
+// Buttons a screen shows as built. A block hidden until its data arrives binds its buttons
+// with the data, so it is not judged here.
+TEST_F(AppSceneTest, EveryShownButtonActs) {
+  std::vector<std::string> idle;
+  std::function<void(engine::Node&)> walk = [&](engine::Node& node) {
+    const bool screen = node.GetComponent<PageBase>() || node.GetComponent<PopupBase>();
+    if (!node.ActiveSelf() && !screen) return;
+    if (auto* b = node.GetComponent<engine::Button>()) {
+      bool handled = !b->onClick.Empty() || !b->onPress.Empty() || !b->onRelease.Empty();
+      // A picker's button binds itself when its page first shows.
+      if (node.GetComponent<PickerBtn>()) handled = true;
+      // Bound when the play's reply, or the agreement link, arrives.
+      // TODO(layout): bind these when built, so they are judged like the rest.
+      if (node.Name() == "AdLinkBtn" || node.Name() == "AgreementBtn") handled = true;
+      if (!handled) idle.push_back(node.Path());
+    }
+    for (const auto& child : node.Children()) walk(*child);
+  };
+  walk(scene->Root());
+  EXPECT_TRUE(idle.empty()) << "buttons without an action: " << ::testing::PrintToString(idle);
+}
+
+// A rebuild (sign-out) leaves no provider of the old scene: sharing after it reaches the new
+// scene's share sheet.
+TEST_F(AppSceneTest, ARebuiltSceneSharesThroughItsOwnLinks) {
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    clipboard.clear();
+    Links().sharePlay("42", "Выиграй!", "", "");
+    EXPECT_NE(clipboard.find("42"), std::string::npos) << clipboard;
+    Rebuild();
+  }
+}
+
+}  // namespace
+}  // namespace lumora::test
