@@ -118,8 +118,8 @@ void ProvideShellLinks(AppContext& ctx, SceneLinks& links, UIController& hub) {
   links.Keep(links.share.Provide(hub.Guard([events](const std::string& text) {
     // The desktop has no share sheet: the text goes to the clipboard and the user is told so.
     if (events->setClipboard) events->setClipboard(text);
-    InfoPopup::Show(InfoPopupData("Поделиться", "Ссылка скопирована в буфер обмена", 0, "OK", "", "", {}, {}, true,
-                                  false));
+    InfoPopup::Show(InfoPopupData("Поделиться", "Ссылка скопирована в буфер обмена", 0, "OK", "", "", {}, {}, false,
+                                  true));
   })));
   const bool windowed = ctx.window && !ctx.window->Headless();
   links.Keep(links.openUrl.Provide([windowed](const std::string& url) {
