@@ -235,8 +235,9 @@ void BuildScene(AppContext& ctx) {
   hub.restartScene = ctx.restart;
   hub.quitApp = [quit = ctx.quit] { quit(0); };
   shell.quit = hub.quitApp;
-  shell.openUrl = [&ctx](const std::string& url) {
-    auto* l = SceneLinks::Of(ctx.scene.Root());
+  // The shell outlives the scene: it finds the links of whatever scene is current.
+  shell.openUrl = [](const std::string& url) {
+    auto* l = UIController::instance ? SceneLinks::Of(*UIController::instance) : nullptr;
     return l && l->openUrl(url);
   };
   shell.Install();
