@@ -244,6 +244,8 @@ engine::Label& AddScrollText(Node& parent, std::string name, std::string text, c
   content.Rect() = TopBar(0);
   auto& group = content.AddComponent<engine::VerticalLayoutGroup>();
   group.SetChildForceExpandHeight(false);
+  // Room for glyphs that reach past their advance, which the mask would cut.
+  group.SetPadding({4, 4, 0, 0});
   content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
   auto& scroll = view.AddComponent<engine::ScrollRect>();
   scroll.SetContent(&content);
