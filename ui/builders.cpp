@@ -283,11 +283,8 @@ PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::s
   AddLabel(node, "Title", std::move(title), theme.titleSize, theme.text, engine::HAlign::Left,
            engine::VAlign::Middle, titleRect)
       .SetBold(true);
-  auto& content = AddScrollList(node, "Scroll", RectTransform::Fill(0, band, 0, 0), theme);
-  auto& list = *content.GetComponent<engine::VerticalLayoutGroup>();
-  engine::Padding padding = list.GetPadding();
-  padding.bottom = theme.bottomMenuHeight + theme.spacing;
-  list.SetPadding(padding);
+  // UI/Pages already ends above the bottom menu, so the list's own padding is all it needs.
+  AddScrollList(node, "Scroll", RectTransform::Fill(0, band, 0, 0), theme);
   auto& animator = node.AddComponent<Animator>();
   animator.slideDistance = 60;
   if (type == PageBase::ScreenType::MeinMenu) return node.AddComponent<MainPageController>();

@@ -236,8 +236,8 @@ TEST_F(ShellLayoutTest, PageListEndsClearOfTheBottomMenu) {
   Frames();
   const Rect last = At("UI/Pages/WinnersPage/Scroll/Content/Card11");
   EXPECT_LE(Bottom(last), At("UI/BottomMenu").y);
-  EXPECT_NEAR(Bottom(At("UI/Pages/WinnersPage/Scroll/Content")) - Bottom(last), theme.bottomMenuHeight + theme.spacing,
-              0.01f);
+  // ...and with no more gap than the list's padding.
+  EXPECT_LE(At("UI/BottomMenu").y - Bottom(last), theme.padding + 0.01f);
 }
 
 TEST_F(ShellLayoutTest, LoadingIndicatorCentresItsDotsAndStaysOutOfAColumn) {
