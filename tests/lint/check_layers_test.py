@@ -1,7 +1,6 @@
 #!/usr/bin/env python3
 """Feeds scripts/check_layers.py synthetic include lines: which pairs pass, which are caught."""
 
-import importlib.util
 import pathlib
 import subprocess
 import sys
@@ -10,9 +9,8 @@ import unittest
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.dont_write_bytecode = True  # no cache files in the source tree
-_spec = importlib.util.spec_from_file_location("check_layers", ROOT / "scripts" / "check_layers.py")
-check_layers = importlib.util.module_from_spec(_spec)
-_spec.loader.exec_module(check_layers)
+sys.path.insert(0, str(ROOT / "scripts"))
+import check_layers  # noqa: E402
 
 # A small tree: "streams" is a subsystem only because it has a CMakeLists.txt; "notes" has none.
 FILES = frozenset(
