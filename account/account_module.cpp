@@ -307,9 +307,9 @@ void BuildAccountModule(SceneParts& parts) {
   auto* plainNode = &plain.GetNode();
   auto* showCaption = showBtn.GetNode().Find("Text")->GetComponent<engine::Label>();
   showBtn.onClick.Listen(registration.Guard([rg, plainNode, showCaption] {
-    bool show = !plainNode->ActiveSelf();
-    rg->ShowPassword(show);
-    if (showCaption) showCaption->SetText(show ? "Скрыть" : "Показать");
+    bool reveal = !plainNode->ActiveSelf();
+    rg->ShowPassword(reveal);
+    if (showCaption) showCaption->SetText(reveal ? "Скрыть" : "Показать");
   }));
   regPass.onValueChanged.Listen(registration.Guard([rg](const std::string&) { rg->UpdateUnhitenText(); }));
   b.Btn(reg, "RegisterBtn", "Зарегистрироваться", 450).onClick.Listen(registration.Guard([rg] { rg->TryRegister(); }));

@@ -110,7 +110,7 @@ void GetPlayInfoRequest::OnEnable() {
     const Json* code = Find(error, "code");
     const auto value = code ? AsInt(*code) : std::nullopt;
     const auto& current = CurrentRequest();
-    if (value == 7 && SilentLogin::TrySilentLogin && current && !current->silentSignInDone) return;
+    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current && !current->silentSignInDone) return;
     SetBusy(false, false);
   };
 }

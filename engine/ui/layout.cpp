@@ -13,33 +13,33 @@
 namespace engine {
 
 void LayoutElement::Dirty() { GetNode().MarkLayoutDirty(); }
-#define LUMORA_SETTER(Class, Name, field)   \
+#define LAYOUT_SETTER(Class, Name, field)   \
   void Class::Set##Name(decltype(field) v) { \
     if (field == v) return;                  \
     field = v;                               \
     Dirty();                                 \
   }
-LUMORA_SETTER(LayoutElement, IgnoreLayout, ignoreLayout_)
-LUMORA_SETTER(LayoutElement, MinWidth, minWidth_)
-LUMORA_SETTER(LayoutElement, MinHeight, minHeight_)
-LUMORA_SETTER(LayoutElement, PreferredWidth, preferredWidth_)
-LUMORA_SETTER(LayoutElement, PreferredHeight, preferredHeight_)
-LUMORA_SETTER(LayoutElement, FlexibleWidth, flexibleWidth_)
-LUMORA_SETTER(LayoutElement, FlexibleHeight, flexibleHeight_)
+LAYOUT_SETTER(LayoutElement, IgnoreLayout, ignoreLayout_)
+LAYOUT_SETTER(LayoutElement, MinWidth, minWidth_)
+LAYOUT_SETTER(LayoutElement, MinHeight, minHeight_)
+LAYOUT_SETTER(LayoutElement, PreferredWidth, preferredWidth_)
+LAYOUT_SETTER(LayoutElement, PreferredHeight, preferredHeight_)
+LAYOUT_SETTER(LayoutElement, FlexibleWidth, flexibleWidth_)
+LAYOUT_SETTER(LayoutElement, FlexibleHeight, flexibleHeight_)
 
 void LayoutGroup::Dirty() { GetNode().MarkLayoutDirty(); }
-LUMORA_SETTER(LayoutGroup, Padding, padding_)
-LUMORA_SETTER(LayoutGroup, Spacing, spacing_)
-LUMORA_SETTER(LayoutGroup, ChildAlignment, alignment_)
-LUMORA_SETTER(LayoutGroup, ChildControlWidth, controlWidth_)
-LUMORA_SETTER(LayoutGroup, ChildControlHeight, controlHeight_)
-LUMORA_SETTER(LayoutGroup, ChildForceExpandWidth, expandWidth_)
-LUMORA_SETTER(LayoutGroup, ChildForceExpandHeight, expandHeight_)
+LAYOUT_SETTER(LayoutGroup, Padding, padding_)
+LAYOUT_SETTER(LayoutGroup, Spacing, spacing_)
+LAYOUT_SETTER(LayoutGroup, ChildAlignment, alignment_)
+LAYOUT_SETTER(LayoutGroup, ChildControlWidth, controlWidth_)
+LAYOUT_SETTER(LayoutGroup, ChildControlHeight, controlHeight_)
+LAYOUT_SETTER(LayoutGroup, ChildForceExpandWidth, expandWidth_)
+LAYOUT_SETTER(LayoutGroup, ChildForceExpandHeight, expandHeight_)
 
 void ContentSizeFitter::Dirty() { GetNode().MarkLayoutDirty(); }
-LUMORA_SETTER(ContentSizeFitter, HorizontalFit, horizontal_)
-LUMORA_SETTER(ContentSizeFitter, VerticalFit, vertical_)
-#undef LUMORA_SETTER
+LAYOUT_SETTER(ContentSizeFitter, HorizontalFit, horizontal_)
+LAYOUT_SETTER(ContentSizeFitter, VerticalFit, vertical_)
+#undef LAYOUT_SETTER
 
 void ContentSizeFitter::SetMaxWidth(float v) {
   if (maxWidth_ == v) return;

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Swipes, SwipeTest,
                                            SwipeCase{"JustOverFivePercentMoves", 1, -37, 2},
                                            SwipeCase{"RightOnFirstStays", 0, 200, 0},
                                            SwipeCase{"LeftOnLastStays", 2, -200, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RollerTest, ChangingItemStopsVideosAndStartsTheNewOne) {
   roller->InitImages({"/nonexistent/a.mp4", "/nonexistent/b.mp4"}, {}, 0, true, false);
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AdButtonCase{"LinkWithoutAddress", "link", "", false, "", ""},
                       AdButtonCase{"LinkOpensBrowser", "link", "https://ad.example/x", true, "https://ad.example/x", ""},
                       AdButtonCase{"OtherPageCallsBack", "play", "42", true, "", "play"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(MediaPopupTest, OpaqueOverTheWholeScreenWithTheControlsApart) {
   MediaPopupData d = Data(5, "https://ad.example/x");

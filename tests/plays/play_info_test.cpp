@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"ConsolationPrize", {{"finished", "1"}, {"consolation_prize", "скидка"}}, true, "Consolation"},
         OutcomeCase{"Lose", {{"finished", "1"}, {"winners", kTeamWinners}}, true, "Lose"},
         OutcomeCase{"WinnersNotAListIsLose", {{"finished", "1"}, {"winners", "nobody"}}, true, "Lose"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PlayInfoTest, AWinnerGetsTheDeliveryFormForThePlay) {
   std::string delivery;
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, TimeToStartTest,
                                                          "Осталось  5 ч. 7 мин."},
                                            CountdownCase{"DaysAndHours", 2 * 86400 + 3 * 3600 + 5,
                                                          "Осталось 2 д. 3 ч."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PlayInfoTest, TheRulesSummaryTellsTeamsAndHidesWhatADonationLacks) {
   Open(Reply({{"need_command", "1"}, {"min_players", "2"}, {"max_players", "5"}, {"min_commands", 3},

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdCase{"NoNetworkAndNoVideoIsRefused", false, false, "1", "", Fill::NoFill, Outcome::Reward, "error"},
         AdCase{"ShowAdsZeroWithoutVideoAndNoNetworkIsRefused", false, false, "0", "", Fill::LoadError,
                Outcome::Reward, "error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistrationTest, AnAdvertWatchedToItsRewardRegistersOneClosedEarlyEndsSilently) {
   network.outcome = Outcome::ClosedEarly;
@@ -171,7 +171,7 @@ TEST_P(CostStepTest, RefusesOrConfirmsTheCost) {
 INSTANTIATE_TEST_SUITE_P(Balances, CostStepTest,
                          ::testing::Values(CostCase{"BelowTheCost", 99, true}, CostCase{"EqualToTheCost", 100, false},
                                            CostCase{"AboveTheCost", 250, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistrationTest, CancellingTheCostSendsNothing) {
   Premium(true, false);
@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, AllowRegisterTest,
                                            AllowCase{"Zero", "0", "1"}, AllowCase{"Empty", "", "1"},
                                            AllowCase{"Absent", nullptr, "1"}, AllowCase{"NumberTen", 10, "1"},
                                            AllowCase{"AnHour", 3600, "0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- Opting out ---
 
