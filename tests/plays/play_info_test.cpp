@@ -255,6 +255,51 @@ TEST_F(PlayInfoTest, TheSloganButtonOpensTheDiscountLinkOnce) {
   EXPECT_EQ(opened, std::vector<std::string>{"https://partner"});
 }
 
+TEST_F(PlayInfoTest, ThePartnersLinkButtonShowsOnlyWhileThePlayHasALink) {
+  Open(Reply());
+  EXPECT_FALSE(Visible("PartnerBlock/AdLinkBtn"));
+  Open(Reply({{"ad_slogan_link", "https://partner"}}));
+  EXPECT_TRUE(Visible("PartnerBlock/AdLinkBtn"));
+  // The next play without a link neither shows the button nor opens the previous link.
+  Open(Reply());
+  EXPECT_FALSE(Visible("PartnerBlock/AdLinkBtn"));
+  view->sloganBtn->Press();
+  EXPECT_TRUE(opened.empty());
+}
+
+// Every block of the column below the one before it, every text as tall as its lines, however
+// long the texts are.
+TEST_F(PlayInfoTest, LongTextsPushWhatFollowsDownAndTheShareRowSplitsItsWidth) {
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "Очень длинный текст, который занимает много строк. ";
+  Open(Reply({{"title", longText}, {"description", longText}, {"rules", longText}, {"rules_link", "https://r"},
+              {"insta", Json::array({"https://instagram.com/a"})}}));
+  Frame();
+  std::function<void(engine::Node&)> check = [&](engine::Node& column) {
+    float bottom = -1e9f;
+    for (auto& child : column.Children()) {
+      if (!child->ActiveSelf()) continue;
+      const engine::Rect r = engine::WorldRect(*child);
+      EXPECT_GE(r.y + 0.5f, bottom) << child->Path() << " overlaps the block above";
+      bottom = r.y + r.h;
+      if (auto* label = child->GetComponent<engine::Label>()) {
+        EXPECT_GE(r.h + 0.5f, label->PreferredHeight(r.w)) << child->Path() << " is cut";
+      }
+      if (child->GetComponent<engine::VerticalLayoutGroup>()) check(*child);
+    }
+  };
+  engine::Node& content = *page->GetNode().Find("Scroll/Content");
+  check(content);
+  EXPECT_GT(engine::WorldRect(*content.Find("InfoDesc")).h, 10 * theme.bodySize);
+
+  const engine::Rect share = engine::WorldRect(*content.Find("Actions/ShareRow/ShareBtn"));
+  const engine::Rect comments = engine::WorldRect(*content.Find("Actions/ShareRow/CommentsBtn"));
+  const engine::Rect actions = engine::WorldRect(*content.Find("Actions"));
+  EXPECT_NEAR(share.w, comments.w, 1);
+  EXPECT_LE(share.x + share.w, comments.x);
+  EXPECT_NEAR(comments.x + comments.w - share.x, actions.w, 1);
+}
+
 TEST_F(PlayInfoTest, AnotherPlayOrAReplyOfAnotherOperationIsHandledByItsOperation) {
   Open(Reply({{"title", "Первая"}}));
   request->RequestInfo("6");
@@ -312,6 +357,18 @@ TEST_F(PlayInfoTest, TheAgreementButtonAsksForItsAddressOnceAndThenOpensIt) {
   // Once known, a new page binds it without asking.
   agreement.GetLink();
   EXPECT_TRUE(Pending().empty());
+  GetAgreementListRequest::user_agreement_url.clear();
+}
+
+TEST_F(PlayInfoTest, TheAgreementButtonStaysHiddenUntilItsAddressIsKnown) {
+  GetAgreementListRequest::user_agreement_url.clear();
+  EXPECT_FALSE(Visible("AgreementBtn"));
+  parts.agreement->GetLink();
+  Ok(Only(), R"({"ad_priority":{}})");
+  EXPECT_FALSE(Visible("AgreementBtn"));
+  GetAgreementListRequest::user_agreement_url = "https://lumora.example/agreement";
+  parts.agreement->GetLink();
+  EXPECT_TRUE(Visible("AgreementBtn"));
   GetAgreementListRequest::user_agreement_url.clear();
 }
 
