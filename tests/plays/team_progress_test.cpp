@@ -25,7 +25,7 @@ class TeamTest : public PlayPageFixture {
   }
   // Types the code and presses create or join.
   void Check(const std::string& code, bool create) {
-    request->teamTextField->SetText(code);
+    team->teamTextField->SetText(code);
     request->RegisterToTeamPlay(create);
     Frame();
   }
@@ -172,8 +172,8 @@ TEST_F(TeamTest, AMemberLineOpensTheProfileAndTheCodeIsCopied) {
 
 class ProgressTest : public TeamTest {
  protected:
-  ProgressBlock& Donate() { return *request->donateBlock; }
-  ProgressBlock& Multi() { return *request->multiRegisterBlock; }
+  ProgressBlock& Donate() { return *view->donateBlock; }
+  ProgressBlock& Multi() { return *view->multiRegisterBlock; }
   std::string Caption(ProgressBlock& b) const { return b.joinBtnText->GetText(); }
 };
 

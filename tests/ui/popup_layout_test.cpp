@@ -45,12 +45,12 @@ class ShellLayoutTest : public WidgetFixture {
   }
 
   // A card's parts come one under the other inside it, and it stays on the canvas.
-  void ExpectStacked(const std::string& card, const std::vector<std::string>& parts) {
+  void ExpectStacked(const std::string& card, const std::vector<std::string>& names) {
     const Rect c = At(card);
     EXPECT_GE(c.y, 0) << card;
     EXPECT_LE(Bottom(c), 1280) << card;
     float y = c.y + theme.padding;
-    for (const auto& p : parts) {
+    for (const auto& p : names) {
       const Rect r = At(card + "/" + p);
       EXPECT_GE(r.y + 0.01f, y) << p << " overlaps what is above it in " << card;
       y = Bottom(r);
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, InfoPopupCard,
                                            InfoCase{"LongDefaultSize", 3000, 0, 600, true},
                                            InfoCase{"LongWithSize1300", 3000, 1300, 1300.0f * 2 / 3, true},
                                            InfoCase{"SizeBeyondTheCanvas", 6000, 5000, 1232, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ShellLayoutTest, TwoButtonsShareTheRowAndOneTakesItAll) {
   const std::string row = "UI/Popups/InfoPopup/Body/Buttons";

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         // 30 lines would need 462 px: the card stops at 300 and the text view takes the rest.
         CardCase{"LongTextCapsAndScrolls", 38 * 30, 300, 300, 198},
         CardCase{"NoMaximumGrows", 38 * 30, -1, 462, 360}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CappedCard, TheCardShrinksBackWhenItsTextDoes) {
   Build({"", 38 * 30, 300, 0, 0});
