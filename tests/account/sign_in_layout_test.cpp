@@ -21,19 +21,8 @@
 
 namespace lumora {
 void BuildAccountModule(SceneParts& parts);
-
-// The app builds its pages the same way; this binary does not link the app.
-PageWithSubPages& SceneParts::Page(PageBase::ScreenType type, const std::string& title) {
-  if (auto* page = FindPage(type)) return *page;
-  auto& page = ui::BuildTitledPage(*shell.pages, type, title, theme);
-  pages[type] = &page;
-  return page;
-}
-PageWithSubPages* SceneParts::FindPage(PageBase::ScreenType type) const {
-  auto it = pages.find(type);
-  return it == pages.end() ? nullptr : it->second;
-}
 }  // namespace lumora
+
 
 namespace lumora::test {
 namespace {
@@ -220,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       StepCase{"userdata", "Hint", {"Instagram", "Date"}},
                       StepCase{"recovery_phone", "Hint", {"Number"}},
                       StepCase{"recovery", "Phone", {}}),
-    [](const auto& info) { return std::string(info.param.step); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.step); });
 
 TEST_F(SignInLayoutTest, AVeryLongTypedNameStaysInsideItsField) {
   ShowStep("userdata");
@@ -294,7 +283,7 @@ TEST_P(AgePopupLayoutTest, TheDateRowSitsBetweenTheTextAndTheButton) {
 INSTANTIATE_TEST_SUITE_P(Texts, AgePopupLayoutTest,
                          ::testing::Values(AgeTextCase{"AsBuilt", "Приложение доступно с 18 лет. Укажите дату рождения"},
                                            AgeTextCase{"Long", kLong}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace lumora::test
