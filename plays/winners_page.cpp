@@ -280,6 +280,8 @@ void GetWinners::InitWinners(int scrollPosAfterNext) {
 
 float GetWinners::LineHeight(WinnerLine& line) const {
   engine::Node& node = line.GetNode();
+  // A list never laid out has no width yet: its texts would wrap a letter a line.
+  if (!container || engine::WorldRect(*container).w <= 0) return itemHeight;
   engine::UiLayout::Rebuild(node);
   return std::max(itemHeight, engine::UiLayout::Sizes(node, true).preferred);
 }
