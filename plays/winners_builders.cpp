@@ -81,8 +81,8 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   line.Prize = &ui::AddText(node, "Prize", "", ui::CaptionStyle(theme).Color(theme.text));
   line.Date = &ui::AddText(node, "Date", "", ui::CaptionStyle(theme));
 
-  // The links and the message button share the row; each is as wide as its caption needs, and
-  // what is left is shared out.
+  // The links and the message button share the row side by side, each as wide as its caption
+  // needs; when they need more than the row, each gives up its share.
   auto& links = ui::AddRow(node, "Links", theme);
   ui::SetLayoutSize(links, -1, -1).SetFlexibleHeight(0);  // a spare height stays below the row
   const float linkHeight = 56;
@@ -90,7 +90,7 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
     auto& n = b.GetNode();
     auto& fit = n.AddComponent<engine::HorizontalLayoutGroup>();
     fit.SetPadding({theme.spacing, theme.spacing, 0, 0});
-    ui::SetLayoutSize(n, -1, linkHeight, 1).SetMinHeight(linkHeight);
+    ui::SetLayoutSize(n, -1, linkHeight, 0).SetMinHeight(linkHeight);
     if (auto* text = n.Find("Text")) {
       if (auto* label = text->GetComponent<engine::Label>()) {
         label->SetWrap(false);
