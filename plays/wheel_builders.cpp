@@ -1,5 +1,6 @@
 #include "plays/wheel_builders.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/node.h"
@@ -19,26 +20,16 @@ namespace {
 using engine::Node;
 using engine::RectTransform;
 
-// A box of the given size whose top edge is `top` below the parent's top, centred across.
-RectTransform TopCentred(float top, float width, float height) {
-  RectTransform r;
-  r.anchorMin = r.anchorMax = {0.5f, 0};
-  r.pivot = {0.5f, 0};
-  r.anchoredPosition = {0, top};
-  r.sizeDelta = {width, height};
-  return r;
-}
+constexpr float kBodyWidth = 680, kWheelSide = 600;
+constexpr float kPointerWidth = 64, kPointerHeight = 96, kPointerOverRim = 44;
+constexpr float kMiniSide = 150, kAboutBtnSide = 48, kAboutWidth = 420;
 
-RectTransform Corner(float right, float bottom, float width, float height) {
-  RectTransform r;
-  r.anchorMin = r.anchorMax = {1, 1};
-  r.pivot = {1, 1};
-  r.anchoredPosition = {-right, -bottom};
-  r.sizeDelta = {width, height};
-  return r;
+// A fixed square (or box) that a layout group neither squeezes nor stretches.
+void FixedSize(Node& node, float width, float height) {
+  auto& e = ui::SetLayoutSize(node, width, height);
+  e.SetMinWidth(width);
+  e.SetMinHeight(height);
 }
-
-constexpr float kBodyWidth = 680, kBodyHeight = 1060, kWheelSide = 600, kWheelTop = 130;
 
 }  // namespace
 
@@ -50,13 +41,23 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
   auto& wheel = node.AddComponent<WheelOfFortunePopup>();
   wheel.popup = &popup;
 
-  auto& body = ui::AddPanel(node, "Body", ui::Centered(kBodyWidth, kBodyHeight), theme.surface, theme.cornerRadius);
-  wheel.wheelTitle = &ui::AddLabel(body, "Title", "Колесо фортуны", theme.titleSize, theme.text, engine::HAlign::Center,
-                                   engine::VAlign::Middle, TopCentred(24, kBodyWidth - 2 * theme.padding, 72));
-  wheel.wheelTitle->SetBold(true);
+  // The card is a column that fits its content: the title (of any length), the wheel, the buttons.
+  auto& body = ui::AddPanel(node, "Body", ui::Centered(kBodyWidth, 0), theme.surface, theme.cornerRadius);
+  auto& column = body.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+  column.SetSpacing(theme.spacing);
+  column.SetChildAlignment(engine::ChildAlignment::UpperCenter);
+  column.SetChildForceExpandWidth(false);
+  column.SetChildForceExpandHeight(false);
+  body.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  const float inner = kBodyWidth - 2 * theme.padding;
+  wheel.wheelTitle = &ui::AddText(body, "Title", "Колесо фортуны", ui::TitleStyle(theme).Align(engine::HAlign::Center));
+  ui::SetLayoutSize(wheel.wheelTitle->GetNode(), inner, -1);
 
+  // Room above the disc for the pointer's head, which stands over the rim.
+  FixedSize(body.CreateChild("PointerRoom"), inner, std::max(0.0f, kPointerOverRim - theme.spacing));
   auto& disc = body.CreateChild("Wheel");
-  disc.Rect() = TopCentred(kWheelTop, kWheelSide, kWheelSide);
+  FixedSize(disc, kWheelSide, kWheelSide);
   wheel.wheel = &disc.AddComponent<WheelRotor>();
   // The sectors' widgets hold their data; the rotor draws them turned with the wheel.
   auto& sectors = disc.CreateChild("Sectors");
@@ -82,18 +83,21 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
   }
   wheel.wheel->items = &wheel.wheelItems;
 
-  auto& pointer = body.CreateChild("Pointer");
-  pointer.Rect() = TopCentred(kWheelTop - 44, 64, 96);
+  // Part of the disc's art: pinned to its top, where the landing sector is read.
+  auto& pointer = disc.CreateChild("Pointer");
+  pointer.Rect().anchorMin = pointer.Rect().anchorMax = {0.5f, 0};
+  pointer.Rect().pivot = {0.5f, 0};
+  pointer.Rect().anchoredPosition = {0, -kPointerOverRim};
+  pointer.Rect().sizeDelta = {kPointerWidth, kPointerHeight};
   wheel.picker = &pointer.AddComponent<WheelPointer>();
   wheel.pickerSound = &pointer.CreateChild("tick").AddComponent<SoundSource>(sounds, "tick");
   node.CreateChild("wheel").AddComponent<SoundSource>(sounds, "wheel");
 
   auto& spin = ui::AddButton(body, "SpinBtn", "Крутить!", theme);
-  spin.GetNode().Rect() = TopCentred(kWheelTop + kWheelSide + 40, kBodyWidth - 2 * theme.padding, theme.buttonHeight);
+  ui::SetLayoutSize(spin.GetNode(), inner, theme.buttonHeight);
   spin.onClick.Listen(wheel.Guard([&wheel] { wheel.OnSpinButtonClicked(); }));
   auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme, false);
-  close.GetNode().Rect() = TopCentred(kWheelTop + kWheelSide + 40 + theme.buttonHeight + theme.spacing,
-                                      kBodyWidth - 2 * theme.padding, theme.buttonHeight);
+  ui::SetLayoutSize(close.GetNode(), inner, theme.buttonHeight);
   close.onClick.Listen(wheel.Guard([&wheel] { wheel.OnCloseClicked(); }));
 
   node.SetActive(false);
@@ -101,40 +105,52 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
 }
 
 MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
-  auto& node = parent.CreateChild("MiniWheel");
-  node.Rect() = Corner(theme.padding, theme.padding, 150, 150);
+  // A row in the page's bottom right corner that grows to the left: the explanation (when open),
+  // the "?" button and the wheel in its locked or unlocked look.
+  auto& node = ui::AddRow(parent, "MiniWheel", theme, theme.spacing / 2);
+  auto& row = *node.GetComponent<engine::HorizontalLayoutGroup>();
+  row.SetChildAlignment(engine::ChildAlignment::LowerRight);
+  row.SetChildForceExpandHeight(false);
+  auto& fit = node.AddComponent<engine::ContentSizeFitter>();
+  fit.SetHorizontalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  fit.SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  node.Rect().anchorMin = node.Rect().anchorMax = node.Rect().pivot = {1, 1};
+  node.Rect().anchoredPosition = {-theme.padding, -theme.padding};
+  node.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);  // it floats over the page
   auto& control = node.AddComponent<MiniWheelControl>();
 
+  auto& about = ui::AddColumn(node, "About", theme, 0, {16, 16, 12, 12});
+  about.AddComponent<engine::Image>(theme.panel).SetCornerRadius(theme.cornerRadius);
+  ui::SetLayoutSize(about, kAboutWidth, -1).SetMinWidth(kAboutWidth);
+  ui::AddText(about, "Text",
+              "Вам доступно вращение колеса фортуны. Нажмите на колесо и выиграйте монеты! "
+              "Закрытое колесо откроется позже.",
+              ui::CaptionStyle(theme).Color(theme.onPanel));
+  about.SetActive(false);
+  control.About = &about;
+
+  auto& aboutBtn = ui::AddPanel(node, "AboutBtn", ui::Centered(kAboutBtnSide, kAboutBtnSide), theme.panel,
+                                kAboutBtnSide / 2);
+  FixedSize(aboutBtn, kAboutBtnSide, kAboutBtnSide);
+  ui::AddLabel(aboutBtn, "Text", "?", theme.bodySize, theme.onPanel).SetBold(true);
+  aboutBtn.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
+
   auto& unlocked = node.CreateChild("WheelUnlocked");
-  unlocked.Rect() = RectTransform::Fill();
+  FixedSize(unlocked, kMiniSide, kMiniSide);
   unlocked.AddComponent<WheelRotor>();
   auto& open = unlocked.AddComponent<engine::Button>();
   open.onClick.Listen(control.Guard([&control] { control.ShowWheel(); }));
   control.WheelUnlocked = &unlocked;
 
   auto& locked = node.CreateChild("WheelLocked");
-  locked.Rect() = RectTransform::Fill();
+  FixedSize(locked, kMiniSide, kMiniSide);
   locked.AddComponent<WheelRotor>();
-  auto& shade = ui::AddPanel(locked, "Shade", RectTransform::Fill(), {30, 30, 30, 150}, 75);
+  auto& shade = ui::AddPanel(locked, "Shade", RectTransform::Fill(), {30, 30, 30, 150}, kMiniSide / 2);
   shade.GetComponent<engine::Image>()->SetRaycastTarget(false);
   ui::AddLabel(locked, "Text", "Закрыто", theme.captionSize, theme.onPanel).SetBold(true);
   locked.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
   locked.SetActive(false);
   control.WheelLocked = &locked;
-
-  auto& aboutBtn = ui::AddPanel(node, "AboutBtn", Corner(-12, 112, 48, 48), theme.panel, 24);
-  ui::AddLabel(aboutBtn, "Text", "?", theme.bodySize, theme.onPanel).SetBold(true);
-  aboutBtn.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
-
-  auto& about = ui::AddPanel(node, "About", Corner(0, 160, 420, 150), theme.panel, theme.cornerRadius);
-  auto& text = ui::AddLabel(about, "Text",
-                            "Вам доступно вращение колеса фортуны. Нажмите на колесо и выиграйте монеты! "
-                            "Закрытое колесо откроется позже.",
-                            theme.captionSize, theme.onPanel, engine::HAlign::Left, engine::VAlign::Middle,
-                            RectTransform::Fill(16, 12, 16, 12));
-  text.SetWrap(true);
-  about.SetActive(false);
-  control.About = &about;
 
   node.SetActive(false);
   return control;

@@ -60,14 +60,13 @@ void PlayInfoWinnersBlock::OnEnable() {
 
 void PlayInfoWinnersBlock::Resize() {
   resizePending_ = false;
-  float listHeight = 0;
-  if (list) {
-    engine::UiLayout::Rebuild(*list);
-    listHeight = engine::WorldRect(*list).h;
-  }
-  const float height = offsetY + listHeight;
+  // The block is a column: its height is what its title and lines ask at its width now.
+  auto* element = GetNode().GetComponent<engine::LayoutElement>();
+  if (element) element->SetPreferredHeight(-1);
+  engine::UiLayout::Rebuild(GetNode());
+  const float height = engine::UiLayout::Sizes(GetNode(), true).preferred;
   GetNode().Rect().sizeDelta.y = height;
-  if (auto* element = GetNode().GetComponent<engine::LayoutElement>()) element->SetPreferredHeight(height);
+  if (element) element->SetPreferredHeight(height);
   GetNode().MarkLayoutDirty();
   OnSizeChznged();
 }
@@ -75,36 +74,25 @@ void PlayInfoWinnersBlock::Resize() {
 void PlayInfoWinnersBlock::OnOpenProfile(const std::string& id) { OnOpenProfileEvent(id); }
 
 PlayInfoWinnersBlock& BuildPlayInfoWinnersBlock(engine::Node& parent, const ui::Theme& theme) {
-  const float titleHeight = 60;
-  auto& node = ui::AddPanel(parent, "WinnersBlock", ui::TopBar(titleHeight), theme.surface, theme.cornerRadius);
-  node.AddComponent<engine::LayoutElement>().SetPreferredHeight(titleHeight);
-  ui::AddLabel(node, "Title", "Победители", theme.bodySize, theme.text, engine::HAlign::Left, engine::VAlign::Middle,
-               engine::RectTransform::Fill(theme.padding, 0, theme.padding, 0))
-      .SetBold(true);
-  auto& titleRect = node.Find("Title")->Rect();
-  titleRect = ui::TopBar(titleHeight);
-  titleRect.sizeDelta.x = -2 * theme.padding;
-  auto& list = node.CreateChild("List");
-  list.Rect() = ui::TopBar(0);
-  list.Rect().anchoredPosition.y = titleHeight;
-  auto& group = list.AddComponent<engine::VerticalLayoutGroup>();
-  group.SetPadding({theme.padding, 0, theme.padding, theme.padding});
-  group.SetSpacing(theme.spacing / 2);
-  group.SetChildForceExpandHeight(false);
-  list.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  // A card of the page's column: the title, then the lines, each as tall as its text.
+  auto& node = ui::AddPanel(parent, "WinnersBlock", ui::TopBar(0), theme.surface, theme.cornerRadius);
+  auto& column = node.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({theme.padding, theme.padding, theme.spacing, theme.padding});
+  column.SetSpacing(theme.spacing / 2);
+  column.SetChildForceExpandHeight(false);
+  node.AddComponent<engine::LayoutElement>();
+  ui::AddText(node, "Title", "Победители", ui::BodyStyle(theme).Bold());
+  auto& list = ui::AddColumn(node, "List", theme, theme.spacing / 2);
 
   auto& block = node.AddComponent<PlayInfoWinnersBlock>();
   block.list = &list;
-  block.offsetY = titleHeight;
   const ui::Theme* th = &theme;
   block.lineTemplate = [th](engine::Node& container) {
-    auto& line = container.CreateChild("Line");
-    line.Rect() = ui::TopBar(0);
+    auto style = ui::BodyStyle(*th);
+    style.size = th->captionSize + 2;
+    auto& text = ui::AddText(container, "Line", "", style);
+    auto& line = text.GetNode();
     line.AddComponent<engine::Button>();
-    auto& text = line.AddComponent<engine::Label>("", th->captionSize + 2, th->text);
-    text.SetWrap(true);
-    text.SetAlignment(engine::HAlign::Left, engine::VAlign::Top);
-    line.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
     return PlayInfoWinnersBlock::Line{&line, &text, {}};
   };
   return block;

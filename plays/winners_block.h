@@ -28,7 +28,6 @@ class PlayInfoWinnersBlock : public engine::Component {
 
   engine::Node* list = nullptr;  // the lines' container (sized by its layout)
   std::function<Line(engine::Node& list)> lineTemplate;
-  float offsetY = 0;             // the block's height above and below the list
   std::vector<Line> lines;
 
   engine::Event<> OnSizeChznged;
@@ -52,7 +51,7 @@ class PlayInfoWinnersBlock : public engine::Component {
 std::string WinnerBlockText(const Json& entry);
 
 // The block as the play page places it: a child "WinnersBlock" of parent (a vertical list; the
-// block carries a LayoutElement whose preferred height follows its lines) with "Title"
+// block is a column and carries a LayoutElement whose preferred height follows its lines) with "Title"
 // ("Победители") and "List/Line<i>" (label "Text", a tap opens the profile). Connect
 // OnSizeChznged to the page's size update and call InitWinners with the info reply's `winners`
 // and `command_creator_user_id`:

@@ -24,7 +24,7 @@ RectTransform Box(float x, float y, float w, float h) {
   return r;
 }
 
-// A row of the form's vertical list.
+// A one-line row of the form (a field), as tall as a button.
 Node& Row(Node& content, std::string name, float height) {
   auto& row = content.CreateChild(std::move(name));
   row.Rect() = RectTransform::Fill();
@@ -58,9 +58,16 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   auto& tap = node.AddComponent<engine::Button>();
   tap.onClick.Listen(line.Guard([l = &line] { l->OnOpenProfile(); }));
 
+  // The texts run down a column beside the photo; the left padding keeps the photo's place.
   const float pad = theme.padding;
+  auto& column = node.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({pad * 2 + layout.photoSide, pad, pad, pad});
+  column.SetSpacing(theme.spacing / 2);
+  column.SetChildForceExpandHeight(false);
+
   auto& photo = node.CreateChild("Photo");
   photo.Rect() = Box(pad, pad, layout.photoSide, layout.photoSide);
+  photo.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
   photo.AddComponent<engine::Image>().SetCornerRadius(layout.photoSide / 2);
   auto& loader = photo.AddComponent<ImageLoader>();
   loader.keepOnDisable = true;  // scrolling past a line keeps its photo
@@ -70,42 +77,35 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   line.blured = {{214, 200, 236, 255}, {200, 222, 240, 255}, {236, 214, 222, 255}, {214, 236, 214, 255}};
   loader.OnLoaded = line.Guard([l = &line] { l->OnPhotoLoaded(); });
 
-  const float textX = pad * 2 + layout.photoSide;
-  auto text = [&](const char* name, float y, float h, float size, engine::Color color) -> engine::Label& {
-    RectTransform r = ui::TopBar(h);
-    r.anchoredPosition = {(textX - pad) / 2, y};
-    r.sizeDelta.x = -textX - pad;
-    auto& label = ui::AddLabel(node, name, "", size, color, engine::HAlign::Left, engine::VAlign::Top, r);
-    label.SetWrap(true);
-    label.SetRaycastTarget(false);
-    return label;
-  };
-  line.Name = &text("Name", pad, 76, theme.bodySize, theme.text);
-  line.Name->SetBold(true);
-  line.Name->SetMaxLines(2);
-  line.Prize = &text("Prize", pad + 80, 64, theme.captionSize, theme.text);
-  line.Prize->SetMaxLines(2);
-  line.Date = &text("Date", pad + 146, 30, theme.captionSize, theme.textMuted);
+  line.Name = &ui::AddText(node, "Name", "", ui::BodyStyle(theme).Bold());
+  line.Prize = &ui::AddText(node, "Prize", "", ui::CaptionStyle(theme).Color(theme.text));
+  line.Date = &ui::AddText(node, "Date", "", ui::CaptionStyle(theme));
 
-  auto& links = node.CreateChild("Links");
-  RectTransform lr = ui::BottomBar(56);
-  lr.anchoredPosition = {(textX - pad) / 2, -pad / 2};
-  lr.sizeDelta.x = -textX - pad;
-  links.Rect() = lr;
-  auto& group = links.AddComponent<engine::HorizontalLayoutGroup>();
-  group.SetSpacing(theme.spacing);
-  group.SetChildControlWidth(true);
-  group.SetChildControlHeight(true);
-  group.SetChildForceExpandWidth(false);
+  // The links and the message button share the row side by side, each as wide as its caption
+  // needs; when they need more than the row, each gives up its share.
+  auto& links = ui::AddRow(node, "Links", theme);
+  ui::SetLayoutSize(links, -1, -1).SetFlexibleHeight(0);  // a spare height stays below the row
+  const float linkHeight = 56;
+  auto sharedButton = [&theme, linkHeight](engine::Button& b) {
+    auto& n = b.GetNode();
+    auto& fit = n.AddComponent<engine::HorizontalLayoutGroup>();
+    fit.SetPadding({theme.spacing, theme.spacing, 0, 0});
+    ui::SetLayoutSize(n, -1, linkHeight, 0).SetMinHeight(linkHeight);
+    if (auto* text = n.Find("Text")) {
+      if (auto* label = text->GetComponent<engine::Label>()) {
+        label->SetWrap(false);
+        label->SetFontSize(theme.captionSize);
+      }
+    }
+  };
   auto& send = ui::AddButton(links, "SendMessageBtn", "Написать", theme, false);
-  send.GetNode().AddComponent<engine::LayoutElement>().SetPreferredWidth(170);
+  sharedButton(send);
   send.onClick.Listen(line.Guard([l = &line] { l->SendMessage(); }));
   line.links = &links;
   line.SendMessageBtn = &send;
-  const ui::Theme* th = &theme;
-  line.linkTemplate = [th](Node& row, const std::string& site) -> Node& {
+  line.linkTemplate = [sharedButton, th = &theme](Node& row, const std::string& site) -> Node& {
     auto& b = ui::AddButton(row, site.empty() ? "Link" : site, site, *th, false);
-    b.GetNode().AddComponent<engine::LayoutElement>().SetPreferredWidth(150);
+    sharedButton(b);
     return b.GetNode();
   };
   return line;
@@ -113,7 +113,6 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
 
 WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const WinnersLayout& layout) {
   WinnersPageParts parts;
-  const float top = theme.titleSize * 2;
   // The titled page's list is a layout list; the winners list places its own lines.
   if (Node* old = page.Find("Scroll")) {
     old->SetName("OldScroll");
@@ -121,26 +120,25 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
     old->Destroy();
   }
 
-  auto& mine = page.CreateChild("MyWins");
-  mine.Rect() = ui::TopBar(layout.myWinsHeight);
-  mine.Rect().anchoredPosition.y = top;
-  ui::AddLabel(mine, "Caption", "Ваши выигрыши", theme.captionSize, theme.textMuted, engine::HAlign::Left,
-               engine::VAlign::Middle, [&] {
-                 RectTransform r = ui::TopBar(30);
-                 r.sizeDelta.x = -2 * theme.padding;
-                 return r;
-               }());
-  auto& row = mine.CreateChild("Row");
-  row.Rect() = RectTransform::Fill(theme.padding, 34, theme.padding, 0);
-  auto& rowGroup = row.AddComponent<engine::HorizontalLayoutGroup>();
-  rowGroup.SetSpacing(theme.spacing);
-  rowGroup.SetChildForceExpandWidth(false);
+  // Below the page's title the page is a column: the user's wins (when there are any), then the
+  // list, which takes what is left down to the page's bottom edge.
+  auto& column = page.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({0, 0, theme.titleSize * 2, 0});
+  column.SetChildForceExpandHeight(false);
+  if (Node* title = page.Find("Title")) title->AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
+
+  auto& mine = ui::AddColumn(page, "MyWins", theme, theme.spacing / 2,
+                             {theme.padding, theme.padding, 0, theme.spacing});
+  ui::AddText(mine, "Caption", "Ваши выигрыши", ui::CaptionStyle(theme));
+  auto& row = ui::AddRow(mine, "Row", theme);
+  row.GetComponent<engine::HorizontalLayoutGroup>()->SetChildForceExpandHeight(false);
   mine.SetActive(false);
   parts.myWins = &mine;
   parts.myWinsRow = &row;
 
   auto& view = page.CreateChild("Scroll");
-  view.Rect() = RectTransform::Fill(0, top, 0, 0);
+  view.Rect() = ui::TopBar(0);
+  ui::SetLayoutSize(view, -1, 0).SetFlexibleHeight(1);
   view.AddComponent<engine::Image>().SetFillHidden(true);
   view.AddComponent<engine::RectMask>();
   auto& content = view.CreateChild("Content");
@@ -152,6 +150,7 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
 
   auto& empty = ui::AddLabel(page, "NoWinners", "Победителей пока нет", theme.bodySize, theme.textMuted,
                              engine::HAlign::Center, engine::VAlign::Middle, ui::Centered(600, 120));
+  empty.GetNode().AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);  // over the empty list
   empty.GetNode().SetActive(false);
 
   auto& winners = page.AddComponent<GetWinners>();
@@ -177,53 +176,61 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
 WinController& BuildWinTile(Node& row, const std::string& playId, const ui::Theme& theme,
                             const WinnersLayout& layout) {
   const float h = layout.myWinsHeight - 34;
-  auto& node = ui::AddPanel(row, "Win" + playId, Box(0, 0, layout.winTileWidth, h), theme.secondary,
+  const float inset = 12;
+  auto& node = ui::AddPanel(row, "Win" + playId, ui::Centered(layout.winTileWidth, h), theme.secondary,
                             theme.cornerRadius);
-  auto& element = node.AddComponent<engine::LayoutElement>();
-  element.SetPreferredWidth(layout.winTileWidth);
-  element.SetPreferredHeight(h);
+  // A fixed tile (the row does not squeeze it): the title and the button run down a column
+  // beside the photo, whose place the left padding keeps.
+  auto& element = ui::SetLayoutSize(node, layout.winTileWidth, h, 0);
+  element.SetMinWidth(layout.winTileWidth);
+  element.SetMinHeight(h);
+  element.SetFlexibleHeight(0);
+  auto& column = node.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({h, inset, inset, inset});
+  column.SetSpacing(theme.spacing / 2);
+  column.SetChildForceExpandHeight(false);
   auto& tile = node.AddComponent<WinController>();
   tile.playId = playId;
   auto& photo = node.CreateChild("Photo");
-  photo.Rect() = Box(12, 12, h - 24, h - 24);
-  photo.AddComponent<engine::Image>().SetCornerRadius(12);
+  photo.Rect() = Box(inset, inset, h - 2 * inset, h - 2 * inset);
+  photo.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
+  photo.AddComponent<engine::Image>().SetCornerRadius(inset);
   tile.Photo = &photo.AddComponent<ImageLoader>();
-  const float x = h;
-  auto& title = ui::AddLabel(node, "Title", "", theme.captionSize, theme.onSecondary, engine::HAlign::Left,
-                             engine::VAlign::Top, Box(x, 10, layout.winTileWidth - x - 10, 56));
-  title.SetWrap(true);
-  title.SetMaxLines(2);
+  auto& title = ui::AddText(node, "Title", "", ui::CaptionStyle(theme).Color(theme.onSecondary));
+  title.SetMaxLines(2);  // the tile keeps its size
+  ui::SetLayoutSize(title.GetNode(), -1, -1).SetFlexibleHeight(1);
   tile.Title = &title;
   auto& button = ui::AddButton(node, "DeliveryBtn", "Доставка", theme);
-  button.GetNode().Rect() = Box(x, h - 62, layout.winTileWidth - x - 12, 52);
+  ui::SetLayoutSize(button.GetNode(), -1, 52).SetMinHeight(52);
   button.onClick.Listen(tile.Guard([t = &tile] { t->OnClick(); }));
   return tile;
 }
 
 DeliveryRequest& BuildDeliveryForm(Node& page, const ui::Theme& theme) {
   auto& delivery = page.AddComponent<DeliveryRequest>();
+  // The page's list is a scrolling column that ends at the page's bottom edge, above the menu:
+  // the form only adds rows to it, so a long form scrolls to its button.
   Node* content = page.Find("Scroll/Content");
   if (!content) {
     engine::Log("[LOG][DELIVERY] the delivery page has no list");
     return delivery;
   }
-  auto& hint = Row(*content, "Hint", 90).AddComponent<engine::Label>(
-      "Укажите, как Вы хотите получить приз", theme.bodySize, theme.text);
-  hint.SetWrap(true);
-  auto& byPost = Row(*content, "ByPost", theme.buttonHeight);
+  ui::AddText(*content, "Hint", "Укажите, как Вы хотите получить приз", ui::BodyStyle(theme));
+
+  auto& byPost = ui::AddRow(*content, "ByPost", theme, theme.spacing,
+                            {theme.padding, theme.padding, theme.spacing, theme.spacing});
+  auto& byPostRow = *byPost.GetComponent<engine::HorizontalLayoutGroup>();
+  byPostRow.SetChildForceExpandHeight(false);
+  byPostRow.SetChildAlignment(engine::ChildAlignment::MiddleLeft);
+  byPost.AddComponent<engine::LayoutElement>().SetMinHeight(theme.buttonHeight);
   byPost.AddComponent<engine::Image>(theme.secondary).SetCornerRadius(theme.cornerRadius);
   auto& toggle = byPost.AddComponent<engine::Toggle>();
-  RectTransform markRect;
-  markRect.anchorMin = markRect.anchorMax = {1, 0.5f};
-  markRect.pivot = {1, 0.5f};
-  markRect.anchoredPosition = {-theme.padding, 0};
-  markRect.sizeDelta = {40, 40};
-  toggle.SetCheckmark(&ui::AddPanel(byPost, "Check", markRect, theme.primary, 20));
-  ui::AddLabel(byPost, "Text", "Доставка почтой", theme.bodySize, theme.onSecondary, engine::HAlign::Left,
-               engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, 90, 0));
-  auto& pickup = Row(*content, "SelfPickup", 60).AddComponent<engine::Label>(
-      "Без отметки — заберу приз сам", theme.captionSize, theme.textMuted);
-  pickup.SetWrap(true);
+  auto& caption = ui::AddText(byPost, "Text", "Доставка почтой", ui::BodyStyle(theme).Color(theme.onSecondary));
+  ui::SetLayoutSize(caption.GetNode(), 0, -1, 1);
+  auto& check = ui::AddPanel(byPost, "Check", ui::Centered(40, 40), theme.primary, 20);
+  ui::SetLayoutSize(check, 40, 40).SetMinWidth(40);
+  toggle.SetCheckmark(&check);
+  ui::AddText(*content, "SelfPickup", "Без отметки — заберу приз сам", ui::CaptionStyle(theme));
 
   using CT = engine::InputField::ContentType;
   delivery.ByPost = &toggle;
@@ -233,9 +240,9 @@ DeliveryRequest& BuildDeliveryForm(Node& page, const ui::Theme& theme) {
   delivery.Block = &Field(*content, "Block", "Корпус", CT::Standard, theme);
   delivery.Apart = &Field(*content, "Apart", "Квартира", CT::Standard, theme);
   delivery.Zip = &Field(*content, "Zip", "Индекс", CT::IntegerNumber, theme);
-  auto& orderRow = Row(*content, "Order", theme.buttonHeight);
+  auto& orderRow = ui::AddRow(*content, "Order", theme);
   auto& order = ui::AddButton(orderRow, "OrderBtn", "Заказать доставку", theme);
-  order.GetNode().Rect() = RectTransform::Fill();
+  ui::SetLayoutSize(order.GetNode(), 0, theme.buttonHeight, 1);
   order.onClick.Listen(delivery.Guard([d = &delivery] { d->MakeRequest(); }));
   delivery.OrderBtn = &order;
   // The address matters only by post.

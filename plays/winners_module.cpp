@@ -19,7 +19,7 @@ namespace {
 using ScreenType = PageBase::ScreenType;
 
 // The signed-in user's won plays above the list; a tile opens the delivery form for its play.
-void FillMyWins(const WinnersPageParts& parts, const ui::Theme& theme, const WinnersLayout& layout, float listTop,
+void FillMyWins(const WinnersPageParts& parts, const ui::Theme& theme, const WinnersLayout& layout,
                 SceneLinks& links) {
   engine::Node& row = *parts.myWinsRow;
   for (const auto& old : row.Children()) {
@@ -36,10 +36,9 @@ void FillMyWins(const WinnersPageParts& parts, const ui::Theme& theme, const Win
     tile.SetPhoto(play->plays_image.empty() ? std::string() : play->plays_image.front());
     tile.onClick = [&links](const std::string& playId) { links.openDelivery(playId); };
   }
+  // The page's column moves the list below the wins, or up when there are none.
   parts.myWins->SetActive(!wins.empty());
-  parts.scroll->Rect() = engine::RectTransform::Fill(0, listTop + (wins.empty() ? 0 : layout.myWinsHeight), 0,
-                                                        theme.bottomMenuHeight);
-  parts.scroll->MarkLayoutDirty();
+  parts.myWins->MarkLayoutDirty();
 }
 
 }  // namespace
@@ -64,12 +63,10 @@ void BuildWinnersScene(SceneParts& parts) {
     PageWithSubPages& page = parts.Page(ScreenType::Winners, "Победители");
     WinnersPageParts winners = BuildWinnersPage(page.GetNode(), theme, layout);
     GetWinners* request = winners.request;
-    const float listTop = theme.titleSize * 2;
-    page.OnShow.Listen(request->Guard([winners, &theme, listTop, request, &links] {
-      FillMyWins(winners, theme, layout, listTop, links);
+    page.OnShow.Listen(request->Guard([winners, &theme, request, &links] {
+      FillMyWins(winners, theme, layout, links);
       request->Load();
     }));
-    request->OnOpenProfileEvent.Listen(request->Guard([&links](const std::string& userId) { links.openProfile(userId); }));
   }
 
   auto& reward = parts.services.AddComponent<RewardRequest>();

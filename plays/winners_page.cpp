@@ -5,12 +5,14 @@
 #include <limits>
 #include <random>
 
+#include "core/scene_links.h"
 #include "core/shell.h"
 #include "core/timestamp.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
@@ -78,12 +80,12 @@ void WinnerLine::OpenLink(engine::Node* element) {
 }
 
 void WinnerLine::SendMessage() {
-  if (!OpenSendMessage) {
-    engine::Log("[LOG][WINNERS] no send-message popup to open");
+  auto* links = SceneLinks::Of(*this);
+  if (!links) {
+    engine::Log("[LOG][WINNERS] no scene links to open the chat");
     return;
   }
-  auto open = OpenSendMessage;
-  open(id, Name ? Name->GetText() : std::string(), std::string());
+  links->openChat(id);
 }
 
 void WinnerLine::OnOpenProfile() {
@@ -222,19 +224,20 @@ void GetWinners::InitWinners(int scrollPosAfterNext) {
   showedItems.clear();
   if (!container) return;
 
-  const float step = dist + itemHeight;
   if (winnersFrom > 0 && nextWinersPrefag) {
     prevWiners = &nextWinersPrefag(*container, false);
     prevWiners->Rect().anchoredPosition.y = -(dist + prevWiners->Rect().sizeDelta.y);
   }
   const int count = WinnersCount();
   const int end = std::min(winnersFrom + totalWinnersOnPage, count);
+  float y = 0;
   for (int k = winnersFrom; k < end; ++k) {
-    const int i = k - winnersFrom;
     WinnerLine* line = nullptr;
+    bool fresh = false;
     if (auto it = winersIndexesByIndex.find(k); it != winersIndexesByIndex.end()) {
       line = it->second;
     } else if (lineTemplate) {
+      fresh = true;
       line = &lineTemplate(*container);
       line->GetNode().SetName("Line" + std::to_string(k));
       winersIndexes[line] = k;
@@ -246,19 +249,22 @@ void GetWinners::InitWinners(int scrollPosAfterNext) {
     }
     if (!line) continue;
     auto& rect = line->GetNode().Rect();
+    // A kept line keeps the height its texts gave it.
+    const float height = fresh ? LineHeight(*line) : rect.sizeDelta.y;
     rect.anchorMin = {0, 0};
     rect.anchorMax = {1, 0};
     rect.pivot = {0.5f, 0};
-    rect.anchoredPosition = {0, static_cast<float>(i) * step};
-    rect.sizeDelta.y = itemHeight;
+    rect.anchoredPosition = {0, y};
+    rect.sizeDelta.y = height;
     line->GetNode().MarkLayoutDirty();
     addeditems.push_back(line);
+    y += height + dist;
   }
-  container->Rect().sizeDelta.y = step * static_cast<float>(addeditems.size());
+  container->Rect().sizeDelta.y = y;
   container->MarkLayoutDirty();
   if (end < count && nextWinersPrefag) {
     nextWiners = &nextWinersPrefag(*container, true);
-    nextWiners->Rect().anchoredPosition.y = step * static_cast<float>(addeditems.size());
+    nextWiners->Rect().anchoredPosition.y = y;
   }
   const auto pos = static_cast<float>(scrollPosAfterNext);
   if (scroll) {
@@ -270,6 +276,14 @@ void GetWinners::InitWinners(int scrollPosAfterNext) {
   curScrollSpeed = 0;
   // The lines moved: look at all of them on the next frame.
   lastFrameScrollPosY_ = std::numeric_limits<float>::quiet_NaN();
+}
+
+float GetWinners::LineHeight(WinnerLine& line) const {
+  engine::Node& node = line.GetNode();
+  // A list never laid out has no width yet: its texts would wrap a letter a line.
+  if (!container || engine::WorldRect(*container).w <= 0) return itemHeight;
+  engine::UiLayout::Rebuild(node);
+  return std::max(itemHeight, engine::UiLayout::Sizes(node, true).preferred);
 }
 
 void GetWinners::CheckShowNext() {
@@ -292,16 +306,16 @@ void GetWinners::Refresh() {
 
 void GetWinners::Refresh(engine::Vec2 pos) {
   curScrollPosY = pos.y;
-  const float step = dist + itemHeight;
-  const int n = static_cast<int>(addeditems.size());
-  if (step > 0) {
-    const float first = (1 - pos.y) * (ContentHeight() - ViewHeight()) / step;
-    if (std::isfinite(first)) {
-      const int from = static_cast<int>(first);
-      for (int i = std::max(from, 0); i < std::min(from + 5, n); ++i) {
-        addeditems[static_cast<size_t>(i)]->GetNode().SetActive(true);
-        AddShowed(addeditems[static_cast<size_t>(i)]);
-      }
+  const float top = (1 - pos.y) * (ContentHeight() - ViewHeight());
+  if (std::isfinite(top)) {
+    // Lines differ in height: the first shown is the first whose bottom is below the view's top.
+    auto first = std::partition_point(addeditems.begin(), addeditems.end(), [top](WinnerLine* line) {
+      const auto& r = line->GetNode().Rect();
+      return r.anchoredPosition.y + r.sizeDelta.y <= top;
+    });
+    for (int shown = 0; first != addeditems.end() && shown < 5; ++first, ++shown) {
+      (*first)->GetNode().SetActive(true);
+      AddShowed(*first);
     }
   }
   const float h = ContentHeight();
@@ -362,6 +376,9 @@ void GetWinners::Update() {
   for (auto* line : std::vector<WinnerLine*>(addeditems)) CheckItem(*line);
 }
 
-void GetWinners::OnOpenProfile(const std::string& id) { OnOpenProfileEvent(id); }
+void GetWinners::OnOpenProfile(const std::string& id) {
+  OnOpenProfileEvent(id);
+  if (auto* links = SceneLinks::Of(*this)) links->openProfile(id);
+}
 
 }  // namespace lumora

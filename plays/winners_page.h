@@ -44,11 +44,9 @@ class WinnerLine : public engine::Component {
   std::map<engine::Node*, std::string> linksChache;  // link element -> address
   std::function<void(const std::string& userId)> onClick;
 
-  // Opens the send-message popup for (user id, name text, message); set by the scene.
-  static inline std::function<void(const std::string&, const std::string&, const std::string&)> OpenSendMessage;
-
   void InitLinks(const Json& links);
   void SetRandomBlur();
+  // Opens the chat with the winner (the scene's openChat link).
   void SendMessage();
   void OnOpenProfile();
   // Tap on a link element: opens its address in the browser when it has one.
@@ -80,7 +78,7 @@ class GetWinners : public BaseRequest {
   int winnersFrom = 0;
   int totalWinnersOnPage = 50;
   int totalWinnersInView = 5;
-  float itemHeight = 823;
+  float itemHeight = 823;  // the least height of a line; longer texts make it taller
   float dist = 0;
 
   std::vector<WinnerLine*> addeditems;
@@ -120,6 +118,7 @@ class GetWinners : public BaseRequest {
   void CheckSpeed();
   void CheckItem(WinnerLine& line);
   void Clear();
+  // Tells OnOpenProfileEvent and opens the profile (the scene's openProfile link).
   void OnOpenProfile(const std::string& id);
 
   int WinnersCount() const { return winners.is_array() ? static_cast<int>(winners.size()) : 0; }
@@ -136,6 +135,8 @@ class GetWinners : public BaseRequest {
   void AddShowed(WinnerLine* line);
   void RemoveShowed(WinnerLine* line);
   float ContentHeight() const;
+  // The height a new line's texts need, at least itemHeight.
+  float LineHeight(WinnerLine& line) const;
   float ViewHeight() const;
 
   float lastFrameScrollPosY_ = 0;

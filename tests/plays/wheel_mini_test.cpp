@@ -1,5 +1,7 @@
 // The mini wheel and the stored wheel flags: when it shows, which look, and when the popup opens.
 #include "plays/wheel_notice.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/ui_context.h"
 #include "tests/plays/wheel_fixture.h"
 
 namespace lumora::test {
@@ -77,6 +79,34 @@ TEST_F(MiniWheelTest, TheLockedLookExplainsInsteadOfOpening) {
   mini->CheckWheel();
   Tap("WheelUnlocked");
   EXPECT_TRUE(popup->IsShown());
+}
+
+TEST_F(MiniWheelTest, TheExplanationOpensBesideTheWheelWhichStaysInTheCorner) {
+  engine::SetUiCanvasSize({720, 1280});
+  scene->Root().Rect() = engine::RectTransform::Fill();
+  engine::Node& pages = *mini->GetNode().Parent();
+  for (engine::Node* n = &pages; n != &scene->Root(); n = n->Parent()) n->Rect() = engine::RectTransform::Fill();
+  AppData::SetWheelId("3");
+  AppData::SetisWheeLocked(true);
+  mini->CheckWheel();
+  engine::UiLayout::Rebuild(pages);
+  const engine::Rect closed = engine::WorldRect(*mini->WheelLocked);
+  EXPECT_FLOAT_EQ(closed.x + closed.w, 720 - theme.padding);
+  EXPECT_FLOAT_EQ(closed.y + closed.h, 1280 - theme.padding);
+
+  Tap("WheelLocked");
+  engine::UiLayout::Rebuild(pages);
+  const engine::Rect wheelRect = engine::WorldRect(*mini->WheelLocked);
+  const engine::Rect about = engine::WorldRect(*mini->About);
+  const engine::Rect aboutBtn = engine::WorldRect(*mini->GetNode().Find("AboutBtn"));
+  EXPECT_FLOAT_EQ(wheelRect.x, closed.x);
+  EXPECT_FLOAT_EQ(wheelRect.y, closed.y);
+  EXPECT_LE(about.x + about.w, aboutBtn.x);
+  EXPECT_LE(aboutBtn.x + aboutBtn.w, wheelRect.x);
+  EXPECT_GE(about.x, 0);
+  const engine::Rect text = engine::WorldRect(*mini->About->Find("Text"));
+  EXPECT_LE(text.y + text.h, about.y + about.h) << "the explanation's text is inside its bubble";
+  EXPECT_GT(text.h, theme.captionSize * 2) << "it wraps";
 }
 
 struct NoticeCase {

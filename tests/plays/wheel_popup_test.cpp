@@ -1,6 +1,8 @@
 // The wheel popup: loading the sectors, the spin round trip, the landing and the pointer ticks.
 #include <cmath>
 
+#include "engine/ui/layout.h"
+#include "engine/ui/ui_context.h"
 #include "tests/plays/wheel_fixture.h"
 
 namespace lumora::test {
@@ -240,6 +242,38 @@ TEST_F(WheelPopupTest, RepliesOfOtherOperationsAreIgnored) {
   EXPECT_EQ(SectorIds(), before);
   EXPECT_FALSE(wheel->IsSpinning());
   EXPECT_TRUE(shell.popups.empty());
+}
+
+// --- The card ---
+
+TEST_F(WheelPopupTest, ALongTitlePushesTheWheelAndTheButtonsDownAndTheCardHoldsThemAll) {
+  engine::SetUiCanvasSize({720, 1280});
+  scene->Root().Rect() = engine::RectTransform::Fill();
+  engine::Node& body = *popup->GetNode().Find("Body");
+  auto laidOut = [&](const std::string& title) {
+    wheel->wheelTitle->SetText(title);
+    popup->GetNode().SetActive(true);
+    engine::UiLayout::Rebuild(popup->GetNode());
+    std::vector<engine::Rect> r;
+    for (const char* path : {"Title", "Wheel", "SpinBtn", "CloseBtn"}) r.push_back(engine::WorldRect(*body.Find(path)));
+    r.push_back(engine::WorldRect(body));
+    r.push_back(engine::WorldRect(*body.Find("Wheel/Pointer")));
+    return r;
+  };
+  const auto shortTitle = laidOut("Колесо фортуны");
+  const auto longTitle = laidOut("Колесо фортуны: крутите каждый день и выигрывайте монеты, призы и ещё одну попытку");
+  for (const auto& r : {shortTitle, longTitle}) {
+    const engine::Rect &title = r[0], &disc = r[1], &spin = r[2], &close = r[3], &card = r[4], &pointer = r[5];
+    EXPECT_FLOAT_EQ(disc.w, disc.h) << "the disc stays round";
+    EXPECT_LE(title.y + title.h, pointer.y) << "the pointer's head clears the title";
+    EXPECT_LT(pointer.y, disc.y) << "the pointer stands over the rim";
+    EXPECT_LE(disc.y + disc.h, spin.y);
+    EXPECT_LE(spin.y + spin.h, close.y);
+    EXPECT_GE(card.y, 0);
+    EXPECT_LE(close.y + close.h, card.y + card.h);
+  }
+  EXPECT_GT(longTitle[0].h, shortTitle[0].h);
+  EXPECT_GT(longTitle[4].h - shortTitle[4].h, 0) << "the card grew with its title";
 }
 
 // --- Pointer ticks ---

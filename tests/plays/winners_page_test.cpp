@@ -3,7 +3,10 @@
 
 #include <numeric>
 
+#include "core/scene_links.h"
 #include "engine/ui/label.h"
+#include "engine/ui/ui_context.h"
+#include "plays/win_controller.h"
 #include "engine/ui/selectable.h"
 #include "tests/plays/winners_fixture.h"
 
@@ -171,20 +174,93 @@ TEST_F(WinnersPageTest, ALineShowsTheEntry) {
   EXPECT_EQ(plain.links->ChildCount(), 1u);
 }
 
-TEST_F(WinnersPageTest, ATapOnALineOpensTheProfileAndTheMessageButtonAddressesTheWinner) {
+TEST_F(WinnersPageTest, ATapOnALineOpensTheProfileAndTheMessageButtonOpensTheChatWithTheWinner) {
+  auto& links = scene->Root().CreateChild("Services").AddComponent<SceneLinks>();
+  std::vector<std::string> profiles, chats, events;
+  links.Keep(links.openProfile.Provide([&](const std::string& id) { profiles.push_back(id); }));
+  links.Keep(links.openChat.Provide([&](const std::string& id) { chats.push_back(id); }));
+  winners->OnOpenProfileEvent.Listen([&](const std::string& id) { events.push_back(id); });
   Reply(WinnersReply(2));
-  std::vector<std::string> profiles;
-  winners->OnOpenProfileEvent.Listen([&](const std::string& id) { profiles.push_back(id); });
-  std::vector<std::string> messages;
-  WinnerLine::OpenSendMessage = [&](const std::string& id, const std::string& name, const std::string& text) {
-    messages.push_back(id + "|" + name + "|" + text);
-  };
   WinnerLine& line = *winners->winersIndexesByIndex.at(1);
-  line.OnOpenProfile();
+  line.GetNode().GetComponent<engine::Button>()->Press();
   line.SendMessageBtn->Press();
-  WinnerLine::OpenSendMessage = nullptr;
   EXPECT_EQ(profiles, std::vector<std::string>{"1001"});
-  EXPECT_EQ(messages, std::vector<std::string>{"1001|Иванов 1 <color=\"grey\">(г. Казань)</color>|"});
+  EXPECT_EQ(events, std::vector<std::string>{"1001"});
+  EXPECT_EQ(chats, std::vector<std::string>{"1001"}) << "the chat, not the profile, and only once";
+}
+
+// Whether b starts at or below a's bottom (a stacked over b without overlap).
+bool Below(const engine::Node& a, const engine::Node& b) {
+  const engine::Rect ra = engine::WorldRect(a), rb = engine::WorldRect(b);
+  return rb.y >= ra.y + ra.h - 0.5f;
+}
+bool RightOf(const engine::Node& a, const engine::Node& b) {
+  const engine::Rect ra = engine::WorldRect(a), rb = engine::WorldRect(b);
+  return rb.x >= ra.x + ra.w - 0.5f;
+}
+bool Inside(const engine::Node& inner, const engine::Node& outer) {
+  const engine::Rect i = engine::WorldRect(inner), o = engine::WorldRect(outer);
+  return i.x >= o.x - 0.5f && i.y >= o.y - 0.5f && i.x + i.w <= o.x + o.w + 0.5f && i.y + i.h <= o.y + o.h + 0.5f;
+}
+
+TEST_F(WinnersPageTest, ALongNameAndPrizeMakeTheirLineTallerAndPushTheNextLineDown) {
+  Json entry = WinnerEntry(0);
+  entry["user_fio"] = std::string(40, 'x') + " " + std::string(60, 'y') + " Константинопольская-Затуливетрова";
+  entry["prize_title"] = "Путёвка на море на двоих на четырнадцать дней с перелётом и проживанием в отеле";
+  entry["links"] = Json::array({Json{{"site", "VK"}, {"url", "https://vk.example/1"}},
+                                Json{{"site", "Одноклассники"}, {"url", "https://ok.example/1"}}});
+  Reply(Json{{"winners", Json::array({entry, WinnerEntry(1), WinnerEntry(2)})}});
+  Frame();
+  WinnerLine& tall = *winners->winersIndexesByIndex.at(0);
+  WinnerLine& next = *winners->winersIndexesByIndex.at(1);
+  WinnerLine& third = *winners->winersIndexesByIndex.at(2);
+  engine::Node& line = tall.GetNode();
+  EXPECT_GT(line.Rect().sizeDelta.y, layout.itemHeight);
+  EXPECT_FLOAT_EQ(next.GetNode().Rect().sizeDelta.y, layout.itemHeight) << "a short line keeps the least height";
+  EXPECT_FLOAT_EQ(next.GetNode().Rect().anchoredPosition.y, line.Rect().sizeDelta.y + layout.dist);
+  EXPECT_FLOAT_EQ(third.GetNode().Rect().anchoredPosition.y,
+                  next.GetNode().Rect().anchoredPosition.y + layout.itemHeight + layout.dist);
+  EXPECT_FLOAT_EQ(parts.scroll->Find("Content")->Rect().sizeDelta.y,
+                  line.Rect().sizeDelta.y + 2 * layout.itemHeight + 3 * layout.dist);
+
+  // Within the line the texts run down one after another and the links row ends inside it.
+  EXPECT_TRUE(RightOf(*line.Find("Photo"), tall.Name->GetNode()));
+  EXPECT_TRUE(Below(tall.Name->GetNode(), tall.Prize->GetNode()));
+  EXPECT_TRUE(Below(tall.Prize->GetNode(), tall.Date->GetNode()));
+  EXPECT_TRUE(Below(tall.Date->GetNode(), *tall.links));
+  EXPECT_TRUE(Inside(*tall.links, line));
+  // The links share the row: side by side, none over another, all inside it.
+  ASSERT_EQ(tall.links->ChildCount(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(Inside(*tall.links->Child(i), *tall.links)) << i;
+    if (i > 0) {
+      EXPECT_TRUE(RightOf(*tall.links->Child(i - 1), *tall.links->Child(i))) << i;
+    }
+  }
+}
+
+TEST_F(WinnersPageTest, TheListStartsBelowTheUsersWinsOrTheTitleAndEndsAtThePageBottom) {
+  engine::Node& pageNode = page->GetNode();
+  engine::Node& title = *pageNode.Find("Title");
+  const engine::Rect pageRect = engine::WorldRect(pageNode);
+  auto bottom = [](const engine::Node& n) { return engine::WorldRect(n).y + engine::WorldRect(n).h; };
+  EXPECT_FLOAT_EQ(engine::WorldRect(*parts.scroll).y, bottom(title));
+  EXPECT_FLOAT_EQ(bottom(*parts.scroll), pageRect.y + pageRect.h);
+
+  auto& tile = BuildWinTile(*parts.myWinsRow, "5", theme, layout);
+  tile.Title->SetText("Путёвка на море на двоих на четырнадцать дней с перелётом и проживанием");
+  parts.myWins->SetActive(true);
+  Frame();
+  EXPECT_TRUE(Below(title, *parts.myWins));
+  EXPECT_FLOAT_EQ(engine::WorldRect(*parts.scroll).y, bottom(*parts.myWins)) << "no gap and no overlap";
+  EXPECT_FLOAT_EQ(bottom(*parts.scroll), pageRect.y + pageRect.h);
+  EXPECT_FLOAT_EQ(engine::WorldRect(tile.GetNode()).w, layout.winTileWidth);
+  EXPECT_TRUE(Inside(*tile.GetNode().Find("DeliveryBtn"), tile.GetNode()));
+  EXPECT_TRUE(Below(tile.Title->GetNode(), *tile.GetNode().Find("DeliveryBtn")));
+
+  parts.myWins->SetActive(false);
+  Frame();
+  EXPECT_FLOAT_EQ(engine::WorldRect(*parts.scroll).y, bottom(title));
 }
 
 TEST_F(WinnersPageTest, TheRequestGoesOutAsGetWithoutData) {
