@@ -15,7 +15,7 @@ void ApplyWheelNotice(const Json& reply) {
 WheelNoticeRequest::WheelNoticeRequest() { needPreloder = false; }
 
 void WheelNoticeRequest::OnEnable() {
-  OnServerRespond = [this](const ServerRespond& r) {
+  OnServerRespond = [](const ServerRespond& r) {
     if (r.opCode != OpCode::get_notifications || !r.data) return;
     ApplyWheelNotice(*r.data);
     if (auto* mini = MiniWheelControl::Current()) mini->CheckWheel();

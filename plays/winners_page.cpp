@@ -80,12 +80,12 @@ void WinnerLine::OpenLink(engine::Node* element) {
 }
 
 void WinnerLine::SendMessage() {
-  auto* links = SceneLinks::Of(*this);
-  if (!links) {
+  auto* sceneLinks = SceneLinks::Of(*this);
+  if (!sceneLinks) {
     engine::Log("[LOG][WINNERS] no scene links to open the chat");
     return;
   }
-  links->openChat(id);
+  sceneLinks->openChat(id);
 }
 
 void WinnerLine::OnOpenProfile() {
