@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
   NetRecorder::Install(&recorder);
   if (config.inspector || !config.harFile.empty()) NetRecorder::SetActive(&recorder);
   std::unique_ptr<HarFile> har;
-  if (!config.harFile.empty()) har = std::make_unique<HarFile>(config.harFile, recorder, LUMORA_CLIENT_VERSION);
+  if (!config.harFile.empty())
+    har = std::make_unique<HarFile>(config.harFile, recorder, LUMORA_CLIENT_VERSION);
 
   engine::HttpClientOptions httpOptions;
   httpOptions.caBundlePath = config.caBundle;

@@ -203,7 +203,8 @@ uint64_t NetRecorder::BeginRequest(OpCode op, const engine::HttpRequest& request
                                    uint64_t failoverOf, uint64_t retryOf) {
   NetEntry& e = Start(NetKind::Request, request);
   e.opName = OpCodeName(op);
-  e.opCode = static_cast<int64_t>(op);
+  // The number on the wire, which is not the enum's value.
+  e.opCode = ParseInt64(OpCodeIndex(op)).value_or(-1);
   e.host = host;
   e.failoverOf = failoverOf;
   e.retryOf = retryOf;
