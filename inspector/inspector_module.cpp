@@ -9,16 +9,6 @@
 #include "ui/scene_parts.h"
 
 namespace lumora {
-namespace {
-
-// Holds the key binding: the event system outlives the scene, this node does not.
-class InspectorKeys : public engine::Component {
- public:
-  engine::ScopedConnection key;
-};
-
-}  // namespace
-
 void BuildInspectorModule(SceneParts& parts) {
   // Above the whole shell, popups included.
   engine::Node& root = parts.ctx.scene.Root();
@@ -26,10 +16,7 @@ void BuildInspectorModule(SceneParts& parts) {
   overlay.setClipboard = parts.ctx.events.setClipboard;
   overlay.harDir = parts.ctx.config.dataDir;
 
-  auto& keys = overlay.GetNode().AddComponent<InspectorKeys>();
-  keys.key = parts.ctx.events.KeyPressed.Connect(overlay.Guard([&overlay](engine::Key k) {
-    if (k == engine::Key::F12) overlay.Toggle();
-  }));
+  overlay.BindKeys(parts.ctx.events);
 
   if (parts.ctx.config.inspectorTap && parts.shell.topPanel) {
     if (engine::Node* title = parts.shell.topPanel->GetNode().Find("Content/Title")) {

@@ -279,6 +279,12 @@ InspectorOverlay& InspectorOverlay::Build(Node& parent, const ui::Theme& theme) 
   return self;
 }
 
+void InspectorOverlay::BindKeys(engine::EventSystem& events) {
+  key_ = events.KeyPressed.Connect(Guard([this](engine::Key k) {
+    if (k == engine::Key::F12) Toggle();
+  }));
+}
+
 bool InspectorOverlay::IsOpen() const { return GetNode().ActiveSelf(); }
 
 void InspectorOverlay::Open() {

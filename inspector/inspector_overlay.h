@@ -11,6 +11,7 @@
 
 namespace engine {
 class Button;
+class EventSystem;
 class InputField;
 class Label;
 class Node;
@@ -47,6 +48,8 @@ class InspectorOverlay : public engine::Component {
   // Builds the layer (hidden) under `parent`.
   static InspectorOverlay& Build(engine::Node& parent, const ui::Theme& theme);
 
+  // F12 opens and closes the layer for as long as it lives (the event system outlives scenes).
+  void BindKeys(engine::EventSystem& events);
   // Opening starts the recording when it was off.
   void Open();
   void Close();
@@ -93,6 +96,7 @@ class InspectorOverlay : public engine::Component {
   uint64_t details_ = 0;
   bool dirty_ = true;
   uint64_t seenRevision_ = ~uint64_t{0};
+  engine::ScopedConnection key_;
 };
 
 // Five taps on a node within a few seconds run `action` (the hidden way in on a phone).
