@@ -48,7 +48,8 @@ struct NetEntry {
   uint64_t retryOf = 0;     // the first transfer of the request this one sends again
   int64_t startedUnixMs = 0;
   double firstByteMs = -1;  // negative: unknown
-  double totalMs = -1;
+  double transportMs = -1;  // what the transport spent on it
+  double totalMs = -1;      // from the send to the reply's delivery, waits for the frame included
   long status = 0;
   size_t replySize = 0;
   std::string body;  // the reply, capped

@@ -8,6 +8,8 @@
 #include "ui/menus.h"
 #include "ui/scene_parts.h"
 
+#include <utility>
+
 namespace lumora {
 void BuildInspectorModule(SceneParts& parts) {
   // Above the whole shell, popups included.
@@ -20,13 +22,18 @@ void BuildInspectorModule(SceneParts& parts) {
 
   if (parts.ctx.config.inspectorTap && parts.shell.topPanel) {
     if (engine::Node* title = parts.shell.topPanel->GetNode().Find("Content/Title")) {
-      if (auto* label = title->GetComponent<engine::Label>()) label->SetRaycastTarget(true);
-      auto& taps = title->AddComponent<FiveTaps>();
+      // Only the word itself: the title spans the panel, over the menu and back buttons.
+      auto& area = title->CreateChild("Taps");
+      area.Rect() = ui::Centered(300, 64);
+      area.AddComponent<engine::Image>().SetFillHidden(true);
+      auto& taps = area.AddComponent<FiveTaps>();
       taps.action = overlay.Guard([&overlay] { overlay.Open(); });
-      title->AddComponent<engine::Button>().onClick.Listen(taps.Guard([&taps] { taps.Tap(); }));
+      area.AddComponent<engine::Button>().onClick.Listen(taps.Guard([&taps] { taps.Tap(); }));
     }
   }
-  if (parts.ctx.config.inspector) overlay.Open();
+  // Open at the first start only: a sign-out rebuilds the scene and the user had closed it.
+  static bool openedAtStart = false;
+  if (parts.ctx.config.inspector && !std::exchange(openedAtStart, true)) overlay.Open();
 }
 
 }  // namespace lumora
