@@ -1,12 +1,13 @@
 // The client's whole request path against a bare libcurl request for the same bytes.
+#include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <benchmark/benchmark.h>
-
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
 #include "bench_support.h"
+#include "core/net_recorder.h"
 #include "core/server.h"
 #include "core/storage.h"
 #include "core/uri.h"
@@ -41,21 +42,67 @@ void BM_ClientRequestPath(benchmark::State& state) {
   auto http = engine::MakeCurlHttpClient();
   engine::Scene scene(clock);
   scene.AddPreUpdateHook([&] { http->Pump(); });
-  scene.Root().CreateChild("Server").AddComponent<Server>(*http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
+  scene.Root().CreateChild("Server").AddComponent<Server>(
+      *http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
   for (auto _ : state) {
     bool done = false;
-    Server::MakeRequest(RequestType::GET, Server::RequestData(RequestType::GET, OpCode::get_config, SampleData(),
-                                                              [&](OpCode, Server::Reply) { done = true; },
-                                                              [&](OpCode, const Json&) { done = true; },
-                                                              [&](OpCode) { done = true; }));
+    Server::MakeRequest(
+        RequestType::GET,
+        Server::RequestData(
+            RequestType::GET, OpCode::get_config, SampleData(), [&](OpCode, Server::Reply) { done = true; },
+            [&](OpCode, const Json&) { done = true; }, [&](OpCode) { done = true; }));
     while (!done) scene.Frame();
   }
   Storage::Uninstall();
 }
 
+// The same request with the network recorder off and on, alternating within one run so that the
+// back end's drift hits both alike.
+void BM_RecorderOffOn(benchmark::State& state) {
+  engine::SetLogToStderr(false);
+  engine::RealClock clock;
+  auto prefs = engine::MakeMemoryPreferences();
+  auto creds = engine::MakeMemoryCredentialStore();
+  Storage::Install(prefs.get(), creds.get(), &clock);
+  auto http = engine::MakeCurlHttpClient();
+  engine::Scene scene(clock);
+  scene.AddPreUpdateHook([&] { http->Pump(); });
+  scene.Root().CreateChild("Server").AddComponent<Server>(
+      *http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
+  NetRecorder recorder;
+  auto once = [&] {
+    bool done = false;
+    Server::MakeRequest(
+        RequestType::GET,
+        Server::RequestData(
+            RequestType::GET, OpCode::get_config, SampleData(), [&](OpCode, Server::Reply) { done = true; },
+            [&](OpCode, const Json&) { done = true; }, [&](OpCode) { done = true; }));
+    while (!done) scene.Frame();
+  };
+  using Clock = std::chrono::steady_clock;
+  Clock::duration off{}, on{};
+  bool onFirst = false;
+  for (auto _ : state) {
+    // Which goes first swaps every time, so neither profits from the other's warm caches.
+    for (bool recording : {onFirst, !onFirst}) {
+      NetRecorder::SetActive(recording ? &recorder : nullptr);
+      auto t0 = Clock::now();
+      once();
+      (recording ? on : off) += Clock::now() - t0;
+    }
+    NetRecorder::SetActive(nullptr);
+    onFirst = !onFirst;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["off_us"] = std::chrono::duration<double, std::micro>(off).count() / n;
+  state.counters["on_us"] = std::chrono::duration<double, std::micro>(on).count() / n;
+  Storage::Uninstall();
+}
+
 void BM_BareCurl(benchmark::State& state) {
   CURL* c = curl_easy_init();
-  auto req = Server::BuildHttpRequest(gDev->Url(), Server::RequestData(RequestType::GET, OpCode::get_config, SampleData()), {});
+  auto req = Server::BuildHttpRequest(
+      gDev->Url(), Server::RequestData(RequestType::GET, OpCode::get_config, SampleData()), {});
   std::string body;
   curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Sink);
@@ -72,6 +119,7 @@ void BM_BareCurl(benchmark::State& state) {
 
 BENCHMARK(BM_ClientRequestPath)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_BareCurl)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_RecorderOffOn)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 namespace {
 // Collects the per-iteration times so the ratio can be printed after the run.
@@ -81,10 +129,14 @@ class Collector : public benchmark::ConsoleReporter {
     for (auto& r : runs) {
       if (r.benchmark_name().find("BM_ClientRequestPath") == 0) client = r.GetAdjustedRealTime();
       if (r.benchmark_name().find("BM_BareCurl") == 0) bare = r.GetAdjustedRealTime();
+      if (r.benchmark_name().find("BM_RecorderOffOn") == 0) {
+        if (auto it = r.counters.find("off_us"); it != r.counters.end()) recorderOff = it->second;
+        if (auto it = r.counters.find("on_us"); it != r.counters.end()) recorderOn = it->second;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double client = 0, bare = 0;
+  double client = 0, bare = 0, recorderOff = 0, recorderOn = 0;
 };
 }  // namespace
 
@@ -95,6 +147,14 @@ int main(int argc, char** argv) {
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.bare > 0) std::printf("request_path_ratio %.3f <=1.15\n", reporter.client / reporter.bare);
+  if (reporter.recorderOff > 0) {
+    // The same figure with the recorder on, and the recorder's own share measured side by side.
+    const double overhead = reporter.recorderOn / reporter.recorderOff;
+    const double ratio = reporter.bare > 0 ? reporter.client / reporter.bare : 0;
+    if (ratio > 0)
+      std::printf("request_path_ratio_recorder_on %.3f <=%.3f\n", ratio * overhead, ratio * 1.05);
+    std::printf("request_path_recorder_overhead %.3f <=1.05\n", overhead);
+  }
   benchmark::Shutdown();
   gDev = nullptr;
   return 0;
