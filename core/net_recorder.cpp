@@ -329,67 +329,68 @@ std::string CurlCommand(const NetEntry& e) {
   return cmd + " " + ShellQuote(e.url);
 }
 
+Json HarEntry(const NetEntry& e) {
+  Json request = {{"method", e.method},        {"url", e.url},
+                  {"httpVersion", "HTTP/1.1"}, {"cookies", Json::array()},
+                  {"headers", Json::array()},  {"queryString", QueryOf(e.url)},
+                  {"headersSize", -1},         {"bodySize", 0}};
+  if (e.method == "POST") {
+    Json params = Json::array();
+    for (auto& [k, v] : e.form) params.push_back({{"name", k}, {"value", v}});
+    for (auto& f : e.files)
+      params.push_back({{"name", f.field}, {"fileName", f.fileName}, {"contentType", f.contentType}});
+    Json post = {{"mimeType", e.files.empty() ? "application/x-www-form-urlencoded" : "multipart/form-data"},
+                 {"params", std::move(params)}};
+    if (e.files.empty()) {
+      std::string text = FormText(e);
+      request["bodySize"] = text.size();
+      post["text"] = std::move(text);
+    } else {
+      request["bodySize"] = -1;
+    }
+    request["postData"] = std::move(post);
+  }
+  const bool answered = e.end == NetEnd::Reply || e.end == NetEnd::HttpError;
+  Json content = {{"size", e.replySize}, {"mimeType", answered ? MimeOf(e) : "x-unknown"}};
+  if (!e.body.empty()) content["text"] = e.body;
+  if (e.bodyCut) content["comment"] = fmt::format("cut to {} of {} bytes", e.body.size(), e.replySize);
+  Json response = {{"status", e.status},
+                   {"statusText", StatusText(e.status)},
+                   {"httpVersion", "HTTP/1.1"},
+                   {"cookies", Json::array()},
+                   {"headers", Json::array()},
+                   {"content", std::move(content)},
+                   {"redirectURL", ""},
+                   {"headersSize", -1},
+                   {"bodySize", answered ? static_cast<int64_t>(e.replySize) : -1}};
+  if (!e.error.empty()) response["_error"] = e.error;
+  const double total = e.totalMs >= 0 ? e.totalMs : 0;
+  const double wait = e.firstByteMs >= 0 ? std::min(e.firstByteMs, total) : total;
+  Json timings = {{"blocked", -1},           {"dns", -1}, {"connect", -1}, {"send", 0}, {"wait", wait},
+                  {"receive", total - wait}, {"ssl", -1}};
+  Json custom = {{"id", e.id},
+                 {"kind", NetKindName(e.kind)},
+                 {"host", NetHostName(e.host)},
+                 {"outcome", NetEndName(e.end)},
+                 {"failoverOf", IdOrNull(e.failoverOf)},
+                 {"retryOf", IdOrNull(e.retryOf)}};
+  if (e.kind == NetKind::Request) {
+    custom["op"] = e.opName;
+    custom["opCode"] = e.opCode;
+  }
+  if (!e.component.empty()) custom["cancelledBy"] = e.component;
+  return Json{{"startedDateTime", IsoTime(e.startedUnixMs)},
+              {"time", total},
+              {"request", std::move(request)},
+              {"response", std::move(response)},
+              {"cache", Json::object()},
+              {"timings", std::move(timings)},
+              {"_lumora", std::move(custom)}};
+}
+
 Json HarDocument(const std::deque<NetEntry>& entries, const std::string& creatorVersion) {
   Json list = Json::array();
-  for (const NetEntry& e : entries) {
-    Json request = {{"method", e.method},        {"url", e.url},
-                    {"httpVersion", "HTTP/1.1"}, {"cookies", Json::array()},
-                    {"headers", Json::array()},  {"queryString", QueryOf(e.url)},
-                    {"headersSize", -1},         {"bodySize", 0}};
-    if (e.method == "POST") {
-      Json params = Json::array();
-      for (auto& [k, v] : e.form) params.push_back({{"name", k}, {"value", v}});
-      for (auto& f : e.files)
-        params.push_back({{"name", f.field}, {"fileName", f.fileName}, {"contentType", f.contentType}});
-      Json post = {
-          {"mimeType", e.files.empty() ? "application/x-www-form-urlencoded" : "multipart/form-data"},
-          {"params", std::move(params)}};
-      if (e.files.empty()) {
-        std::string text = FormText(e);
-        request["bodySize"] = text.size();
-        post["text"] = std::move(text);
-      } else {
-        request["bodySize"] = -1;
-      }
-      request["postData"] = std::move(post);
-    }
-    const bool answered = e.end == NetEnd::Reply || e.end == NetEnd::HttpError;
-    Json content = {{"size", e.replySize}, {"mimeType", answered ? MimeOf(e) : "x-unknown"}};
-    if (!e.body.empty()) content["text"] = e.body;
-    if (e.bodyCut) content["comment"] = fmt::format("cut to {} of {} bytes", e.body.size(), e.replySize);
-    Json response = {{"status", e.status},
-                     {"statusText", StatusText(e.status)},
-                     {"httpVersion", "HTTP/1.1"},
-                     {"cookies", Json::array()},
-                     {"headers", Json::array()},
-                     {"content", std::move(content)},
-                     {"redirectURL", ""},
-                     {"headersSize", -1},
-                     {"bodySize", answered ? static_cast<int64_t>(e.replySize) : -1}};
-    if (!e.error.empty()) response["_error"] = e.error;
-    const double total = e.totalMs >= 0 ? e.totalMs : 0;
-    const double wait = e.firstByteMs >= 0 ? std::min(e.firstByteMs, total) : total;
-    Json timings = {{"blocked", -1},           {"dns", -1}, {"connect", -1}, {"send", 0}, {"wait", wait},
-                    {"receive", total - wait}, {"ssl", -1}};
-    Json custom = {{"id", e.id},
-                   {"kind", NetKindName(e.kind)},
-                   {"host", NetHostName(e.host)},
-                   {"outcome", NetEndName(e.end)},
-                   {"failoverOf", IdOrNull(e.failoverOf)},
-                   {"retryOf", IdOrNull(e.retryOf)}};
-    if (e.kind == NetKind::Request) {
-      custom["op"] = e.opName;
-      custom["opCode"] = e.opCode;
-    }
-    if (!e.component.empty()) custom["cancelledBy"] = e.component;
-    list.push_back({{"startedDateTime", IsoTime(e.startedUnixMs)},
-                    {"time", total},
-                    {"request", std::move(request)},
-                    {"response", std::move(response)},
-                    {"cache", Json::object()},
-                    {"timings", std::move(timings)},
-                    {"_lumora", std::move(custom)}});
-  }
+  for (const NetEntry& e : entries) list.push_back(HarEntry(e));
   return Json{{"log",
                {{"version", "1.2"},
                 {"creator", {{"name", "Lumora"}, {"version", creatorVersion}}},
@@ -445,6 +446,42 @@ HarFile::~HarFile() {
   if (current_ == this) current_ = nullptr;
 }
 
+std::vector<std::shared_ptr<const std::string>> HarFile::Pieces() {
+  const auto& entries = recorder_.Entries();
+  // Finished entries never change again: each is turned into text once.
+  if (!entries.empty()) std::erase_if(cache_, [&](const auto& kv) { return kv.first < entries.front().id; });
+  std::vector<std::shared_ptr<const std::string>> pieces;
+  pieces.reserve(entries.size());
+  for (const NetEntry& e : entries) {
+    if (auto it = cache_.find(e.id); it != cache_.end()) {
+      pieces.push_back(it->second);
+      continue;
+    }
+    auto text =
+        std::make_shared<const std::string>(HarEntry(e).dump(-1, ' ', false, Json::error_handler_t::replace));
+    if (e.end != NetEnd::Pending) cache_.emplace(e.id, text);
+    pieces.push_back(std::move(text));
+  }
+  return pieces;
+}
+
+std::string HarFile::Assemble(const std::vector<std::shared_ptr<const std::string>>& pieces,
+                              const std::string& version) {
+  size_t size = 256;
+  for (auto& p : pieces) size += p->size() + 2;
+  std::string out;
+  out.reserve(size);
+  out += R"({"log":{"version":"1.2","creator":{"name":"Lumora","version":)";
+  out += Json(version).dump(-1, ' ', false, Json::error_handler_t::replace);
+  out += R"(},"pages":[],"entries":[)";
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i) out += ",\n";
+    out += *pieces[i];
+  }
+  out += "]}}\n";
+  return out;
+}
+
 void HarFile::Poll() {
   {
     std::lock_guard lock(mu_);
@@ -455,18 +492,16 @@ void HarFile::Poll() {
   if (now - lastWrite_ < interval_) return;
   lastWrite_ = now;
   written_ = recorder_.Revision();
-  std::string text =
-      HarDocument(recorder_.Entries(), version_).dump(1, ' ', false, Json::error_handler_t::replace);
+  auto pieces = Pieces();
   {
     std::lock_guard lock(mu_);
-    pending_ = Snapshot{++sequence_, std::move(text)};  // an older one not yet written is replaced
+    pending_ = Snapshot{++sequence_, std::move(pieces)};  // an older one not yet written is replaced
   }
   cv_.notify_all();
 }
 
 bool HarFile::Flush(std::string* error) {
-  std::string text =
-      HarDocument(recorder_.Entries(), version_).dump(1, ' ', false, Json::error_handler_t::replace);
+  const std::string text = Assemble(Pieces(), version_);
   written_ = recorder_.Revision();
   uint64_t sequence = 0;
   {
@@ -489,11 +524,13 @@ void HarFile::Run() {
       snapshot = std::move(*pending_);
       pending_.reset();
     }
+    // Joined here, off the main thread.
+    const std::string text = Assemble(snapshot.pieces, version_);
     std::lock_guard write(writeMu_);
     if (snapshot.sequence < fileSequence_) continue;  // a flush wrote something newer meanwhile
     fileSequence_ = snapshot.sequence;
     std::string error;
-    if (!WriteFileAtomically(path_, snapshot.text, &error)) {
+    if (!WriteFileAtomically(path_, text, &error)) {
       std::lock_guard lock(mu_);
       error_ = std::move(error);
     }

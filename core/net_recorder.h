@@ -3,10 +3,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -120,7 +122,8 @@ NetKind DownloadKindOf(std::string_view url);
 std::string PrettyBody(const std::string& body);
 // The transfer as a shell command line for curl (secrets stay masked).
 std::string CurlCommand(const NetEntry& entry);
-// The transfers as an HTTP Archive 1.2 document.
+// One transfer as an HTTP Archive 1.2 entry, and the transfers as a whole document.
+Json HarEntry(const NetEntry& entry);
 Json HarDocument(const std::deque<NetEntry>& entries, const std::string& creatorVersion);
 // Writes through a temporary file beside the target and a rename, so a reader never sees half.
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string* error = nullptr);
@@ -152,8 +155,12 @@ class HarFile {
   uint64_t written_ = ~uint64_t{0};
   struct Snapshot {
     uint64_t sequence = 0;
-    std::string text;
+    std::vector<std::shared_ptr<const std::string>> pieces;
   };
+  std::vector<std::shared_ptr<const std::string>> Pieces();
+  static std::string Assemble(const std::vector<std::shared_ptr<const std::string>>& pieces,
+                              const std::string& version);
+  std::unordered_map<uint64_t, std::shared_ptr<const std::string>> cache_;  // finished entries' text
   std::mutex mu_;  // pending_, sequence_, stop_, error_
   std::condition_variable cv_;
   std::optional<Snapshot> pending_;

@@ -239,18 +239,29 @@ TEST(HarFile, AKilledRunStillLeavesACompleteArchive) {
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)["log"]["entries"].size(), 0u);
 
-    recorder.BeginRequest(OpCode::get_config, req, NetHost::Main, 0, 0);
-    har.Poll();
     // Written in the background while the run goes on: no exit needed to read it.
-    std::optional<Json> seen;
-    for (int i = 0; i < 200; ++i) {
-      seen = ReadJson(path);
-      if (seen && (*seen)["log"]["entries"].size() == 1) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    auto awaitFile = [&](auto done) {
+      std::optional<Json> seen;
+      for (int i = 0; i < 200; ++i) {
+        seen = ReadJson(path);
+        if (seen && done(*seen)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return seen;
+    };
+    auto id = recorder.BeginRequest(OpCode::get_config, req, NetHost::Main, 0, 0);
+    har.Poll();
+    auto seen = awaitFile([](const Json& j) { return j["log"]["entries"].size() == 1; });
     ASSERT_TRUE(seen);
     EXPECT_EQ((*seen)["log"]["entries"].size(), 1u);
     EXPECT_EQ((*seen)["log"]["creator"]["name"], "Lumora");
+    EXPECT_EQ((*seen)["log"]["entries"][0]["_lumora"]["outcome"], "pending");
+    // The entry that was in flight is written again once it has ended.
+    recorder.Finish(id, {true, 200, "{}", ""});
+    har.Poll();
+    seen = awaitFile([](const Json& j) { return j["log"]["entries"][0]["_lumora"]["outcome"] == "reply"; });
+    ASSERT_TRUE(seen);
+    EXPECT_EQ((*seen)["log"]["entries"][0]["response"]["status"], 200);
 
     recorder.BeginRequest(OpCode::login, req, NetHost::Main, 0, 0);  // not polled: the exit writes it
   }
