@@ -2,9 +2,11 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "bench_support.h"
 #include "core/net_recorder.h"
@@ -81,21 +83,31 @@ void BM_RecorderOffOn(benchmark::State& state) {
   };
   using Clock = std::chrono::steady_clock;
   Clock::duration off{}, on{};
+  std::vector<double> pairRatios;  // on / off of two requests a few hundred microseconds apart
   bool onFirst = false;
   for (auto _ : state) {
     // Which goes first swaps every time, so neither profits from the other's warm caches.
+    Clock::duration pair[2]{};
     for (bool recording : {onFirst, !onFirst}) {
       NetRecorder::SetActive(recording ? &recorder : nullptr);
       auto t0 = Clock::now();
       once();
-      (recording ? on : off) += Clock::now() - t0;
+      pair[recording] = Clock::now() - t0;
     }
     NetRecorder::SetActive(nullptr);
     onFirst = !onFirst;
+    off += pair[0];
+    on += pair[1];
+    pairRatios.push_back(std::chrono::duration<double>(pair[1]) / std::chrono::duration<double>(pair[0]));
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["off_us"] = std::chrono::duration<double, std::micro>(off).count() / n;
   state.counters["on_us"] = std::chrono::duration<double, std::micro>(on).count() / n;
+  // The median pair: a burst of load elsewhere on the machine hits one pair, not the figure.
+  if (!pairRatios.empty()) {
+    std::nth_element(pairRatios.begin(), pairRatios.begin() + pairRatios.size() / 2, pairRatios.end());
+    state.counters["overhead"] = pairRatios[pairRatios.size() / 2];
+  }
   Storage::Uninstall();
 }
 
@@ -132,11 +144,12 @@ class Collector : public benchmark::ConsoleReporter {
       if (r.benchmark_name().find("BM_RecorderOffOn") == 0) {
         if (auto it = r.counters.find("off_us"); it != r.counters.end()) recorderOff = it->second;
         if (auto it = r.counters.find("on_us"); it != r.counters.end()) recorderOn = it->second;
+        if (auto it = r.counters.find("overhead"); it != r.counters.end()) recorderOverhead = it->second;
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double client = 0, bare = 0, recorderOff = 0, recorderOn = 0;
+  double client = 0, bare = 0, recorderOff = 0, recorderOn = 0, recorderOverhead = 0;
 };
 }  // namespace
 
@@ -149,7 +162,7 @@ int main(int argc, char** argv) {
   if (reporter.bare > 0) std::printf("request_path_ratio %.3f <=1.15\n", reporter.client / reporter.bare);
   if (reporter.recorderOff > 0) {
     // The same figure with the recorder on, and the recorder's own share measured side by side.
-    const double overhead = reporter.recorderOn / reporter.recorderOff;
+    const double overhead = reporter.recorderOverhead;
     const double ratio = reporter.bare > 0 ? reporter.client / reporter.bare : 0;
     if (ratio > 0)
       std::printf("request_path_ratio_recorder_on %.3f <=%.3f\n", ratio * overhead, ratio * 1.05);
