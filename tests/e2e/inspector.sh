@@ -58,6 +58,7 @@ wait_visible $D 10
 check_text $D/Scroll/Content/Host \"Адрес: резервный\"
 tap $D/Buttons/CopyCurlBtn
 wait_text $D/Notice \"Команда curl скопирована в буфер обмена\" 10
+screenshot details.png
 dump
 tap $D/Buttons/BackBtn
 tap $I/Top/Header/HarBtn
