@@ -4,7 +4,8 @@
 # play and registers while the back end's main address refuses the registration once, so the
 # client fails over. The inspector (opened again by five taps on the title) lists the fail-over
 # as two linked rows, shows the reply and copies the curl line; the archive validates against
-# the HAR 1.2 schema, matches what the back end recorded one for one, and holds no secret.
+# the HAR 1.2 schema, matches what the back end recorded (its request list, as HAR too) one for one,
+# and holds no secret.
 # Usage: inspector.sh LUMORA DEVSERVER
 app="$1"
 devserver="$2"
@@ -76,17 +77,19 @@ grep -q "dump: *Reply Label \"{" "$work/inspect.log" || fail "no reply in the de
 grep -q "dump: *Curl Label \"curl --data-urlencode" "$work/inspect.log" || fail "no curl line in the details"
 
 node "$har_check/validate.js" "$work/run.har" || fail "the HAR does not validate"
-curl -sf "$admin/requests" >"$work/requests.json" || fail "no request list from the back end"
+# The back end's side as an archive (its request list in HAR form), to lay beside the client's.
+curl -sf "$admin/requests?format=har" >"$work/server.har" || fail "no archive from the back end"
+node "$har_check/validate.js" "$work/server.har" || fail "the back end's HAR does not validate"
 # The guest ids the back end saw: the client must not have kept one in the archive.
 guest_id=$(python3 -c '
 import sqlite3, sys
 rows = sqlite3.connect(sys.argv[1]).execute("SELECT guest_key FROM users WHERE guest_key IS NOT NULL")
 print(",".join(r[0] for r in rows if r[0]))' "$work/dev/devserver.db")
 [ -n "$guest_id" ] || fail "the back end knows no guest"
-python3 - "$work/run.har" "$work/requests.json" "$failed_id" "$guest_id" <<'EOF' || fail "the HAR does not match the run"
+python3 - "$work/run.har" "$work/server.har" "$failed_id" "$guest_id" <<'EOF' || fail "the HAR does not match the run"
 import json, sys
 har = json.load(open(sys.argv[1]))
-served = json.load(open(sys.argv[2]))
+served = [e["_lumora"] for e in json.load(open(sys.argv[2]))["log"]["entries"]]
 failed_id, guest_ids = int(sys.argv[3]), sys.argv[4].split(",")
 entries = har["log"]["entries"]
 assert har["log"]["creator"]["name"] == "Lumora", har["log"]["creator"]
@@ -119,6 +122,10 @@ assert fx["op"] == "register_to_play" and fx["host"] == "main" and first["respon
 over = [x for x in ext if x["failoverOf"] == failed_id]
 assert len(over) == 1 and over[0]["host"] == "backup" and over[0]["op"] == "register_to_play", over
 assert fx["opCode"] == over[0]["opCode"] and isinstance(fx["opCode"], int)
+# Both sides agree on the wire numbers and on the failed transfer's status.
+served_codes = [(r["op"], r["opCode"]) for r in served]
+assert sorted(served_codes) == sorted((x["op"], x["opCode"]) for e, x in reached), "wire numbers differ"
+assert [r["role"] for r in served if r.get("fault")] == ["main"], served
 login = [e for e, x in zip(entries, ext) if x.get("op") == "login" and e["request"]["method"] == "POST"]
 assert login, "no sign-in in the archive"
 text = json.dumps(har, ensure_ascii=False)
