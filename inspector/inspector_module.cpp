@@ -1,5 +1,7 @@
 // The network inspector over the app: F12 on a desktop, --inspector at start, or five taps on the
 // top panel's title where the settings allow it.
+#include <utility>
+
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
@@ -7,8 +9,6 @@
 #include "inspector/inspector_overlay.h"
 #include "ui/menus.h"
 #include "ui/scene_parts.h"
-
-#include <utility>
 
 namespace lumora {
 void BuildInspectorModule(SceneParts& parts) {

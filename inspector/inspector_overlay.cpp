@@ -204,8 +204,10 @@ InspectorOverlay& InspectorOverlay::Build(Node& parent, const ui::Theme& theme) 
   SmallButton(header, "HarBtn", "Сохранить HAR", 230, theme).onClick.Listen(self.Guard([&self] {
     self.SaveHar();
   }));
+  // Clears the list only: the archive keeps the whole run.
   SmallButton(header, "ClearBtn", "Очистить", 150, theme).onClick.Listen(self.Guard([&self] {
-    if (auto* r = NetRecorder::Installed()) r->Clear();
+    if (auto* r = NetRecorder::Installed(); r && !r->Entries().empty())
+      self.hiddenUpTo_ = r->Entries().back().id;
     self.dirty_ = true;
   }));
   SmallButton(header, "CloseBtn", "Закрыть", 140, theme, true).onClick.Listen(self.Guard([&self] {
@@ -366,10 +368,11 @@ void InspectorOverlay::Refresh() {
   shown_.clear();
   size_t total = 0;
   if (r) {
-    total = r->Entries().size();
     const auto& entries = r->Entries();
-    for (auto it = entries.rbegin(); it != entries.rend() && shown_.size() < kMaxRows; ++it)
-      if (InspectorShows(*it, opFilter_, outcome_)) shown_.push_back(it->id);
+    for (auto it = entries.rbegin(); it != entries.rend() && it->id > hiddenUpTo_; ++it) {
+      ++total;
+      if (shown_.size() < kMaxRows && InspectorShows(*it, opFilter_, outcome_)) shown_.push_back(it->id);
+    }
   }
   auto set = [](Node& row, const char* child, const std::string& text,
                 std::optional<engine::Color> colour = {}) {

@@ -94,6 +94,7 @@ class InspectorOverlay : public engine::Component {
   std::string opFilter_;
   InspectorOutcome outcome_ = InspectorOutcome::All;
   uint64_t details_ = 0;
+  uint64_t hiddenUpTo_ = 0;  // "Очистить" hides what came before
   bool dirty_ = true;
   uint64_t seenRevision_ = ~uint64_t{0};
   engine::ScopedConnection key_;

@@ -146,6 +146,15 @@ TEST_F(Inspector, ListFollowsTheFiltersAndNewTransfers) {
   EXPECT_EQ(overlay->Shown(), (std::vector<uint64_t>{6, 1}));
   EXPECT_EQ(Text("Inspector/Body/List/Content/Row0/Op"), "№6 login");
   EXPECT_FALSE(At("Inspector/Body/List/Content/Row2").ActiveSelf());
+
+  // Clearing empties the list, not the record the archive is written from.
+  Tap("Inspector/Body/Top/Header/ClearBtn");
+  EXPECT_TRUE(overlay->Shown().empty());
+  EXPECT_EQ(Text("Inspector/Body/Top/Summary"), "Запросов пока нет");
+  EXPECT_EQ(recorder.Entries().size(), 6u);
+  add(OpCode::login, {true, 200, "{}", ""});  // 7
+  Frames();
+  EXPECT_EQ(overlay->Shown(), (std::vector<uint64_t>{7}));
 }
 
 TEST_F(Inspector, F12AndFiveTapsOpenItAndStartTheRecording) {
