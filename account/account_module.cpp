@@ -26,7 +26,6 @@ namespace lumora {
 namespace {
 
 using engine::InputField;
-using ui::TopBox;
 using engine::Node;
 using engine::RectTransform;
 
@@ -39,89 +38,120 @@ constexpr const char* kUserData = "userdata";
 constexpr const char* kRecoveryPhone = "recovery_phone";
 constexpr const char* kRecovery = "recovery";
 
-// A box at (left, top) from the parent's top-left, of the given size.
-RectTransform Box(float left, float top, float width, float height) {
-  RectTransform r;
-  r.anchorMin = r.anchorMax = {0, 0};
-  r.pivot = {0, 0};
-  r.anchoredPosition = {left, top};
-  r.sizeDelta = {width, height};
-  return r;
+constexpr float kCodeButtonWidth = 200;
+constexpr float kSideButtonWidth = 170;
+
+void RefitFields(Node& node) {
+  if (auto* field = node.GetComponent<InputField>()) field->SetCaretPosition(field->CaretPosition());
+  for (auto& child : node.Children()) RefitFields(*child);
 }
 
 struct Builder {
   const ui::Theme& theme;
-  float width = 720;
+  Node& page;
+  Node* view = nullptr;  // the area below the title that the steps scroll in
 
-  float Inner() const { return width - 2 * theme.padding; }
+  float Top() const { return theme.titleSize * 2; }
 
-  engine::Label& Caption(Node& parent, const std::string& name, const std::string& text, float top,
-                         float height = 90) {
-    auto& label = ui::AddLabel(parent, name, text, theme.bodySize, theme.text, engine::HAlign::Center,
-                               engine::VAlign::Middle, TopBox(top, height, theme.padding));
-    label.SetWrap(true);
-    return label;
+  engine::Label& Caption(Node& parent, const std::string& name, const std::string& text) {
+    return ui::AddText(parent, name, text, ui::BodyStyle(theme).Align(engine::HAlign::Center));
   }
 
+  // A field is a row: the bordered entry takes what its side buttons leave.
   InputField& Field(Node& parent, const std::string& name, const std::string& placeholder,
-                    InputField::ContentType type, const RectTransform& rect) {
-    auto& node = ui::AddPanel(parent, name, rect, theme.surface, theme.cornerRadius);
-    node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
+                    InputField::ContentType type) {
+    auto& node = ui::AddRow(parent, name, theme);
+    ui::SetLayoutSize(node, -1, theme.buttonHeight);
+    auto& entry = ui::AddPanel(node, "Entry", RectTransform{}, theme.surface, theme.cornerRadius);
+    entry.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
+    ui::SetLayoutSize(entry, -1, theme.buttonHeight, 1);
     auto& field = node.AddComponent<InputField>();
-    auto& text = ui::AddLabel(node, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
+    auto& text = ui::AddLabel(entry, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
                               engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-    auto& hint = ui::AddLabel(node, "Placeholder", placeholder, theme.bodySize, theme.textMuted,
+    auto& hint = ui::AddLabel(entry, "Placeholder", placeholder, theme.bodySize, theme.textMuted,
                               engine::HAlign::Left, engine::VAlign::Middle,
                               RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+    text.SetWrap(false);
+    hint.SetWrap(false);
     field.SetTextComponent(&text);
     field.SetPlaceholder(&hint.GetNode());
     field.SetContentType(type);
     field.SetCharacterLimit(type == InputField::ContentType::Standard ? 64 : 32);
     return field;
   }
-  InputField& Field(Node& parent, const std::string& name, const std::string& placeholder,
-                    InputField::ContentType type, float top) {
-    return Field(parent, name, placeholder, type, TopBox(top, theme.buttonHeight, theme.padding));
-  }
 
-  engine::Button& Btn(Node& parent, const std::string& name, const std::string& caption, float top,
-                      bool primary = true) {
-    auto& b = ui::AddButton(parent, name, caption, theme, primary);
-    b.GetNode().Rect() = TopBox(top, theme.buttonHeight, theme.padding);
+  // A button at the end of a field's row.
+  engine::Button& SideButton(InputField& field, const std::string& name, const std::string& caption) {
+    auto& b = ui::AddButton(field.GetNode(), name, caption, theme, false);
+    ui::SetLayoutSize(b.GetNode(), kSideButtonWidth, theme.buttonHeight, 0);
     return b;
   }
 
-  // A step: fills the page below its title, hidden until shown.
-  template <class T = SubPage>
-  T& Step(Node& page, const char* id) {
-    auto& node = page.CreateChild(id);
-    node.Rect() = RectTransform::Fill(0, theme.titleSize * 2, 0, 0);
-    node.SetActive(false);
-    return node.AddComponent<T>(id);
+  engine::Button& Btn(Node& parent, const std::string& name, const std::string& caption, bool primary = true) {
+    return ui::AddButton(parent, name, caption, theme, primary);
   }
 
-  // The dialling code button of a step: the flag and the code; pressing it opens the picker.
-  engine::Button& CodeButton(Node& parent, float top, LoginController& controller) {
-    auto& node = ui::AddPanel(parent, "CountryBtn", Box(theme.padding, top, 200, theme.buttonHeight), theme.surface,
-                              theme.cornerRadius);
-    node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
+  // A step: a column below the page's title that scrolls when it is taller than the page,
+  // hidden until shown. The step is its own scroll content so its parts keep their paths.
+  template <class T = SubPage>
+  T& Step(const char* id) {
+    if (!view) {
+      view = &page.CreateChild("StepsView");
+      view->Rect() = RectTransform::Fill(0, Top(), 0, 0);
+    }
+    auto& node = ui::AddColumn(page, id, theme, theme.padding,
+                               {theme.padding, theme.padding, theme.padding, theme.padding});
+    RectTransform r;
+    r.anchorMin = {0, 0};
+    r.anchorMax = {1, 0};
+    r.pivot = {0.5f, 0};
+    r.anchoredPosition = {0, Top()};
+    r.sizeDelta = {0, 0};
+    node.Rect() = r;
+    node.AddComponent<engine::Image>().SetFillHidden(true);  // a drag between the parts scrolls too
+    auto& scroll = node.AddComponent<engine::ScrollRect>();
+    scroll.SetContent(&node);
+    scroll.SetViewport(view);
+    scroll.SetHorizontal(false);
+    node.SetActive(false);
+    auto& step = node.AddComponent<T>(id);
+    auto* sc = &scroll;
+    float top = Top();
+    step.OnShow.Listen(step.Guard([sc, top] {
+      sc->StopMovement();
+      Node& n = sc->GetNode();
+      n.Rect().anchoredPosition.y = top;
+      // A field filled while its step was hidden fitted its text to a width it never had.
+      engine::UiLayout::Rebuild(n);
+      RefitFields(n);
+    }));
+    return step;
+  }
+
+  // The number field of a step, led by the dialling code button (the flag and the code);
+  // pressing the button opens the picker.
+  InputField& PhoneField(Node& parent, LoginController& controller) {
+    auto& number = Field(parent, "Number", "Номер телефона", InputField::ContentType::Phone);
+    auto& node = ui::AddRow(number.GetNode(), "CountryBtn", theme, 14, {18, 8, 24, 24});
+    node.SetAsFirstSibling();
+    ui::SetLayoutSize(node, kCodeButtonWidth, theme.buttonHeight, 0);
+    auto& back = node.AddComponent<engine::Image>(theme.surface);
+    back.SetCornerRadius(theme.cornerRadius);
+    back.SetBorder(theme.textMuted, 2);
     auto& button = node.AddComponent<engine::Button>();
     auto& flagNode = node.CreateChild("Flag");
-    flagNode.Rect() = Box(18, (theme.buttonHeight - 40) / 2, 60, 40);
+    ui::SetLayoutSize(flagNode, 60, 40, 0);
     auto& flag = flagNode.AddComponent<engine::Image>();
     flag.SetPreserveAspect(true);
     flag.SetRaycastTarget(false);
     controller.flags.push_back(&flag);
-    auto& code = ui::AddLabel(node, "Code", "", theme.bodySize, theme.text, engine::HAlign::Left,
-                              engine::VAlign::Middle, RectTransform::Fill(92, 0, 8, 0));
+    auto& code = ui::AddText(node, "Code", "", ui::BodyStyle(theme).NoWrap().Align(engine::HAlign::Left,
+                                                                                   engine::VAlign::Middle));
+    ui::SetLayoutSize(code.GetNode(), -1, -1, 1);
     controller.CodeFieldTexts.push_back(&code);
     auto* c = &controller;
     button.onClick.Listen(controller.Guard([c] { c->ShowPicker(); }));
-    return button;
-  }
-
-  RectTransform NumberRect(float top) const {
-    return Box(theme.padding + 200 + theme.spacing, top, Inner() - 200 - theme.spacing, theme.buttonHeight);
+    return number;
   }
 };
 
@@ -169,27 +199,38 @@ void BuildAgePopup(SceneParts& parts) {
   node.AddComponent<engine::Image>(theme.scrim);
   auto& popup = node.AddComponent<AgePopup>();
   node.SetActive(false);
-  auto& body = ui::AddPanel(node, "Body", ui::Centered(640, 560), theme.surface, theme.cornerRadius);
-  ui::AddLabel(body, "Title", "Сколько вам лет?", theme.titleSize, theme.text, engine::HAlign::Center,
-               engine::VAlign::Middle, TopBox(30, 60, theme.padding))
-      .SetBold(true);
-  ui::AddLabel(body, "Text", "Приложение доступно с 18 лет. Укажите дату рождения", theme.bodySize, theme.text,
-               engine::HAlign::Center, engine::VAlign::Middle, TopBox(100, 100, theme.padding))
-      .SetWrap(true);
+  const float pad = theme.padding;
+  auto& body = ui::AddColumn(node, "Body", theme, theme.padding, {pad, pad, pad + 6, pad});
+  body.Rect() = ui::Centered(theme.popupWidth, 0);
+  body.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
+  ui::AddText(body, "Title", "Сколько вам лет?", ui::TitleStyle(theme).Align(engine::HAlign::Center));
+  ui::AddText(body, "Text", "Приложение доступно с 18 лет. Укажите дату рождения",
+              ui::BodyStyle(theme).Align(engine::HAlign::Center));
+  // Room for the three date buttons. They stay children of the body (scripts find them there)
+  // and stand on the confirm button: everything below them has a fixed height, so anchoring to
+  // the body's bottom keeps them in this row however long the texts above are.
+  ui::SetLayoutSize(body.CreateChild("DateRow"), -1, theme.buttonHeight);
   auto& day = DatePicker(node, "Day", DayPickerData(), theme);
   auto& month = DatePicker(node, "Month", MonthPickerData(), theme);
   auto& year = DatePicker(node, "Year", YearPickerData(), theme);
   year.startWithPos = 40;  // 1990
-  float w = (640 - 2 * theme.padding - 2 * theme.spacing) / 3;
+  const float inner = theme.popupWidth - 2 * pad;
+  const float share = (inner - 2 * theme.spacing) / 3;
   int i = 0;
   for (auto* p : {&day, &month, &year}) {
     static const char* kNames[] = {"DayBtn", "MonthBtn", "YearBtn"};
     auto& b = ui::BuildPickerButton(body, kNames[i], *p, theme);
-    b.GetNode().Rect() = Box(theme.padding + static_cast<float>(i) * (w + theme.spacing), 230, w, theme.buttonHeight);
+    b.GetNode().GetComponent<engine::LayoutElement>()->SetIgnoreLayout(true);
+    RectTransform r;
+    r.anchorMin = r.anchorMax = {0, 1};
+    r.pivot = {0, 1};
+    r.anchoredPosition = {pad + static_cast<float>(i) * (share + theme.spacing),
+                          -(pad + theme.buttonHeight + theme.padding)};
+    r.sizeDelta = {share, theme.buttonHeight};
+    b.GetNode().Rect() = r;
     ++i;
   }
   auto& confirm = ui::AddButton(body, "ConfirmBtn", "Подтвердить", theme);
-  confirm.GetNode().Rect() = TopBox(420, theme.buttonHeight, theme.padding);
   popup.pickerD = &day;
   popup.pickerM = &month;
   popup.pickerY = &year;
@@ -208,66 +249,59 @@ void BuildAccountModule(SceneParts& parts) {
   Node& page = login.GetNode();
   if (auto* scroll = page.Find("Scroll")) scroll->SetActive(false);  // the steps take its place
   const auto& theme = parts.theme;
-  Builder b{theme};
+  Builder b{theme, page};
   UIController& hub = parts.hub;
   using CT = InputField::ContentType;
   // Lives as long as the process: a restart builds a new sign-in page that fetches it again.
   static CountriesCodes countries;
 
-  // Requests and the controller live on the page, beside the steps they serve.
-  auto& requests = page.CreateChild("Requests");
-  auto& loginRequest = requests.AddComponent<LoginRequest>(&countries);
-  auto& controller = requests.AddComponent<LoginController>();
+  // Requests and the controller live on the page itself, so a request's loading indicator
+  // (made under the request's node) covers the whole page.
+  auto& loginRequest = page.AddComponent<LoginRequest>(&countries);
+  auto& controller = page.AddComponent<LoginController>();
   controller.CountriesCodesHolder = &countries;
   controller.itemHeight = theme.pickerItemHeight;
-  auto& phoneRequest = requests.AddComponent<PhoneRequest>();
+  auto& phoneRequest = page.AddComponent<PhoneRequest>();
   phoneRequest.CountriesCodesHolder = &countries;
-  auto& withPassword = requests.AddComponent<LoginWithMailReq>();
-  auto& registration = requests.AddComponent<RegisterPhoneMailRequest>();
+  auto& withPassword = page.AddComponent<LoginWithMailReq>();
+  auto& registration = page.AddComponent<RegisterPhoneMailRequest>();
   registration.CountriesCodesHolder = &countries;
-  auto& sms = requests.AddComponent<SmsRequest>();
-  auto& recoveryPhone = requests.AddComponent<RecoverySendPhoneRequest>();
-  auto& recovery = requests.AddComponent<RecoverySmsRequest>();
+  auto& sms = page.AddComponent<SmsRequest>();
+  auto& recoveryPhone = page.AddComponent<RecoverySendPhoneRequest>();
+  auto& recovery = page.AddComponent<RecoverySmsRequest>();
+  auto& lists = page.AddComponent<CitiesAndHobbyInfoReq>();
   loginRequest.LoginController = &controller;
 
   auto* L = &login;
   auto show = [L](const char* id) { return [L, id] { L->ShowSubPage(std::string(id)); }; };
   auto back = [L](const char* id) { return [L, id] { L->ShowSubPage(std::string(id), true); }; };
-  auto addBack = [&](Node& step, float top, std::function<void()> action) {
-    b.Btn(step, "BackBtn", "Назад", top, false).onClick.Listen(login.Guard(std::move(action)));
+  auto addBack = [&](Node& step, std::function<void()> action) {
+    b.Btn(step, "BackBtn", "Назад", false).onClick.Listen(login.Guard(std::move(action)));
   };
 
   // ---- phone
-  auto& phoneStep = b.Step(page, kPhone);
+  auto& phoneStep = b.Step(kPhone);
   Node& phone = phoneStep.GetNode();
-  b.Caption(phone, "Hint", "Войдите, чтобы участвовать в розыгрышах и получать призы", 20, 110);
-  b.CodeButton(phone, 160, controller);
-  auto& number = b.Field(phone, "Number", "Номер телефона", CT::Phone, b.NumberRect(160));
+  b.Caption(phone, "Hint", "Войдите, чтобы участвовать в розыгрышах и получать призы");
+  auto& number = b.PhoneField(phone, controller);
   controller.NumberFieldText = &number;
   phoneRequest.PhoneCode = controller.CodeFieldTexts.back();
   phoneRequest.PhoneNo = &number;
   auto* pr = &phoneRequest;
-  b.Btn(phone, "NextBtn", "Далее", 290).onClick.Listen(phoneRequest.Guard([pr] { pr->CheckPhone(); }));
-  b.Btn(phone, "ForgotBtn", "Забыли пароль?", 400, false).onClick.Listen(login.Guard(show(kRecoveryPhone)));
+  b.Btn(phone, "NextBtn", "Далее").onClick.Listen(phoneRequest.Guard([pr] { pr->CheckPhone(); }));
+  b.Btn(phone, "ForgotBtn", "Забыли пароль?", false).onClick.Listen(login.Guard(show(kRecoveryPhone)));
   auto* lr = &loginRequest;
-  b.Btn(phone, "GuestBtn", "Войти как гость", 510, false).onClick.Listen(loginRequest.Guard([lr] {
+  b.Btn(phone, "GuestBtn", "Войти как гость", false).onClick.Listen(loginRequest.Guard([lr] {
     engine::Log("[LOG][LOGIN] guest sign-in");
     lr->GuestLogin();
   }));
-  // The country picker: the controller builds its lines from the country list.
-  auto& codePicker = ui::BuildPicker(phone, "Country", {}, theme);
-  codePicker.isInited = true;  // its lines are the controller's
-  codePicker.rooler = nullptr;
-  controller.conteiner = codePicker.conteiner;
-  controller.rooler = phone.Find("CountryPanel/Roller")->GetComponent<ScrollSnap>();
-  controller.panel = codePicker.panelController;
 
   // ---- password
-  auto& passwordStep = b.Step(page, kPassword);
+  auto& passwordStep = b.Step(kPassword);
   Node& password = passwordStep.GetNode();
-  auto& shownPhone = b.Caption(password, "Phone", "", 20, 70);
-  auto& mail = b.Field(password, "Mail", "E-mail (необязательно)", CT::Email, 110);
-  auto& pass = b.Field(password, "Password", "Пароль", CT::Password, 220);
+  auto& shownPhone = b.Caption(password, "Phone", "");
+  auto& mail = b.Field(password, "Mail", "E-mail (необязательно)", CT::Email);
+  auto& pass = b.Field(password, "Password", "Пароль", CT::Password);
   withPassword.LoginCode = controller.CodeFieldTexts.back();
   withPassword.LoginPhone = &number;
   withPassword.phone = &shownPhone;
@@ -277,105 +311,91 @@ void BuildAccountModule(SceneParts& parts) {
   auto* wp = &withPassword;
   // A refused password is typed again from scratch.
   withPassword.SceneEventsGroup.ServerAnsweredWithError.Listen(withPassword.Guard([&pass] { pass.SetText(""); }));
-  b.Btn(password, "LoginBtn", "Войти", 350).onClick.Listen(withPassword.Guard([wp] { wp->Login(); }));
-  b.Btn(password, "ForgotBtn", "Забыли пароль?", 460, false).onClick.Listen(login.Guard(show(kRecovery)));
-  addBack(password, 570, back(kPhone));
+  b.Btn(password, "LoginBtn", "Войти").onClick.Listen(withPassword.Guard([wp] { wp->Login(); }));
+  b.Btn(password, "ForgotBtn", "Забыли пароль?", false).onClick.Listen(login.Guard(show(kRecovery)));
+  addBack(password, back(kPhone));
 
   // ---- register
-  auto& registerStep = b.Step(page, kRegister);
+  auto& registerStep = b.Step(kRegister);
   Node& reg = registerStep.GetNode();
-  b.Caption(reg, "Hint", "Номер не найден. Зарегистрируйтесь, чтобы продолжить", 20, 110);
-  b.CodeButton(reg, 160, controller);
-  auto& regNumber = b.Field(reg, "Number", "Номер телефона", CT::Phone, b.NumberRect(160));
-  auto& regPass = b.Field(reg, "Password", "Пароль (не меньше 6 символов)", CT::Password,
-                          Box(theme.padding, 270, b.Inner() - 200 - theme.spacing, theme.buttonHeight));
-  auto& plain = ui::AddLabel(reg, "PasswordPlain", "", theme.bodySize, theme.text, engine::HAlign::Left,
-                             engine::VAlign::Middle, TopBox(370, 60, theme.padding * 2));
-  plain.GetNode().SetActive(false);
-  auto& showBtn = ui::AddButton(reg, "ShowPasswordBtn", "Показать", theme, false);
-  showBtn.GetNode().Rect() = Box(theme.padding + b.Inner() - 200, 270, 200, theme.buttonHeight);
+  b.Caption(reg, "Hint", "Номер не найден. Зарегистрируйтесь, чтобы продолжить");
+  auto& regNumber = b.PhoneField(reg, controller);
+  auto& regPass = b.Field(reg, "Password", "Пароль (не меньше 6 символов)", CT::Password);
+  auto& showBtn = b.SideButton(regPass, "ShowPasswordBtn", "Показать");
+  // The password in the clear, under the field's text.
+  auto& plainRow = ui::AddRow(reg, "PasswordPlain", theme, 0, {theme.padding, theme.padding, 0, 0});
+  auto& plain = ui::AddText(plainRow, "Text", "", ui::BodyStyle(theme).NoWrap());
+  ui::SetLayoutSize(plain.GetNode(), -1, -1, 1);
+  plainRow.SetActive(false);
   registration.PhoneSource = &number;
   registration.RegisterPhoneCode = controller.CodeFieldTexts.back();
   registration.RegisterPhoneNumber = &regNumber;
   registration.RegisterPassword1 = &regPass;
   registration.RegisterPasswordUnhiden = &plain;
-  registration.unhidenView = &plain.GetNode();
+  registration.unhidenView = &plainRow;
   controller.RegisterPhoneNumber = &regNumber;
   controller.RegisterPhoneCode = registration.RegisterPhoneCode;
   controller.RegisterPassword1 = &regPass;
   auto* rg = &registration;
-  auto* plainNode = &plain.GetNode();
+  auto* plainNode = &plainRow;
   auto* showCaption = showBtn.GetNode().Find("Text")->GetComponent<engine::Label>();
   showBtn.onClick.Listen(registration.Guard([rg, plainNode, showCaption] {
-    bool show = !plainNode->ActiveSelf();
-    rg->ShowPassword(show);
-    if (showCaption) showCaption->SetText(show ? "Скрыть" : "Показать");
+    bool reveal = !plainNode->ActiveSelf();
+    rg->ShowPassword(reveal);
+    if (showCaption) showCaption->SetText(reveal ? "Скрыть" : "Показать");
   }));
   regPass.onValueChanged.Listen(registration.Guard([rg](const std::string&) { rg->UpdateUnhitenText(); }));
-  b.Btn(reg, "RegisterBtn", "Зарегистрироваться", 450).onClick.Listen(registration.Guard([rg] { rg->TryRegister(); }));
-  addBack(reg, 560, back(kPhone));
+  b.Btn(reg, "RegisterBtn", "Зарегистрироваться").onClick.Listen(registration.Guard([rg] { rg->TryRegister(); }));
+  addBack(reg, back(kPhone));
   registerStep.OnHide.Listen(registration.Guard([rg, showCaption] {
     rg->ShowPassword(false);  // the password is never left on screen in the clear
     if (showCaption) showCaption->SetText("Показать");
   }));
 
   // ---- sms
-  auto& smsStep = b.Step(page, kSms);
+  auto& smsStep = b.Step(kSms);
   Node& smsNode = smsStep.GetNode();
-  b.Caption(smsNode, "Hint", "Мы отправили код по СМС. Введите его, чтобы подтвердить номер", 20, 110);
-  auto& code = b.Field(smsNode, "Code", "Код из смс", CT::IntegerNumber, 160);
+  b.Caption(smsNode, "Hint", "Мы отправили код по СМС. Введите его, чтобы подтвердить номер");
+  auto& code = b.Field(smsNode, "Code", "Код из смс", CT::IntegerNumber);
   controller.Sms = &code;
   sms.SmsCode = &code;
-  b.Btn(smsNode, "ConfirmBtn", "Подтвердить", 290).onClick.Listen(loginRequest.Guard([lr] { lr->TryConfirmSms(); }));
-  addBack(smsNode, 400, back(kPhone));
+  b.Btn(smsNode, "ConfirmBtn", "Подтвердить").onClick.Listen(loginRequest.Guard([lr] { lr->TryConfirmSms(); }));
+  addBack(smsNode, back(kPhone));
 
   // ---- personal data
-  auto& dataStep = b.Step<RegistrationSubPage>(page, kUserData);
+  auto& dataStep = b.Step<RegistrationSubPage>(kUserData);
   Node& data = dataStep.GetNode();
   loginRequest.RegisterUserData = &dataStep;
-  float y = 10, row = theme.buttonHeight + theme.spacing;
-  b.Caption(data, "Hint", "Расскажите о себе", y, 60);
-  y += 70;
-  dataStep.Sername = &b.Field(data, "Surname", "Фамилия", CT::Standard, y);
-  y += row;
-  dataStep.Name = &b.Field(data, "Name", "Имя", CT::Standard, y);
-  y += row;
-  dataStep.MiddleName = &b.Field(data, "MiddleName", "Отчество", CT::Standard, y);
-  y += row;
-  dataStep.InstagramName = &b.Field(data, "Instagram", "Instagram", CT::Standard,
-                                    Box(theme.padding, y, b.Inner() - 200 - theme.spacing, theme.buttonHeight));
-  auto& paste = ui::AddButton(data, "PasteBtn", "Вставить", theme, false);
-  paste.GetNode().Rect() = Box(theme.padding + b.Inner() - 200, y, 200, theme.buttonHeight);
+  b.Caption(data, "Hint", "Расскажите о себе");
+  dataStep.Sername = &b.Field(data, "Surname", "Фамилия", CT::Standard);
+  dataStep.Name = &b.Field(data, "Name", "Имя", CT::Standard);
+  dataStep.MiddleName = &b.Field(data, "MiddleName", "Отчество", CT::Standard);
+  auto& instagram = b.Field(data, "Instagram", "Instagram", CT::Standard);
+  dataStep.InstagramName = &instagram;
   auto* ds = &dataStep;
-  paste.onClick.Listen(dataStep.Guard([ds] { ds->PastInstagram(); }));
-  y += row;
-  auto& dDay = DatePicker(data, "Day", DayPickerData(), theme);
-  auto& dMonth = DatePicker(data, "Month", MonthPickerData(), theme);
-  auto& dYear = DatePicker(data, "Year", YearPickerData(), theme);
+  b.SideButton(instagram, "PasteBtn", "Вставить").onClick.Listen(dataStep.Guard([ds] { ds->PastInstagram(); }));
+  // The pickers slide up over the page, whatever the step's scroll.
+  auto& dDay = DatePicker(page, "Day", DayPickerData(), theme);
+  auto& dMonth = DatePicker(page, "Month", MonthPickerData(), theme);
+  auto& dYear = DatePicker(page, "Year", YearPickerData(), theme);
   dYear.startWithPos = 40;
-  float w = (b.Inner() - 2 * theme.spacing) / 3;
+  auto& date = ui::AddRow(data, "Date", theme);
   int i = 0;
   for (auto* p : {&dDay, &dMonth, &dYear}) {
     static const char* kNames[] = {"DayBtn", "MonthBtn", "YearBtn"};
-    ui::BuildPickerButton(data, kNames[i], *p, theme).GetNode().Rect() =
-        Box(theme.padding + static_cast<float>(i) * (w + theme.spacing), y, w, theme.buttonHeight);
+    ui::SetLayoutSize(ui::BuildPickerButton(date, kNames[i], *p, theme).GetNode(), -1, theme.buttonHeight, 1);
     ++i;
   }
   dataStep.Day = &dDay;
   dataStep.Month = &dMonth;
   dataStep.Year = &dYear;
-  y += row;
-  auto& city = DatePicker(data, "City", {{"Город", "0"}}, theme);
+  auto& city = DatePicker(page, "City", {{"Город", "0"}}, theme);
   auto& cityBtn = ui::BuildPickerButton(data, "CityBtn", city, theme);
-  cityBtn.GetNode().Rect() = Box(theme.padding, y, b.Inner(), theme.buttonHeight);
   dataStep.CityPicker = &city;
   dataStep.City = cityBtn.Text;
-  y += row + theme.spacing;
-  b.Btn(data, "SaveBtn", "Сохранить", y).onClick.Listen(loginRequest.Guard([lr] { lr->TrySetUserData(); }));
-  y += row;
+  b.Btn(data, "SaveBtn", "Сохранить").onClick.Listen(loginRequest.Guard([lr] { lr->TrySetUserData(); }));
   auto* hubPtr = &hub;
-  addBack(data, y, [hubPtr] { hubPtr->BackFromRegistration(); });
-  auto& lists = data.AddComponent<CitiesAndHobbyInfoReq>();
+  addBack(data, [hubPtr] { hubPtr->BackFromRegistration(); });
   auto* listsPtr = &lists;
   auto* cityPtr = &city;
   lists.SceneEventsGroup.OnServerAswered.Listen(lists.Guard([listsPtr, cityPtr] {
@@ -387,34 +407,30 @@ void BuildAccountModule(SceneParts& parts) {
   dataStep.OnShow.Listen(lists.Guard([listsPtr] {
     if (!listsPtr->DataIsLoaded) listsPtr->Load();
   }));
-  // Pickers draw above the fields.
-  for (const char* n : {"DayPanel", "MonthPanel", "YearPanel", "CityPanel"})
-    if (auto* panel = data.Find(n)) panel->SetAsLastSibling();
 
   // ---- recovery: the number first when it is not known yet
-  auto& recPhoneStep = b.Step(page, kRecoveryPhone);
+  auto& recPhoneStep = b.Step(kRecoveryPhone);
   Node& recPhone = recPhoneStep.GetNode();
-  b.Caption(recPhone, "Hint", "Восстановление пароля: введите номер телефона, мы пришлём код", 20, 110);
-  b.CodeButton(recPhone, 160, controller);
-  auto& recNumber = b.Field(recPhone, "Number", "Номер телефона", CT::Phone, b.NumberRect(160));
+  b.Caption(recPhone, "Hint", "Восстановление пароля: введите номер телефона, мы пришлём код");
+  auto& recNumber = b.PhoneField(recPhone, controller);
   recoveryPhone.PhoneCode = controller.CodeFieldTexts.back();
   recoveryPhone.PhoneNo = &recNumber;
   auto* rp = &recoveryPhone;
-  b.Btn(recPhone, "SendBtn", "Получить код", 290).onClick.Listen(recoveryPhone.Guard([rp] { rp->SendPhone(); }));
-  addBack(recPhone, 400, back(kPhone));
+  b.Btn(recPhone, "SendBtn", "Получить код").onClick.Listen(recoveryPhone.Guard([rp] { rp->SendPhone(); }));
+  addBack(recPhone, back(kPhone));
   recoveryPhone.OnPhoneFound.Listen(login.Guard(show(kRecovery)));
   recPhoneStep.OnShow.Listen(recoveryPhone.Guard([&recNumber, &number] {
     if (recNumber.GetText().empty()) recNumber.SetText(number.GetText());
   }));
 
   // ---- recovery by code
-  auto& recStep = b.Step(page, kRecovery);
+  auto& recStep = b.Step(kRecovery);
   Node& rec = recStep.GetNode();
-  b.Caption(rec, "Hint", "Код для смены пароля отправлен на номер", 20, 60);
-  auto& recShown = b.Caption(rec, "Phone", "", 80, 60);
-  auto& recCode = b.Field(rec, "Code", "Код из смс", CT::IntegerNumber, 160);
-  auto& recPass = b.Field(rec, "Password", "Новый пароль", CT::Password, 270);
-  auto& next = b.Btn(rec, "NextBtn", "Сменить пароль", 400);
+  b.Caption(rec, "Hint", "Код для смены пароля отправлен на номер");
+  auto& recShown = b.Caption(rec, "Phone", "");
+  auto& recCode = b.Field(rec, "Code", "Код из смс", CT::IntegerNumber);
+  auto& recPass = b.Field(rec, "Password", "Новый пароль", CT::Password);
+  auto& next = b.Btn(rec, "NextBtn", "Сменить пароль");
   recovery.SmsCode = &recCode;
   recovery.phone = &recShown;
   recovery.pass = &recPass;
@@ -423,13 +439,30 @@ void BuildAccountModule(SceneParts& parts) {
   recCode.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
   recPass.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
   next.onClick.Listen(recovery.Guard([rs] { rs->LoginWithCode(); }));
-  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", 510, false).onClick.Listen(recovery.Guard([rs] { rs->Init(); }));
-  addBack(rec, 620, back(kPhone));
+  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", false).onClick.Listen(recovery.Guard([rs] { rs->Init(); }));
+  addBack(rec, back(kPhone));
   recStep.OnShow.Listen(recovery.Guard([rs, &recCode, &recPass] {
     recCode.SetText("");
     recPass.SetText("");
     rs->Init();
   }));
+
+  // The country picker, shared by the three number fields: the controller builds its lines
+  // from the country list.
+  auto& codePicker = ui::BuildPicker(page, "Country", {}, theme);
+  codePicker.isInited = true;  // its lines are the controller's
+  codePicker.rooler = nullptr;
+  controller.conteiner = codePicker.conteiner;
+  controller.rooler = page.Find("CountryPanel/Roller")->GetComponent<ScrollSnap>();
+  controller.panel = codePicker.panelController;
+
+  // A step scrolled up passes under the title; the pickers slide over both.
+  auto& titleBack = ui::AddPanel(page, "TitleBack", ui::TopBar(b.Top()), theme.background);
+  titleBack.SetAsLastSibling();
+  if (auto* title = page.Find("Title")) title->SetAsLastSibling();
+  for (const char* n : {"CountryPanel", "DayPanel", "MonthPanel", "YearPanel", "CityPanel"})
+    if (auto* panel = page.Find(n)) panel->SetAsLastSibling();
+  page.AddComponent<engine::RectMask>();
 
   login.CollectSubPages();
 

@@ -124,7 +124,7 @@ void RecoverySmsRequest::Respond(const ServerRespond& r) {
 
 void RecoverySmsRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
   const Json* code = Find(error, "code");
-  if (op != OpCode::logout && code && AsInt(*code) == 12 && !loggedOutOnce_) {
+  if (op != OpCode::logout && code && AsInt(*code) == ErrorCode::AlreadyLoggedIn && !loggedOutOnce_) {
     engine::Logf("Server Answered With Error {}: {}", OpCodeName(op), Dump(error));
     engine::Log("[LOG][RECOVERY] already signed in: signing out for a new code");
     reconnectCount = 0;

@@ -163,7 +163,7 @@ void RegisterPhoneMailRequest::ServerAnsweredWithError(OpCode op, const Json& er
   reconnectCount = 0;
   auto life = Life();
   auto code = ErrorCode(error);
-  if (op == OpCode::register_ && code == 12 && !retriedAfterLogout_) {
+  if (op == OpCode::register_ && code == ErrorCode::AlreadyLoggedIn && !retriedAfterLogout_) {
     engine::Log("[LOG][REG] already signed in: signing out, then registering again");
     retriedAfterLogout_ = true;
     LogOut();

@@ -85,6 +85,7 @@ int RunApp(AppConfig& config, engine::HttpClient& http) {
 
   engine::WindowOptions windowOptions;
   windowOptions.headless = config.headless;
+  windowOptions.title = "Lumora";
   windowOptions.width = config.windowWidth;
   windowOptions.height = config.windowHeight;
   windowOptions.fonts = &fonts;

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
   // Session values read the wall clock through Storage; the scene's own clock is scaled.
   engine::RealClock storageClock;
   auto prefs = engine::OpenSqlitePreferences(config.dataDir + "/prefs.sqlite");
-  auto credentials = engine::OpenCredentialStore(config.dataDir);
+  auto credentials = engine::OpenCredentialStore(config.dataDir, Storage::kCredentialsSchema);
   Storage::Install(prefs.get(), credentials.get(), &storageClock);
 
   // Before the HTTP service, so it outlives every transfer it hears of.

@@ -184,18 +184,6 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub) {
 
 }  // namespace
 
-PageWithSubPages& SceneParts::Page(ScreenType type, const std::string& title) {
-  if (auto* page = FindPage(type)) return *page;
-  auto& page = ui::BuildTitledPage(*shell.pages, type, title, theme);
-  pages[type] = &page;
-  return page;
-}
-
-PageWithSubPages* SceneParts::FindPage(ScreenType type) const {
-  auto it = pages.find(type);
-  return it == pages.end() ? nullptr : it->second;
-}
-
 void BuildScene(AppContext& ctx) {
   // The shell and the texts outlive restarts: core reaches the UI through them.
   static UiShell shell;

@@ -17,8 +17,9 @@ namespace bench {
 class DevServer {
  public:
   DevServer() {
-    char dir[] = "/tmp/lumora-bench-XXXXXX";
-    dataDir_ = mkdtemp(dir);
+    std::string dir = (std::filesystem::temp_directory_path() / "lumora-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) throw std::runtime_error("no temp dir for the dev server");
+    dataDir_ = dir;
     out_ = dataDir_ + "/out.txt";
     pid_ = fork();
     if (pid_ == 0) {

@@ -71,8 +71,9 @@ int main() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
   curl_global_init(CURL_GLOBAL_DEFAULT);
   bench::DevServer dev;
-  char tmpl[] = "/tmp/lumora-coldstart-XXXXXX";
-  const std::filesystem::path dir = mkdtemp(tmpl);
+  std::string tmpl = (std::filesystem::temp_directory_path() / "lumora-coldstart-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return 1;
+  const std::filesystem::path dir = tmpl;
   std::ofstream(dir / "start.txt") << "wait_visible UI/Pages/LoginPage 30\n";
 
   std::vector<double> starts, requests;

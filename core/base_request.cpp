@@ -174,7 +174,7 @@ void BaseRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
   if (!ReportError(op, error)) return;
   // Whoever waits for this request hears of the failure even when the error has no usable code.
   if (auto code = ErrorCode(error)) {
-    if (*code != 7)
+    if (*code != ErrorCode::NotLoggedIn)
       ShowErrorPopup(Server::GetErrorDescription(*code), {});
     else
       NotSignedIn();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "core/ordered_map.h"
+#include "core/protocol/error_code.h"
 #include "core/protocol/json.h"
 #include "core/server.h"
 #include "engine/core/component.h"
@@ -114,7 +115,7 @@ class BaseRequest : public engine::Component {
   bool ReportError(OpCode op, const Json& error);
   // Calls and clears the one-shot handler of the request being handled.
   void RunCallBack(const ServerRespond& respond);
-  // The error's code; nullopt (logged) when it is not an integer.
+  // The error's code (compare with lumora::ErrorCode); nullopt (logged) when it is not an integer.
   static std::optional<int64_t> ErrorCode(const Json& error);
 
  private:

@@ -176,9 +176,9 @@ void InitConnectionRequest::ServerAnsweredWithError(OpCode op, const Json& error
   auto life = Life();
   BaseRequest::ServerAnsweredWithError(op, error);
   if (life.expired() || op != OpCode::init_connection) return;
-  // Error 7 is settled by NotSignedIn; any other refusal still has to end on a page.
+  // NotLoggedIn is settled by NotSignedIn; any other refusal still has to end on a page.
   const Json* code = Find(error, "code");
-  if (!code || AsInt(*code) != 7) OnNeedToLoggin();
+  if (!code || AsInt(*code) != ErrorCode::NotLoggedIn) OnNeedToLoggin();
 }
 
 void InitConnectionRequest::NotSignedIn() {
@@ -200,9 +200,9 @@ void InitConnectionRequest::SignInRefused(OpCode op, const Json& error) {
   auto life = Life();
   if (!ReportError(op, error)) return;
   auto code = ErrorCode(error);
-  if (!code || *code == 7) {
+  if (!code || *code == ErrorCode::NotLoggedIn) {
     OnNeedToLoggin();
-  } else if (*code == 3) {
+  } else if (*code == ErrorCode::WrongCredentials) {
     Server::SetIsUserLogined(false);
     OnNeedToLoggin();
   } else if (!SilentLogout::Logout(false)) {

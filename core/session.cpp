@@ -1,4 +1,5 @@
 // Stored session values of Server.
+#include "core/protocol/error_code.h"
 #include "core/server.h"
 #include "core/storage.h"
 #include "engine/core/log.h"
@@ -55,28 +56,28 @@ void Server::SetIsPremium(bool v) { SetBool("premium", "IsPremium", v); }
 std::string Server::MD5Hash(std::string_view input) { return engine::Md5Hex(input); }
 
 std::string Server::GetErrorDescription(int64_t code) {
-  switch (code) {
-    case 1: return "Такой операции нет";
-    case 2: return "Операция в разработке";
-    case 3: return "Неправильные логин/тел/пароль";
-    case 4: return "Неверный формат данных в запросе";
-    case 5: return "Пользователь заблокирован";
-    case 6: return "Пользователь с указанным телефоном (или электронной почтой) уже существует";
-    case 7: return "Вы не залогинены";
-    case 8: return "Ошибка подтверждения";
-    case 9: return "Требуется sms-подтверждение";
-    case 10: return "Требуется информация о пользователе";
-    case 11: return "Данные не найдены";
-    case 12: return "Вы уже вошли";
-    case 13: return "Пользователь заблокирован";
-    case 14: return "Необходима команда (командный розыгрыш)";
-    case 15: return "Команда уже существует";
-    case 16: return "Команда не существует";
-    case 17: return "Команда заполнена";
-    case 18: return "Не достаточно монет";
-    case 19: return "Код существует";
-    case 20: return "Код не найден";
-    case 21: return "Создатель команды не может выйти из розыгрыша";
+  switch (static_cast<ErrorCode>(code)) {
+    case ErrorCode::NoSuchOperation: return "Такой операции нет";
+    case ErrorCode::InDevelopment: return "Операция в разработке";
+    case ErrorCode::WrongCredentials: return "Неправильные логин/тел/пароль";
+    case ErrorCode::BadData: return "Неверный формат данных в запросе";
+    case ErrorCode::UserBlocked: return "Пользователь заблокирован";
+    case ErrorCode::UserExists: return "Пользователь с указанным телефоном (или электронной почтой) уже существует";
+    case ErrorCode::NotLoggedIn: return "Вы не залогинены";
+    case ErrorCode::ConfirmationFailed: return "Ошибка подтверждения";
+    case ErrorCode::SmsRequired: return "Требуется sms-подтверждение";
+    case ErrorCode::UserInfoRequired: return "Требуется информация о пользователе";
+    case ErrorCode::NotFound: return "Данные не найдены";
+    case ErrorCode::AlreadyLoggedIn: return "Вы уже вошли";
+    case ErrorCode::UserBanned: return "Пользователь заблокирован";
+    case ErrorCode::TeamRequired: return "Необходима команда (командный розыгрыш)";
+    case ErrorCode::TeamExists: return "Команда уже существует";
+    case ErrorCode::NoSuchTeam: return "Команда не существует";
+    case ErrorCode::TeamFull: return "Команда заполнена";
+    case ErrorCode::NotEnoughCoins: return "Не достаточно монет";
+    case ErrorCode::CodeExists: return "Код существует";
+    case ErrorCode::CodeNotFound: return "Код не найден";
+    case ErrorCode::TeamCreatorCannotLeave: return "Создатель команды не может выйти из розыгрыша";
     default: return "";
   }
 }

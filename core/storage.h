@@ -16,6 +16,9 @@ class Storage {
   static engine::CredentialStore& Credentials();
   // Unix seconds now, from the installed clock (the system clock before Install).
   static double UnixNow();
+
+  // The Secret Service schema the password is kept under; changing it loses stored passwords.
+  static constexpr const char* kCredentialsSchema = "org.lumora.Credentials";
 };
 
 }  // namespace lumora

@@ -81,7 +81,8 @@ void ImageRollerController::AddImage(const std::string& url, const std::string& 
     if (IsClickeble) {
       button->onClick.Listen(Guard([this] { OnClick(); }));
     } else {
-      button->SetInteractable(false);
+      // Switched off rather than made non-interactable: that look would dim the picture.
+      button->SetEnabled(false);
     }
   }
   if (engine::Node* descNode = item.GetNode().Find("Desc")) {

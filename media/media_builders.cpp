@@ -157,23 +157,34 @@ ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, c
 }
 
 MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
-  Node& root = ui::AddPanel(popups, "MediaPopup", RectTransform::Fill(), Color{0, 0, 0, 235});
+  // Opaque: nothing of the page shows around a picture or a video.
+  Node& root = ui::AddPanel(popups, "MediaPopup", RectTransform::Fill(), Color{0, 0, 0, 255});
   auto& popup = root.AddComponent<MediaPopup>();
+  // The controls along the top: the countdown on the left, the close button on the right.
+  auto& bar = root.AddComponent<engine::HorizontalLayoutGroup>();
+  bar.SetPadding({theme.padding, theme.padding, 36, 0});
+  bar.SetSpacing(theme.spacing);
+  bar.SetChildControlWidth(true);
+  bar.SetChildControlHeight(false);
+  bar.SetChildForceExpandWidth(false);
+  bar.SetChildForceExpandHeight(false);
+  auto behind = [](Node& n) {
+    auto* e = n.GetComponent<engine::LayoutElement>();
+    (e ? *e : n.AddComponent<engine::LayoutElement>()).SetIgnoreLayout(true);
+  };
+
+  // The media take the whole screen, under the controls.
   const float width = engine::UiCanvasSize().x > 0 ? engine::UiCanvasSize().x : 720;
-  RectTransform rollerRect = RectTransform::Fill(0, 140, 0, 200);
-  popup.roller = &BuildImageRoller(root, "Roller", rollerRect, width, theme);
+  popup.roller = &BuildImageRoller(root, "Roller", RectTransform::Fill(), width, theme);
+  behind(popup.roller->GetNode());
   popup.roller->ShowDesc = true;
   popup.roller->IsClickeble = false;
+  // Dots above the captions at the bottom of the items.
+  if (Node* dots = popup.roller->DotsConteiner) dots->Rect().anchoredPosition.y = -(8 + 80 + theme.spacing);
 
-  RectTransform closeRect{{1, 0}, {1, 0}, {1, 0}, {-24, 36}, {88, 88}};
-  Node& closeNode = ui::AddPanel(root, "CloseBtn", closeRect, Color{255, 255, 255, 40}, 44);
-  ui::AddLabel(closeNode, "Text", "✕", 40, Color{255, 255, 255, 255});
-  auto& close = closeNode.AddComponent<engine::Button>();
-  MediaPopup* p = &popup;
-  close.onClick.Listen(popup.Guard([p] { p->ClickClose(); }));
-
-  RectTransform timerRect{{0, 0}, {0, 0}, {0, 0}, {24, 36}, {88, 88}};
-  Node& timerNode = ui::AddPanel(root, "Timer", timerRect, Color{255, 255, 255, 40}, 44);
+  constexpr float kRound = 88;
+  Node& timerNode = ui::AddPanel(root, "Timer", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
+  ui::SetLayoutSize(timerNode, kRound, kRound);
   auto& timerText = ui::AddLabel(timerNode, "Text", "", theme.titleSize, Color{255, 255, 255, 255});
   timerText.SetBold(true);
   auto& timer = timerNode.AddComponent<MediaPopupCloseTimer>();
@@ -181,9 +192,22 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   timerNode.SetActive(false);
   popup.closeTimer = &timer;
 
-  RectTransform adRect{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -60}, {480, theme.buttonHeight}};
+  Node& spacer = root.CreateChild("Spacer");
+  ui::SetLayoutSize(spacer, 0, 0, 1);
+
+  Node& closeNode = ui::AddPanel(root, "CloseBtn", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
+  ui::SetLayoutSize(closeNode, kRound, kRound);
+  ui::AddLabel(closeNode, "Text", "✕", 40, Color{255, 255, 255, 255});
+  auto& close = closeNode.AddComponent<engine::Button>();
+  MediaPopup* p = &popup;
+  close.onClick.Listen(popup.Guard([p] { p->ClickClose(); }));
+
+  // Above the dots.
+  RectTransform adRect{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(8 + 80 + 2 * theme.spacing + 24)},
+                       {480, theme.buttonHeight}};
   auto& ad = ui::AddButton(root, "AdBtn", "Подробнее", theme, true);
   ad.GetNode().Rect() = adRect;
+  behind(ad.GetNode());
   ad.onClick.Listen(popup.Guard([p] { p->OpenAdLink(); }));
   popup.adButton = &ad.GetNode();
   ad.GetNode().SetActive(false);

@@ -29,7 +29,8 @@ void InstallMediaTemplates(MediaHub& hub, const ui::Theme& theme);
 ImageRollerController& BuildImageRoller(engine::Node& parent, const std::string& name,
                                         const engine::RectTransform& rect, float itemWidth, const ui::Theme& theme);
 
-// The full-screen media popup "MediaPopup": "Roller", "CloseBtn", "Timer/Text", "AdBtn"; hidden.
+// The full-screen media popup "MediaPopup", opaque: "Roller" over the whole screen, and over it a
+// row of "Timer/Text", "Spacer" and "CloseBtn" along the top, "AdBtn" near the bottom; hidden.
 MediaPopup& BuildMediaPopup(engine::Node& popups, const ui::Theme& theme);
 
 }  // namespace lumora

@@ -1,6 +1,7 @@
 #include "plays/agreement_request.h"
 
 #include "engine/core/log.h"
+#include "engine/core/node.h"
 #include "engine/ui/selectable.h"
 #include "plays/play_helpers.h"
 
@@ -39,8 +40,9 @@ void GetAgreementListRequest::GetLink() {
 }
 
 void GetAgreementListRequest::Bind() {
-  if (!agreementBtn) return;
-  click_ = agreementBtn->onClick.Connect(Guard([this] { OpenPlayUrl(*this, user_agreement_url); }));
+  if (agreementBtn) agreementBtn->GetNode().SetActive(!user_agreement_url.empty());
 }
+
+void GetAgreementListRequest::OpenAgreement() { OpenPlayUrl(*this, user_agreement_url); }
 
 }  // namespace lumora

@@ -10,7 +10,8 @@ class Button;
 
 namespace lumora {
 
-// The user agreement button: opens the agreement address, asking the back end for it once.
+// The user agreement button: opens the agreement address, asking the back end for it once. The
+// button is bound when built and shows once the address is known.
 class GetAgreementListRequest : public BaseRequest {
  public:
   GetAgreementListRequest();
@@ -20,13 +21,15 @@ class GetAgreementListRequest : public BaseRequest {
   engine::Button* agreementBtn = nullptr;
 
   void GetLink();
+  // Shows the button when the address is known.
   void Bind();
+  // Opens the address; nothing while it is unknown.
+  void OpenAgreement();
 
  protected:
   void OnEnable() override;
 
  private:
-  engine::ScopedConnection click_;
   bool asked_ = false;
 };
 

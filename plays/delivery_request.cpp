@@ -38,7 +38,7 @@ void DeliveryRequest::OnEnable() {
     const Json* code = Find(error, "code");
     const auto value = code ? AsInt(*code) : std::nullopt;
     const auto& current = CurrentRequest();
-    const bool signInRepeats = value == 7 && SilentLogin::TrySilentLogin && current && !current->silentSignInDone;
+    const bool signInRepeats = value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current && !current->silentSignInDone;
     if (!signInRepeats) SetOrderUsable(true);
   };
 }

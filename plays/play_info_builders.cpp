@@ -12,9 +12,13 @@
 #include "plays/agreement_request.h"
 #include "plays/instagram_popup.h"
 #include "plays/partner_block_request.h"
-#include "core/scene_links.h"
 #include "plays/play_helpers.h"
+#include "plays/play_advert_flow.h"
 #include "plays/play_info_request.h"
+#include "plays/play_info_view.h"
+#include "plays/play_quiz_flow.h"
+#include "plays/play_registration_flow.h"
+#include "plays/play_team_flow.h"
 #include "plays/play_rulles_ui.h"
 #include "plays/progress_block.h"
 #include "plays/register_btn.h"
@@ -32,32 +36,23 @@ using engine::Node;
 using engine::RectTransform;
 using engine::VAlign;
 
-// A block of the page's column: a vertical group that is as tall as what it holds.
-Node& Column(Node& parent, const std::string& name, const ui::Theme& theme, bool panel = true, float spacing = -1) {
-  Node& node = panel ? ui::AddPanel(parent, name, ui::TopBar(0), theme.surface, theme.cornerRadius)
-                     : parent.CreateChild(name);
-  if (!panel) node.Rect() = ui::TopBar(0);
-  auto& group = node.AddComponent<engine::VerticalLayoutGroup>();
-  const float pad = panel ? theme.padding : 0;
-  group.SetPadding({pad, pad, pad, pad});
-  group.SetSpacing(spacing >= 0 ? spacing : theme.spacing);
-  group.SetChildForceExpandHeight(false);
+// A card of the page's column: a surface behind a padded column as tall as what it holds.
+Node& Card(Node& parent, const std::string& name, const ui::Theme& theme, float spacing = -1) {
+  const float pad = theme.padding;
+  Node& node = ui::AddColumn(parent, name, theme, spacing, {pad, pad, pad, pad});
+  node.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   return node;
 }
 
-engine::Label& Text(Node& parent, const std::string& name, const std::string& text, float size, engine::Color color,
-                    bool bold = false, HAlign align = HAlign::Left) {
-  auto& label = ui::AddLabel(parent, name, text, size, color, align, VAlign::Top, ui::TopBar(0));
-  label.SetWrap(true);
-  label.SetBold(bold);
-  return label;
+// The page's smaller texts: a little above the caption size, in the text colour.
+ui::TextStyle Small(const ui::Theme& theme) {
+  auto style = ui::CaptionStyle(theme).Color(theme.text);
+  style.size = theme.captionSize + 2;
+  return style;
 }
 
-engine::Button& Button(Node& parent, const std::string& name, const std::string& caption, const ui::Theme& theme,
-                       bool primary = true) {
-  auto& button = ui::AddButton(parent, name, caption, theme, primary);
-  button.GetNode().AddComponent<engine::LayoutElement>().SetPreferredHeight(theme.buttonHeight);
-  return button;
+engine::Label& Text(Node& parent, const std::string& name, const std::string& text, const ui::TextStyle& style) {
+  return ui::AddText(parent, name, text, style);
 }
 
 engine::Label* CaptionOf(engine::Button& button) {
@@ -65,10 +60,18 @@ engine::Label* CaptionOf(engine::Button& button) {
   return text ? text->GetComponent<engine::Label>() : nullptr;
 }
 
+// Buttons of one row share its width evenly.
+engine::Button& RowButton(Node& row, const std::string& name, const std::string& caption, const ui::Theme& theme,
+                          bool primary = false) {
+  auto& button = ui::AddButton(row, name, caption, theme, primary);
+  ui::SetLayoutSize(button.GetNode(), 0, theme.buttonHeight, 1);
+  return button;
+}
+
 engine::InputField& Input(Node& parent, const std::string& name, const std::string& hint, const ui::Theme& theme) {
   auto& node = ui::AddPanel(parent, name, ui::TopBar(theme.buttonHeight), theme.background, theme.cornerRadius / 2);
   node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
-  node.AddComponent<engine::LayoutElement>().SetPreferredHeight(theme.buttonHeight);
+  ui::SetLayoutSize(node, -1, theme.buttonHeight);
   auto& input = node.AddComponent<engine::InputField>();
   input.SetCharacterLimit(64);
   auto& text = ui::AddLabel(node, "Text", "", theme.bodySize, theme.text, HAlign::Left, VAlign::Middle,
@@ -82,27 +85,29 @@ engine::InputField& Input(Node& parent, const std::string& name, const std::stri
 }
 
 ProgressBlock& BuildProgressBlock(Node& content, const std::string& name, bool multi, const ui::Theme& theme) {
-  Node& node = Column(content, name, theme);
+  Node& node = Card(content, name, theme);
   auto& block = node.AddComponent<ProgressBlock>();
-  auto& progress = Text(node, "Progress", "", theme.bodySize, theme.text, true, HAlign::Center);
+  const auto centred = ui::BodyStyle(theme).Bold().Align(HAlign::Center);
+  auto& progress = Text(node, "Progress", "", centred);
   block.progressTexts.push_back(&progress);
   auto& sliderNode = ui::AddPanel(node, "Slider", ui::TopBar(24), theme.secondary, 12);
-  sliderNode.AddComponent<engine::LayoutElement>().SetPreferredHeight(24);
+  ui::SetLayoutSize(sliderNode, -1, 24);
   auto& fill = ui::AddPanel(sliderNode, "Fill", RectTransform::Fill(), theme.primary, 12);
   auto& slider = sliderNode.AddComponent<engine::Slider>();
   slider.SetFillRect(&fill);
   slider.SetInteractable(false);
   block.progressslider = &slider;
-  auto& join = Button(node, "JoinBtn", "УЧАСТВОВАТЬ", theme);
+  auto& join = ui::AddButton(node, "JoinBtn", "УЧАСТВОВАТЬ", theme);
   block.joinBtn = &join;
   block.joinBtnText = CaptionOf(join);
   block.registerBtn = &join.GetNode().AddComponent<RegisterBtn>();
   if (multi) {
-    Node& box = Column(node, "CountBox", theme, false);
-    block.multiRegisterText = &Text(box, "Count", "", theme.captionSize + 2, theme.text, false, HAlign::Center);
+    Node& box = ui::AddColumn(node, "CountBox", theme, 0);
+    const auto line = Small(theme).Align(HAlign::Center);
+    block.multiRegisterText = &Text(box, "Count", "", line);
     box.SetActive(false);
-    Text(node, "X2Count", "Каждая регистрация повышает шансы на победу!", theme.captionSize + 2, theme.primary, true,
-         HAlign::Center)
+    Text(node, "X2Count", "Каждая регистрация повышает шансы на победу!",
+         line.Color(theme.primary).Bold())
         .GetNode()
         .SetActive(false);
   }
@@ -110,17 +115,16 @@ ProgressBlock& BuildProgressBlock(Node& content, const std::string& name, bool m
   return block;
 }
 
-// A popup of the page: a scrim over the screen with a card in the middle.
-Node& PopupCard(Node& popups, const std::string& name, float height, const ui::Theme& theme, Node** cardOut) {
+// A popup of the page: a scrim over the screen with a card in the middle, as tall as it holds.
+Node& PopupCard(Node& popups, const std::string& name, const ui::Theme& theme, Node** cardOut) {
   auto& node = popups.CreateChild(name);
   node.Rect() = RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.scrim);
-  auto& card = ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, height), theme.surface, theme.cornerRadius);
+  auto& card = ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, 0), theme.surface, theme.cornerRadius);
   auto& group = card.AddComponent<engine::VerticalLayoutGroup>();
   group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
   group.SetSpacing(theme.spacing);
   group.SetChildForceExpandHeight(false);
-  // As tall as what it holds, around the centre.
   card.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
   *cardOut = &card;
   return node;
@@ -161,106 +165,121 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   }
   const size_t before = content->Children().size();
   auto& request = page.AddComponent<GetPlayInfoRequest>();
+  auto& view = page.AddComponent<PlayInfoView>();
+  auto& registration = page.AddComponent<PlayRegistrationFlow>();
+  auto& teamFlow = page.AddComponent<PlayTeamFlow>();
+  auto& advert = page.AddComponent<PlayAdvertFlow>();
+  auto& quizFlow = page.AddComponent<PlayQuizFlow>();
   parts.request = &request;
+  parts.view = &view;
+  parts.registration = &registration;
+  parts.team = &teamFlow;
+  parts.advert = &advert;
+  parts.quiz = &quizFlow;
   const float width = 720 - 2 * theme.padding;
+  const ui::TextStyle small = Small(theme);
+  const ui::TextStyle bold = ui::BodyStyle(theme).Bold();
 
-  // Gallery.
+  // Details: the gallery, the title and the outcome's status line.
   auto& galleryBox = content->CreateChild("GalleryBox");
   galleryBox.Rect() = ui::TopBar(420);
-  galleryBox.AddComponent<engine::LayoutElement>().SetPreferredHeight(420);
-  request.gallery = &BuildImageRoller(galleryBox, "Gallery", RectTransform::Fill(), width, theme);
+  ui::SetLayoutSize(galleryBox, -1, 420);
+  view.gallery = &BuildImageRoller(galleryBox, "Gallery", RectTransform::Fill(), width, theme);
 
-  request.InfoTitle = &Text(*content, "InfoTitle", "", theme.titleSize, theme.text, true);
-  parts.status = &Text(*content, "Status", "", theme.bodySize, theme.primary, true);
+  view.InfoTitle = &Text(*content, "InfoTitle", "", ui::TitleStyle(theme));
+  parts.status = &Text(*content, "Status", "", bold.Color(theme.primary));
 
   // Progress of donation and multi-registration plays.
-  request.donateBlock = &BuildProgressBlock(*content, "DonateBlock", false, theme);
-  request.multiRegisterBlock = &BuildProgressBlock(*content, "MultiRegisterBlock", true, theme);
-  parts.donateBlock = &request.donateBlock->GetNode();
-  parts.multiRegisterBlock = &request.multiRegisterBlock->GetNode();
-  request.multiRegisterBlock2Xcount = request.multiRegisterBlock->GetNode().Find("X2Count");
+  view.donateBlock = &BuildProgressBlock(*content, "DonateBlock", false, theme);
+  view.multiRegisterBlock = &BuildProgressBlock(*content, "MultiRegisterBlock", true, theme);
+  parts.donateBlock = &view.donateBlock->GetNode();
+  parts.multiRegisterBlock = &view.multiRegisterBlock->GetNode();
+  view.multiRegisterBlock2Xcount = view.multiRegisterBlock->GetNode().Find("X2Count");
 
-  // Actions.
-  Node& actions = Column(*content, "Actions", theme, false);
-  auto& registerBtn = Button(actions, "RegisterBtn", "УЧАСТВОВАТЬ", theme);
-  request.registerBtn = &registerBtn;
+  // Actions: one full-width button for what the outcome allows, then the rows of the rest.
+  Node& actions = ui::AddColumn(*content, "Actions", theme);
+  auto& registerBtn = ui::AddButton(actions, "RegisterBtn", "УЧАСТВОВАТЬ", theme);
+  registration.registerBtn = &registerBtn;
   parts.registerBtn = &registerBtn.GetNode();
-  Node& cancel = Column(actions, "CancelBlock", theme, false);
-  auto& optout = Button(cancel, "OptoutBtn", "ОТКАЗАТЬСЯ ОТ УЧАСТИЯ", theme, false);
-  request.cancelButtonBlock = &cancel;
+  Node& cancel = ui::AddRow(actions, "CancelBlock", theme);
+  auto& optout = RowButton(cancel, "OptoutBtn", "ОТКАЗАТЬСЯ ОТ УЧАСТИЯ", theme);
+  view.cancelButtonBlock = &cancel;
   cancel.SetActive(false);
-  auto& delivery = Button(actions, "DeliveryBtn", "ОФОРМИТЬ ДОСТАВКУ", theme);
+  auto& delivery = ui::AddButton(actions, "DeliveryBtn", "ОФОРМИТЬ ДОСТАВКУ", theme);
   parts.deliveryBtn = &delivery.GetNode();
-  auto& promocode = Button(actions, "PromocodeBtn", "СКОПИРОВАТЬ ПРОМОКОД", theme, false);
-  request.promocodeBtn = &promocode;
+  auto& promocode = ui::AddButton(actions, "PromocodeBtn", "СКОПИРОВАТЬ ПРОМОКОД", theme, false);
+  view.promocodeBtn = &promocode;
   parts.promocodeBtn = &promocode.GetNode();
-  auto& prize = Button(actions, "PrizeBtn", "ПОЛУЧИТЬ ПРИЗ", theme, false);
-  request.prizeBtn = &prize;
-  request.prizeBtnText = CaptionOf(prize);
+  auto& prize = ui::AddButton(actions, "PrizeBtn", "ПОЛУЧИТЬ ПРИЗ", theme, false);
+  view.prizeBtn = &prize;
+  view.prizeBtnText = CaptionOf(prize);
   parts.prizeBtn = &prize.GetNode();
-  auto& viewers = Button(actions, "OnlineViewersBtn", "СМОТРЕТЬ ТРАНСЛЯЦИЮ", theme, false);
-  request.onlineViewersBtn = &viewers;
-  auto& share = Button(actions, "ShareBtn", "ПОДЕЛИТЬСЯ", theme, false);
-  auto& toComments = Button(actions, "CommentsBtn", "КОММЕНТАРИИ", theme, false);
-  if (Node* view = page.Find("Scroll"))
+  auto& viewers = ui::AddButton(actions, "OnlineViewersBtn", "СМОТРЕТЬ ТРАНСЛЯЦИЮ", theme, false);
+  view.onlineViewersBtn = &viewers;
+  Node& shareRow = ui::AddRow(actions, "ShareRow", theme);
+  auto& share = RowButton(shareRow, "ShareBtn", "ПОДЕЛИТЬСЯ", theme);
+  auto& toComments = RowButton(shareRow, "CommentsBtn", "КОММЕНТАРИИ", theme);
+  if (Node* scroll = page.Find("Scroll"))
     toComments.onClick.Listen(
-        request.Guard([content, view] { ScrollToChild(*content, *view, "CommentsBlock"); }));
+        request.Guard([content, scroll] { ScrollToChild(*content, *scroll, "CommentsBlock"); }));
   for (Node* n : {parts.deliveryBtn, parts.promocodeBtn, parts.prizeBtn, &viewers.GetNode()}) Hide(n);
 
   // The user's team.
-  Node& codeBlock = Column(*content, "RegistredCodeBlock", theme);
-  Text(codeBlock, "Caption", "Код-пароль Вашей команды:", theme.captionSize + 2, theme.textMuted);
-  request.teamCodeFieldRegistred = &Text(codeBlock, "Code", "", theme.titleSize, theme.text, true, HAlign::Center);
-  auto& copy = Button(codeBlock, "CopyBtn", "СКОПИРОВАТЬ КОД", theme, false);
-  request.registredCodeBlock = &codeBlock;
+  Node& codeBlock = Card(*content, "RegistredCodeBlock", theme);
+  Text(codeBlock, "Caption", "Код-пароль Вашей команды:", small.Color(theme.textMuted));
+  teamFlow.teamCodeFieldRegistred = &Text(codeBlock, "Code", "", ui::TitleStyle(theme).Align(HAlign::Center));
+  auto& copy = ui::AddButton(codeBlock, "CopyBtn", "СКОПИРОВАТЬ КОД", theme, false);
+  teamFlow.registredCodeBlock = &codeBlock;
   codeBlock.SetActive(false);
-  Node& teamNode = Column(*content, "TeamBlock", theme);
-  Text(teamNode, "Title", "Ваша команда", theme.bodySize, theme.text, true);
-  Node& teamList = Column(teamNode, "List", theme, false, theme.spacing / 2);
+  Node& teamNode = Card(*content, "TeamBlock", theme);
+  Text(teamNode, "Title", "Ваша команда", bold);
+  Node& teamList = ui::AddColumn(teamNode, "List", theme, theme.spacing / 2);
   auto& team = teamNode.AddComponent<TeamInfoBlock>();
   team.ListConteiner = &teamList;
-  const ui::Theme* th = &theme;
-  team.lineTemplate = [th](Node& list) {
-    auto& line = Text(list, "Member", "", th->captionSize + 2, th->text);
+  team.lineTemplate = [small](Node& list) {
+    auto& line = ui::AddText(list, "Member", "", small);
+    line.SetRaycastTarget(true);
     line.GetNode().AddComponent<engine::Button>();
     auto& control = line.GetNode().AddComponent<PlayerLineControl>();
     return TeamInfoBlock::Line{&line.GetNode(), &line, &control};
   };
-  request.teamBlock = &team;
+  teamFlow.teamBlock = &team;
   teamNode.SetActive(false);
 
   // Instagram accounts of the play and the user's own.
-  Node& instaNode = Column(*content, "InstaBlock", theme);
-  Text(instaNode, "Title", "Подпишитесь на аккаунты:", theme.bodySize, theme.text, true);
-  Node& instaList = Column(instaNode, "List", theme, false, theme.spacing / 2);
+  Node& instaNode = Card(*content, "InstaBlock", theme);
+  Text(instaNode, "Title", "Подпишитесь на аккаунты:", bold);
+  Node& instaList = ui::AddColumn(instaNode, "List", theme, theme.spacing / 2);
   auto& insta = instaNode.AddComponent<InstaBlock>();
   insta.list = &instaList;
-  insta.itemTemplate = [th](Node& list) -> engine::TextTarget& {
-    auto& item = Text(list, "Insta", "", th->bodySize, th->text);
+  const ui::TextStyle body = ui::BodyStyle(theme);
+  insta.itemTemplate = [body](Node& list) -> engine::TextTarget& {
+    auto& item = ui::AddText(list, "Insta", "", body);
+    item.SetRaycastTarget(true);
     item.GetNode().AddComponent<engine::Button>();
     return item;
   };
-  request.instaBlock = &insta;
-  request.instagramInput = &Input(instaNode, "Input", "Ваш Instagram аккаунт", theme);
+  view.instaBlock = &insta;
+  registration.instagramInput = &Input(instaNode, "Input", "Ваш Instagram аккаунт", theme);
   instaNode.SetActive(false);
 
-  request.InfoDesc = &Text(*content, "InfoDesc", "", theme.bodySize - 2, theme.text);
+  ui::TextStyle description = ui::BodyStyle(theme);
+  description.size = theme.bodySize - 2;
+  view.InfoDesc = &Text(*content, "InfoDesc", "", description);
 
   // Rules and their summary.
-  Node& rules = Column(*content, "RulesBlock", theme, true, theme.spacing / 2);
-  Text(rules, "Title", "Правила", theme.bodySize, theme.text, true);
-  request.Rulles = &Text(rules, "Rulles", "", theme.captionSize + 2, theme.text);
-  auto& rulesLink = Button(rules, "RulesLinkBtn", "ПОЛНЫЕ ПРАВИЛА", theme, false);
-  request.rulesLinkBtn = &rulesLink;
+  Node& rules = Card(*content, "RulesBlock", theme, theme.spacing / 2);
+  Text(rules, "Title", "Правила", bold);
+  view.Rulles = &Text(rules, "Rulles", "", small);
+  auto& rulesLink = ui::AddButton(rules, "RulesLinkBtn", "ПОЛНЫЕ ПРАВИЛА", theme, false);
+  view.rulesLinkBtn = &rulesLink;
   rulesLink.GetNode().SetActive(false);
   auto& summary = rules.AddComponent<PlayRullesUI>();
-  auto line = [&](const char* name) -> engine::Label& {
-    return Text(rules, name, "", theme.captionSize + 2, theme.textMuted);
-  };
+  auto line = [&](const char* name) -> engine::Label& { return Text(rules, name, "", small.Color(theme.textMuted)); };
   summary.playersCountText = &line("Players");
   summary.playersCountNode = rules.Find("Players");
   auto& separator = ui::AddPanel(rules, "Separator", ui::TopBar(2), theme.secondary);
-  separator.AddComponent<engine::LayoutElement>().SetPreferredHeight(2);
+  ui::SetLayoutSize(separator, -1, 2);
   summary.separator = &separator;
   summary.playersInTeamText = &line("Teams");
   summary.playersInTeamNode = rules.Find("Teams");
@@ -270,22 +289,24 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   summary.winnersCountNode = rules.Find("Winners");
   summary.startDateText = &line("StartDate");
   summary.startDateNode = rules.Find("StartDate");
-  request.rulles = &summary;
+  view.rulles = &summary;
 
   // The partner.
-  Node& partnerNode = Column(*content, "PartnerBlock", theme);
+  Node& partnerNode = Card(*content, "PartnerBlock", theme);
   auto& imageNode = partnerNode.CreateChild("Image");
   imageNode.Rect() = ui::TopBar(220);
-  imageNode.AddComponent<engine::LayoutElement>().SetPreferredHeight(220);
+  ui::SetLayoutSize(imageNode, -1, 220);
   imageNode.AddComponent<engine::Image>().SetCornerRadius(12);
   auto& partnerImage = imageNode.AddComponent<ImageLoader>();
   partnerImage.keepOnDisable = true;
-  auto& partnerText = Text(partnerNode, "InfoText", "", theme.captionSize + 2, theme.text);
+  auto& partnerText = Text(partnerNode, "InfoText", "", small);
+  partnerText.SetRaycastTarget(true);
   auto& partnerTap = partnerText.GetNode().AddComponent<engine::Button>();
-  request.DiscontTextField = &Text(partnerNode, "Slogan", "", theme.bodySize - 2, theme.primary, true);
-  auto& slogan = Button(partnerNode, "AdLinkBtn", "ПОДРОБНЕЕ", theme, false);
-  request.sloganBtn = &slogan;
-  request.AdLinkButtonText = CaptionOf(slogan);
+  view.DiscontTextField = &Text(partnerNode, "Slogan", "", description.Color(theme.primary).Bold());
+  auto& slogan = ui::AddButton(partnerNode, "AdLinkBtn", "ПОДРОБНЕЕ", theme, false);
+  view.sloganBtn = &slogan;
+  view.AdLinkButtonText = CaptionOf(slogan);
+  slogan.GetNode().SetActive(false);
   auto& partner = partnerNode.AddComponent<PlayInfoPartnerBlockRequest>();
   partner.needPreloder = false;
   partner.InfoText = &partnerText;
@@ -294,19 +315,22 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   partner.OnOpenDiscountEvent.Listen(partner.Guard([p = &partner](const std::string& id) {
     if (auto* links = SceneLinks::Of(*p)) links->openPartner(id);
   }));
-  request.partnerBlock = &partner;
+  view.partnerBlock = &partner;
 
   // Winners.
   auto& winners = BuildPlayInfoWinnersBlock(*content, theme);
   winners.OnSizeChznged.Listen(request.Guard([r = &request] { r->UpdateSize(); }));
   winners.OnOpenProfileEvent.Listen(request.Guard([r = &request](const std::string& id) { r->OnOpenProfile(id); }));
   winners.GetNode().SetActive(false);
-  request.winnersBlock = &winners;
+  view.winnersBlock = &winners;
 
-  auto& agreementBtn = Button(*content, "AgreementBtn", "ПОЛЬЗОВАТЕЛЬСКОЕ СОГЛАШЕНИЕ", theme, false);
-  auto& agreement = agreementBtn.GetNode().AddComponent<GetAgreementListRequest>();
+  // Shown once the agreement's address is known.
+  auto& agreementBtn = ui::AddButton(*content, "AgreementBtn", "ПОЛЬЗОВАТЕЛЬСКОЕ СОГЛАШЕНИЕ", theme, false);
+  auto& agreement = page.AddComponent<GetAgreementListRequest>();
   agreement.needPreloder = false;
   agreement.agreementBtn = &agreementBtn;
+  agreementBtn.onClick.Listen(agreement.Guard([a = &agreement] { a->OpenAgreement(); }));
+  agreementBtn.GetNode().SetActive(false);
   parts.agreement = &agreement;
 
   // The new blocks go above what the list held before (the comments).
@@ -314,33 +338,35 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   for (size_t i = before; i < content->Children().size(); ++i) added.push_back(content->Children()[i].get());
   for (size_t i = 0; i < added.size(); ++i) added[i]->SetSiblingIndex(static_cast<int>(i));
 
+  const ui::TextStyle popupTitle = ui::TitleStyle(theme).Align(HAlign::Center);
+
   // Team popup.
   Node* card = nullptr;
-  Node& teamPopupNode = PopupCard(popups, "TeamPopup", 720, theme, &card);
-  Text(*card, "Title", "Командный розыгрыш", theme.titleSize - 4, theme.text, true, HAlign::Center);
+  Node& teamPopupNode = PopupCard(popups, "TeamPopup", theme, &card);
+  Text(*card, "Title", "Командный розыгрыш", popupTitle);
   Text(*card, "Text",
        "Создайте свою команду, придумав код-пароль, или присоединитесь к существующей команде по её коду-паролю.",
-       theme.captionSize + 2, theme.text);
-  request.teamTextField = &Input(*card, "Input", "Код-пароль команды", theme);
-  auto& create = Button(*card, "CreateBtn", "СОЗДАТЬ КОМАНДУ", theme);
-  auto& join = Button(*card, "JoinBtn", "ПРИСОЕДИНИТЬСЯ", theme);
-  auto& closeTeam = Button(*card, "CloseBtn", "Отмена", theme, false);
+       small);
+  teamFlow.teamTextField = &Input(*card, "Input", "Код-пароль команды", theme);
+  auto& create = ui::AddButton(*card, "CreateBtn", "СОЗДАТЬ КОМАНДУ", theme);
+  auto& join = ui::AddButton(*card, "JoinBtn", "ПРИСОЕДИНИТЬСЯ", theme);
+  auto& closeTeam = ui::AddButton(*card, "CloseBtn", "Отмена", theme, false);
   auto& teamPopup = teamPopupNode.AddComponent<PopupBase>();
-  request.teamPopup = &teamPopup;
+  teamFlow.teamPopup = &teamPopup;
   parts.teamPopup = &teamPopup;
   teamPopupNode.SetActive(false);
 
   // Instagram popup.
-  Node& instaPopupNode = PopupCard(popups, "InstagramPopup", 760, theme, &card);
-  Text(*card, "Title", "Instagram розыгрыш", theme.titleSize - 4, theme.text, true, HAlign::Center);
-  Text(*card, "Text", "Подпишитесь на аккаунты и укажите свой Instagram аккаунт:", theme.captionSize + 2, theme.text);
-  Node& popupList = Column(*card, "List", theme, false, theme.spacing / 2);
+  Node& instaPopupNode = PopupCard(popups, "InstagramPopup", theme, &card);
+  Text(*card, "Title", "Instagram розыгрыш", popupTitle);
+  Text(*card, "Text", "Подпишитесь на аккаунты и укажите свой Instagram аккаунт:", small);
+  Node& popupList = ui::AddColumn(*card, "List", theme, theme.spacing / 2);
   auto& popupInsta = card->AddComponent<InstaBlock>();
   popupInsta.list = &popupList;
   popupInsta.itemTemplate = insta.itemTemplate;
   auto& instaInput = Input(*card, "Input", "Ваш Instagram аккаунт", theme);
-  auto& send = Button(*card, "SendBtn", "УЧАСТВОВАТЬ", theme);
-  auto& cancelInsta = Button(*card, "CancelBtn", "Отмена", theme, false);
+  auto& send = ui::AddButton(*card, "SendBtn", "УЧАСТВОВАТЬ", theme);
+  auto& cancelInsta = ui::AddButton(*card, "CancelBtn", "Отмена", theme, false);
   auto& instaPopup = instaPopupNode.AddComponent<InstagramPopupController>();
   instaPopup.input = &instaInput;
   instaPopup.instaBlock = &popupInsta;
@@ -350,30 +376,33 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   instaPopupNode.SetActive(false);
 
   // Quiz popup.
-  Node& quizNode = PopupCard(popups, "QuizPopup", 700, theme, &card);
+  Node& quizNode = PopupCard(popups, "QuizPopup", theme, &card);
   // Built hidden: the picker button takes its picker when first shown.
   quizNode.SetActive(false);
-  request.Amount = &Text(*card, "Amount", "", theme.captionSize + 2, theme.textMuted, false, HAlign::Center);
-  request.QuestionText = &Text(*card, "Question", "", theme.bodySize, theme.text, true, HAlign::Center);
+  quizFlow.Amount = &Text(*card, "Amount", "", small.Color(theme.textMuted).Align(HAlign::Center));
+  quizFlow.QuestionText = &Text(*card, "Question", "", bold.Align(HAlign::Center));
   auto& picker = ui::BuildPicker(quizNode, "Answers", {}, theme);
   auto& pickerBtn = ui::BuildPickerButton(*card, "AnswerBtn", picker, theme);
-  request.AnswerText = pickerBtn.Text;
-  request.answerPicker = &picker;
-  auto& next = Button(*card, "NextBtn", "ДАЛЕЕ", theme);
-  request.NextBtnText = CaptionOf(next);
-  auto& closeQuiz = Button(*card, "CloseBtn", "Отмена", theme, false);
+  quizFlow.AnswerText = pickerBtn.Text;
+  quizFlow.answerPicker = &picker;
+  auto& next = ui::AddButton(*card, "NextBtn", "ДАЛЕЕ", theme);
+  quizFlow.NextBtnText = CaptionOf(next);
+  auto& closeQuiz = ui::AddButton(*card, "CloseBtn", "Отмена", theme, false);
   auto& quiz = quizNode.AddComponent<PopupBase>();
-  request.quizBlock = &quiz;
+  quizFlow.quizBlock = &quiz;
   parts.quizPopup = &quiz;
   quizNode.SetActive(false);
+
+  request.Attach(&view, &registration, &teamFlow, &advert, &quizFlow);
 
   // Wiring.
   GetPlayInfoRequest* r = &request;
   registerBtn.onClick.Listen(request.Guard([r] { r->CheckInstagramAndTryRegister(); }));
-  for (ProgressBlock* block : {request.donateBlock, request.multiRegisterBlock})
+  for (ProgressBlock* block : {view.donateBlock, view.multiRegisterBlock})
     block->joinBtn->onClick.Listen(request.Guard([r] { r->CheckInstagramAndTryRegister(); }));
   optout.onClick.Listen(request.Guard([r] { r->Optout(); }));
   share.onClick.Listen(request.Guard([r] { r->Share(); }));
+  slogan.onClick.Listen(request.Guard([r] { r->OpenDiscountLink(); }));
   copy.onClick.Listen(request.Guard([r] { r->CopyCode(); }));
   delivery.onClick.Listen(request.Guard([r] {
     if (auto* links = SceneLinks::Of(*r)) links->openDelivery(r->playId);
@@ -389,10 +418,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   send.onClick.Listen(instaPopup.Guard([p = &instaPopup] { p->Send(); }));
   cancelInsta.onClick.Listen(instaPopup.Guard([p = &instaPopup] { p->CancelMessage(); }));
   next.onClick.Listen(request.Guard([r] { r->Next(); }));
-  closeQuiz.onClick.Listen(quiz.Guard([q = &quiz, r] {
-    q->Hide();
-    r->ResetQuiz();
-  }));
+  closeQuiz.onClick.Listen(quizFlow.Guard([q = &quizFlow] { q->Close(); }));
 
   return parts;
 }
@@ -443,7 +469,7 @@ void ShowOutcome(const PlayInfoPageParts& parts, PlayOutcome outcome, const std:
     parts.status->GetNode().SetActive(!status.empty());
   }
   ShowNode(parts.registerBtn, canRegister);
-  if (r && cancel) ShowNode(r->cancelButtonBlock, true);
+  if (r && cancel && r->view) ShowNode(r->view->cancelButtonBlock, true);
   ShowNode(parts.deliveryBtn, outcome == PlayOutcome::Win);
   const Json& data = r ? r->curData : Json::object();
   ShowNode(parts.promocodeBtn,

@@ -5,8 +5,8 @@
 
 namespace lumora {
 
-LangTextUI::LangTextUI(std::string id, LocalizationModel::LangStringPrefs variants)
-    : langVariants(std::move(variants)), id(std::move(id)) {}
+LangTextUI::LangTextUI(std::string idIn, LocalizationModel::LangStringPrefs variants)
+    : langVariants(std::move(variants)), id(std::move(idIn)) {}
 
 engine::TextTarget* LangTextUI::FindTextOnNode() const {
   for (const auto& component : GetNode().Components())

@@ -46,8 +46,8 @@ std::string_view RussianPluralCategory(int64_t amount) {
   return "many";
 }
 
-LocalizationModel::LocalizationModel(std::shared_ptr<LocalizationConfigSO> collection)
-    : collection(std::move(collection)) {
+LocalizationModel::LocalizationModel(std::shared_ptr<LocalizationConfigSO> collectionIn)
+    : collection(std::move(collectionIn)) {
   gInstance = this;
 }
 

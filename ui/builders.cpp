@@ -163,16 +163,6 @@ Node& AddScrim(Node& parent, const Theme& theme, std::function<void()> onPress =
   return scrim;
 }
 
-Node& AddVerticalList(Node& parent, std::string name, const RectTransform& rect, const Theme& theme) {
-  auto& n = parent.CreateChild(std::move(name));
-  n.Rect() = rect;
-  auto& group = n.AddComponent<engine::VerticalLayoutGroup>();
-  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
-  group.SetSpacing(theme.spacing);
-  group.SetChildForceExpandHeight(false);
-  return n;
-}
-
 // A vertical scroll view whose content grows with its children: returns the content.
 Node& AddScrollList(Node& parent, std::string name, const RectTransform& rect, const Theme& theme,
                     engine::ScrollRect** scrollOut = nullptr) {
@@ -194,33 +184,80 @@ Node& AddScrollList(Node& parent, std::string name, const RectTransform& rect, c
   return content;
 }
 
-Node& AddButtonRow(Node& parent, const Theme& theme) {
-  auto& row = parent.CreateChild("Buttons");
-  RectTransform r = BottomBar(theme.buttonHeight + 2 * theme.padding);
-  row.Rect() = r;
-  auto& group = row.AddComponent<engine::HorizontalLayoutGroup>();
-  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
-  group.SetSpacing(theme.spacing);
-  return row;
+// A panel that slides over its parent: a layout group there must not place it.
+void KeepOutOfLayout(Node& node) {
+  auto* e = node.GetComponent<engine::LayoutElement>();
+  if (!e) e = &node.AddComponent<engine::LayoutElement>();
+  e->SetIgnoreLayout(true);
 }
 
-// The body of a centred popup with a title and a wrapping text.
-Node& AddPopupBody(Node& popup, const Theme& theme, engine::Label** title, engine::Label** text) {
-  auto& body = AddPanel(popup, "Body", Centered(theme.popupWidth, 600), theme.surface, theme.cornerRadius);
-  RectTransform titleRect = TopBar(theme.titleSize * 2.2f);
-  titleRect.anchoredPosition = {0, theme.padding};
-  titleRect.sizeDelta.x = -2 * theme.padding;
-  *title = &AddLabel(body, "Title", "", theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
-                     titleRect);
-  (*title)->SetBold(true);
-  float top = theme.padding + theme.titleSize * 2.2f + theme.spacing;
-  float bottom = theme.buttonHeight + 2 * theme.padding;
-  *text = &AddLabel(body, "Text", "", theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Top,
-                    RectTransform::Fill(theme.padding, top, theme.padding, bottom));
-  (*text)->SetTruncateVertically(true);
-  return body;
+// Dots centred in a row, for the pulsing of LoadingDots.
+void AddDots(Node& row, LoadingDots& dots, float size, engine::Color color) {
+  for (int i = 0; i < 3; ++i)
+    dots.dots.push_back(&AddPanel(row, "Dot" + std::to_string(i), Centered(size, size), color, size / 2));
+}
+
+engine::HorizontalLayoutGroup& CentredRow(Node& node, float spacing) {
+  auto& row = node.AddComponent<engine::HorizontalLayoutGroup>();
+  row.SetSpacing(spacing);
+  row.SetChildAlignment(engine::ChildAlignment::MiddleCenter);
+  row.SetChildControlWidth(false);
+  row.SetChildControlHeight(false);
+  row.SetChildForceExpandWidth(false);
+  row.SetChildForceExpandHeight(false);
+  return row;
 }
 }  // namespace
+
+void MakeCard(Node& panel, const Theme& theme, float maxHeight) {
+  if (auto* image = panel.GetComponent<engine::Image>()) {
+    image->SetColor(theme.surface);
+    image->SetCornerRadius(theme.cornerRadius);
+  }
+  auto& group = panel.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+  group.SetSpacing(theme.spacing);
+  group.SetChildControlWidth(true);
+  group.SetChildControlHeight(true);
+  group.SetChildForceExpandWidth(true);
+  group.SetChildForceExpandHeight(false);
+  panel.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  SetCardMaxHeight(panel, maxHeight < 0 ? theme.popupMaxHeight : maxHeight);
+}
+
+void SetCardMaxHeight(Node& card, float maxHeight) {
+  if (auto* fit = card.GetComponent<engine::ContentSizeFitter>()) fit->SetMaxHeight(maxHeight);
+}
+
+Node& AddCard(Node& popup, const Theme& theme, float maxHeight) {
+  auto& card = AddPanel(popup, "Body", Centered(theme.popupWidth, 0), theme.surface, theme.cornerRadius);
+  MakeCard(card, theme, maxHeight);
+  return card;
+}
+
+engine::Label& AddScrollText(Node& parent, std::string name, std::string text, const TextStyle& style) {
+  auto& view = parent.CreateChild(std::move(name));
+  view.Rect() = TopBar(0);
+  view.AddComponent<engine::Image>().SetFillHidden(true);  // takes the drags
+  view.AddComponent<engine::RectMask>();
+  auto& content = view.CreateChild("Content");
+  content.Rect() = TopBar(0);
+  auto& group = content.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetChildForceExpandHeight(false);
+  // Room for glyphs that reach past their advance, which the mask would cut.
+  group.SetPadding({4, 4, 0, 0});
+  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  auto& scroll = view.AddComponent<engine::ScrollRect>();
+  scroll.SetContent(&content);
+  scroll.SetHorizontal(false);
+  return AddText(content, "Text", std::move(text), style);
+}
+
+Node& AddButtonRow(Node& parent, const Theme& theme) {
+  auto& row = AddRow(parent, "Buttons", theme);
+  row.GetComponent<engine::HorizontalLayoutGroup>()->SetChildForceExpandWidth(true);
+  return row;
+}
 
 UIController& BuildHub(Node& root, const Theme& theme) {
   // A parentless node stands for the whole canvas; the layout pass reads its rect, so say so.
@@ -239,12 +276,15 @@ PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::s
   auto& node = pages.CreateChild(std::string(PageBase::ScreenTypeName(type)) + "Page");
   node.Rect() = RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.background);
-  RectTransform titleRect = TopBar(theme.titleSize * 2);
+  // The band keeps its height whatever the title: the pages' own steps are placed under it.
+  const float band = theme.titleSize * 2;
+  RectTransform titleRect = TopBar(band);
   titleRect.sizeDelta.x = -2 * theme.padding;
   AddLabel(node, "Title", std::move(title), theme.titleSize, theme.text, engine::HAlign::Left,
            engine::VAlign::Middle, titleRect)
       .SetBold(true);
-  AddScrollList(node, "Scroll", RectTransform::Fill(0, theme.titleSize * 2, 0, 0), theme);
+  // UI/Pages already ends above the bottom menu, so the list's own padding is all it needs.
+  AddScrollList(node, "Scroll", RectTransform::Fill(0, band, 0, 0), theme);
   auto& animator = node.AddComponent<Animator>();
   animator.slideDistance = 60;
   if (type == PageBase::ScreenType::MeinMenu) return node.AddComponent<MainPageController>();
@@ -256,29 +296,41 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
   auto& content = bar.CreateChild("Content");
   // Placed for the status bar: the panel moves it down once at start.
   content.Rect() = RectTransform::Fill(0, 0, 0, 34);
+  const float iconWidth = 140, iconHeight = 64;
+  // The right padding mirrors the button on the left, so the title sits in the middle; the live
+  // marker takes that room when it shows.
+  auto& row = content.AddComponent<engine::HorizontalLayoutGroup>();
+  row.SetPadding({theme.padding, theme.padding + iconWidth + theme.spacing, 0, 0});
+  row.SetSpacing(theme.spacing);
+  row.SetChildAlignment(engine::ChildAlignment::MiddleLeft);
+  row.SetChildControlWidth(true);
+  row.SetChildControlHeight(false);
+  row.SetChildForceExpandWidth(false);
+  row.SetChildForceExpandHeight(false);
   auto& top = bar.AddComponent<TopPanelController>();
   top.ContentPart = &content;
-  auto makeIcon = [&](const char* name, const char* caption, float x) -> engine::Button& {
-    RectTransform r;
-    r.anchorMin = r.anchorMax = {0, 0.5f};
-    r.pivot = {0, 0.5f};
-    r.anchoredPosition = {x, 0};
-    r.sizeDelta = {140, 64};
-    auto& n = AddPanel(content, name, r, theme.secondary, theme.cornerRadius);
+  auto makeIcon = [&](const char* name, const char* caption) -> engine::Button& {
+    auto& n = AddPanel(content, name, Centered(iconWidth, iconHeight), theme.secondary, theme.cornerRadius);
+    SetLayoutSize(n, iconWidth, -1);
     auto& b = n.AddComponent<engine::Button>();
     AddLabel(n, "Text", caption, theme.captionSize, theme.onSecondary);
     return b;
   };
-  auto& menu = makeIcon("MenuBtn", "Меню", theme.padding);
-  auto& back = makeIcon("BackBtn", "Назад", theme.padding);
+  auto& menu = makeIcon("MenuBtn", "Меню");
+  auto& back = makeIcon("BackBtn", "Назад");
   back.GetNode().SetActive(false);
-  AddLabel(content, "Title", "Lumora", theme.titleSize, theme.onPanel).SetBold(true);
+  RectTransform titleRect = Centered(0, theme.topPanelHeight - 34);
+  auto& title = AddLabel(content, "Title", "Lumora", theme.titleSize, theme.onPanel, engine::HAlign::Center,
+                         engine::VAlign::Middle, titleRect);
+  title.SetBold(true);
+  SetLayoutSize(title.GetNode(), 0, -1, 1);
   RectTransform liveRect;
   liveRect.anchorMin = liveRect.anchorMax = {1, 0.5f};
   liveRect.pivot = {1, 0.5f};
   liveRect.anchoredPosition = {-theme.padding, 0};
-  liveRect.sizeDelta = {120, 56};
+  liveRect.sizeDelta = {iconWidth - 20, 56};
   auto& live = AddPanel(content, "Live", liveRect, theme.live, theme.cornerRadius);
+  KeepOutOfLayout(live);
   auto& liveBtn = live.AddComponent<engine::Button>();
   AddLabel(live, "Text", "LIVE", theme.captionSize, theme.onPrimary).SetBold(true);
   live.SetActive(false);
@@ -314,7 +366,12 @@ SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<
   panelRect.pivot = {0, 0.5f};
   panelRect.sizeDelta = {theme.sideMenuWidth, 0};
   auto& panel = AddPanel(root, "Panel", panelRect, theme.panel);
-  auto& items = AddVerticalList(panel, "Items", RectTransform::Fill(0, theme.topPanelHeight, 0, 0), theme);
+  // The column starts under the top panel, which stays visible above the menu.
+  auto& column = panel.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({0, 0, theme.topPanelHeight, 0});
+  column.SetChildForceExpandHeight(false);
+  auto& items = AddColumn(panel, "Items", theme, theme.spacing,
+                          {theme.padding, theme.padding, theme.padding, theme.padding});
   std::vector<MenuItem> all{{"Личный кабинет", side.Guard([sm] { sm->OpenUserAccount(); })}};
   for (auto& item : extraItems) all.push_back(std::move(item));
   all.push_back({"Выйти", side.Guard([sm] { sm->OnLogout(); })});
@@ -337,6 +394,8 @@ BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vec
   auto& group = content.AddComponent<engine::HorizontalLayoutGroup>();
   group.SetPadding({theme.spacing, theme.spacing, theme.spacing, theme.spacing});
   group.SetSpacing(theme.spacing);
+  group.SetChildForceExpandWidth(true);
+  group.SetChildForceExpandHeight(true);
   auto& panel = bar.AddComponent<BottomPanelController>();
   panel.ContentPart = &content;
   auto& menu = bar.AddComponent<BottomMenuController>();
@@ -344,6 +403,8 @@ BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vec
   for (size_t i = 0; i < items.size(); ++i) {
     auto& node = content.CreateChild("Item" + std::to_string(i));
     node.AddComponent<engine::Image>(theme.secondary).SetCornerRadius(theme.cornerRadius);
+    // Equal shares, whatever the captions.
+    SetLayoutSize(node, 0, -1, 1);
     node.AddComponent<engine::CanvasGroup>().SetAlpha(BottomMenuController::kUnselected);
     auto& b = node.AddComponent<engine::Button>();
     AddLabel(node, "Text", items[i].caption, theme.captionSize, theme.onSecondary);
@@ -363,11 +424,8 @@ SubMenuController& BuildSubMenu(Node& parent, const Theme& theme) {
   SubMenuController* sm = &sub;
   AddScrim(root, theme, sub.Guard([sm] { sm->Hide(); }));
   auto& sheet = AddPanel(root, "Sheet", BottomBar(0), theme.surface, theme.cornerRadius);
-  auto& group = sheet.AddComponent<engine::VerticalLayoutGroup>();
-  group.SetChildForceExpandHeight(false);
-  sheet.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
-  auto& buttons = AddVerticalList(sheet, "Buttons", RectTransform::Fill(), theme);
-  buttons.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  MakeCard(sheet, theme);
+  auto& buttons = AddColumn(sheet, "Buttons", theme);
   sub.ButtonsConteiner = &buttons;
   const Theme* th = &theme;
   sub.buttonTemplate = [th](Node& container, const std::string& title) -> engine::Button& {
@@ -381,28 +439,28 @@ InfoPopup& BuildInfoPopup(Node& parent, const Theme& theme) {
   auto& root = parent.CreateChild("InfoPopup");
   root.Rect() = RectTransform::Fill();
   AddScrim(root, theme);
-  engine::Label* title = nullptr;
-  engine::Label* text = nullptr;
-  auto& body = AddPopupBody(root, theme, &title, &text);
-  RectTransform pictureRect = Centered(theme.popupWidth / 2, theme.popupWidth / 2);
+  auto& body = AddCard(root, theme);
+  auto& title = AddText(body, "Title", "", TitleStyle(theme).Align(engine::HAlign::Center));
+  auto& text = AddScrollText(body, "Text", "", BodyStyle(theme).Align(engine::HAlign::Center));
   auto& picture = body.CreateChild("Picture");
-  picture.Rect() = pictureRect;
   picture.AddComponent<engine::Image>().SetPreserveAspect(true);
+  // Keeps its size in a capped card: the text gives way.
+  SetLayoutSize(picture, -1, theme.popupWidth / 2).SetMinHeight(theme.popupWidth / 2);
   picture.SetActive(false);
   auto& row = AddButtonRow(body, theme);
   auto& second = AddButton(row, "SecondBtn", "Отмена", theme, false);
   auto& main = AddButton(row, "MainBtn", "OK", theme, true);
   auto& popup = root.AddComponent<InfoPopup>();
   popup.Body = &body;
-  popup.Title = title;
-  popup.InfoText = text;
+  popup.Title = &title;
+  popup.InfoText = &text;
   popup.MainBtnTitle = main.GetNode().Find("Text")->GetComponent<engine::Label>();
   popup.SecondBtnTitle = second.GetNode().Find("Text")->GetComponent<engine::Label>();
   popup.SecondBtn = &second.GetNode();
   popup.ContentImage = &picture;
-  // The reference heights (900 by default) are for a 1920-high canvas.
+  // The requests' sizes (900 by default) are for a 1920-high canvas.
   popup.bodyScale = 1280.0f / 1920.0f;
-  popup.bodyMaxHeight = 1280 - 2 * theme.padding;
+  popup.bodyMaxHeight = theme.popupMaxHeight;
   InfoPopup* p = &popup;
   main.onClick.Listen(popup.Guard([p] { p->PressMainBtn(); }));
   second.onClick.Listen(popup.Guard([p] { p->PressSecondBtn(); }));
@@ -416,18 +474,17 @@ MessagePopup& BuildMessagePopup(Node& parent, const Theme& theme) {
   auto& popup = root.AddComponent<MessagePopup>();
   MessagePopup* p = &popup;
   AddScrim(root, theme, popup.Guard([p] { p->Hide(); }));
-  engine::Label* title = nullptr;
-  engine::Label* text = nullptr;
-  auto& body = AddPopupBody(root, theme, &title, &text);
-  text->SetAlignment(engine::HAlign::Left, engine::VAlign::Top);
+  auto& body = AddCard(root, theme);
+  auto& title = AddText(body, "Title", "", TitleStyle(theme).Align(engine::HAlign::Center));
+  auto& text = AddScrollText(body, "Text", "", BodyStyle(theme));
   auto& row = AddButtonRow(body, theme);
   auto& close = AddButton(row, "CloseBtn", "Закрыть", theme, false);
   auto& answer = AddButton(row, "AnswerBtn", "Ответить", theme, true);
   popup.Body = &body;
-  popup.Tittle = title;
-  popup.InfoText = text;
+  popup.Tittle = &title;
+  popup.InfoText = &text;
   popup.bodyScale = 1280.0f / 1920.0f;
-  popup.bodyMaxHeight = 1280 - 2 * theme.padding;
+  popup.bodyMaxHeight = theme.popupMaxHeight;
   close.onClick.Listen(popup.Guard([p] { p->Hide(); }));
   answer.onClick.Listen(popup.Guard([p] { p->Answer(); }));
   root.SetActive(false);
@@ -436,31 +493,31 @@ MessagePopup& BuildMessagePopup(Node& parent, const Theme& theme) {
 
 engine::Node& BuildLoadingIndicator(Node& parent, const Theme& theme) {
   auto& root = AddPanel(parent, "Preloader", RectTransform::Fill(), engine::Color{0, 0, 0, 90});
-  auto& dots = root.AddComponent<LoadingDots>();
-  for (int i = 0; i < 3; ++i) {
-    RectTransform r = Centered(28, 28);
-    r.anchoredPosition = {static_cast<float>(i - 1) * 48, 0};
-    dots.dots.push_back(&AddPanel(root, "Dot" + std::to_string(i), r, theme.primary, 14));
-  }
+  KeepOutOfLayout(root);
+  // A row of its own size in the middle, so the dots stay centred over a parent smaller than them.
+  const float dot = 28, gap = 20;
+  auto& row = root.CreateChild("Dots");
+  row.Rect() = Centered(3 * dot + 2 * gap, dot);
+  CentredRow(row, gap);
+  AddDots(row, root.AddComponent<LoadingDots>(), dot, theme.primary);
   return root;
 }
 
 PopupBase& BuildInitAppPopup(Node& parent, const Theme& theme) {
   auto& root = AddPanel(parent, "InitAppPopup", RectTransform::Fill(), theme.panel);
-  RectTransform titleRect = Centered(600, 120);
-  titleRect.anchoredPosition = {0, -80};
-  AddLabel(root, "Title", "Lumora", 72, theme.onPanel, engine::HAlign::Center, engine::VAlign::Middle, titleRect)
-      .SetBold(true);
-  RectTransform textRect = Centered(600, 60);
-  textRect.anchoredPosition = {0, 40};
-  AddLabel(root, "Text", "Загрузка...", theme.bodySize, theme.onPanel, engine::HAlign::Center,
-           engine::VAlign::Middle, textRect);
-  auto& dots = root.AddComponent<LoadingDots>();
-  for (int i = 0; i < 3; ++i) {
-    RectTransform r = Centered(24, 24);
-    r.anchoredPosition = {static_cast<float>(i - 1) * 44, 120};
-    dots.dots.push_back(&AddPanel(root, "Dot" + std::to_string(i), r, theme.onPanel, 12));
-  }
+  auto& column = root.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({2 * theme.padding, 2 * theme.padding, 0, 0});
+  column.SetSpacing(2 * theme.spacing);
+  column.SetChildAlignment(engine::ChildAlignment::MiddleCenter);
+  column.SetChildForceExpandHeight(false);
+  TextStyle name = TitleStyle(theme).Color(theme.onPanel).Align(engine::HAlign::Center);
+  name.size = 72;
+  AddText(root, "Title", "Lumora", name);
+  AddText(root, "Text", "Загрузка...", BodyStyle(theme).Color(theme.onPanel).Align(engine::HAlign::Center));
+  auto& dotsRow = root.CreateChild("Dots");
+  CentredRow(dotsRow, 20);
+  SetLayoutSize(dotsRow, -1, 24);
+  AddDots(dotsRow, root.AddComponent<LoadingDots>(), 24, theme.onPanel);
   auto& popup = root.AddComponent<PopupBase>(PopupBase::PopupType::InitApp);
   root.SetActive(false);
   return popup;
@@ -472,22 +529,18 @@ BannerPopup& BuildBannerPopup(Node& parent, const Theme& theme) {
   auto& popup = root.AddComponent<BannerPopup>();
   BannerPopup* p = &popup;
   AddScrim(root, theme, popup.Guard([p] { p->PressClose(); }));
-  auto& body = AddPanel(root, "Body", Centered(theme.popupWidth, 900), theme.surface, theme.cornerRadius);
+  auto& body = AddCard(root, theme);
   auto& picture = body.CreateChild("Picture");
-  picture.Rect() = RectTransform::Fill(theme.padding, theme.padding, theme.padding, 400);
   picture.AddComponent<engine::Image>().SetPreserveAspect(true);
-  auto& textBlock = body.CreateChild("TextBlock");
-  RectTransform textRect = BottomBar(200);
-  textRect.anchoredPosition = {0, -(theme.buttonHeight * 2 + 3 * theme.padding)};
-  textRect.sizeDelta.x = -2 * theme.padding;
-  textBlock.Rect() = textRect;
-  auto& text = AddLabel(textBlock, "Text", "", theme.bodySize, theme.text);
-  auto& row = AddVerticalList(body, "Buttons", BottomBar(theme.buttonHeight * 2 + 3 * theme.padding), theme);
-  auto& action = AddButton(row, "ActionBtn", "Подробнее", theme, true);
+  // Gives way to the text when the card is capped.
+  SetLayoutSize(picture, -1, 480).SetMinHeight(0);
+  auto& text = AddScrollText(body, "TextBlock", "", BodyStyle(theme).Align(engine::HAlign::Center));
+  auto& row = AddButtonRow(body, theme);
   auto& close = AddButton(row, "CloseBtn", "Закрыть", theme, false);
+  auto& action = AddButton(row, "ActionBtn", "Подробнее", theme, true);
   popup.Picture = &picture;
   popup.Text = &text;
-  popup.TextBlock = &textBlock;
+  popup.TextBlock = body.Find("TextBlock");
   popup.ActionBtn = &action.GetNode();
   action.onClick.Listen(popup.Guard([p] { p->PressAction(); }));
   close.onClick.Listen(popup.Guard([p] { p->PressClose(); }));
@@ -496,32 +549,35 @@ BannerPopup& BuildBannerPopup(Node& parent, const Theme& theme) {
 }
 
 PickerDataController& BuildPicker(Node& parent, std::string name, std::vector<PickerData> data, const Theme& theme) {
-  auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(theme.pickerViewHeight + theme.buttonHeight + 3 * theme.padding),
-                             theme.surface, theme.cornerRadius);
+  // What the card's column comes to: padding, the roller, spacing, the button, padding.
+  const float height = theme.pickerViewHeight + theme.buttonHeight + 2 * theme.padding + theme.spacing;
+  auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(height), theme.surface, theme.cornerRadius);
+  KeepOutOfLayout(panelNode);
+  MakeCard(panelNode, theme);
   auto& panel = panelNode.AddComponent<PickerPanelController>();
   panel.showY = 0;
-  panel.hideY = panelNode.Rect().sizeDelta.y;  // below the bottom edge
+  panel.hideY = height;  // below the bottom edge
   panelNode.Rect().anchoredPosition.y = panel.hideY;
-  RectTransform rollerRect = TopBar(theme.pickerViewHeight);
-  rollerRect.anchoredPosition = {0, theme.padding};
-  // The line under the centre.
-  RectTransform markRect = rollerRect;
-  markRect.anchoredPosition.y += (theme.pickerViewHeight - theme.pickerItemHeight) / 2;
-  markRect.sizeDelta.y = theme.pickerItemHeight;
-  AddPanel(panelNode, "Centre", markRect, theme.secondary).GetComponent<engine::Image>()->SetRaycastTarget(false);
+  // The line under the centre of the roller, behind it.
+  RectTransform markRect = TopBar(theme.pickerItemHeight);
+  markRect.anchoredPosition.y = theme.padding + (theme.pickerViewHeight - theme.pickerItemHeight) / 2;
+  markRect.sizeDelta.x = -2 * theme.padding;
+  auto& mark = AddPanel(panelNode, "Centre", markRect, theme.secondary, theme.cornerRadius);
+  mark.GetComponent<engine::Image>()->SetRaycastTarget(false);
+  KeepOutOfLayout(mark);
   engine::ScrollRect* scroll = nullptr;
-  auto& content = AddScrollList(panelNode, "Roller", rollerRect, theme, &scroll);
-  content.GetComponent<engine::VerticalLayoutGroup>()->SetSpacing(0);
+  // The roller's height is known before the first layout: the lines' padding is read from it.
+  auto& content = AddScrollList(panelNode, "Roller", TopBar(theme.pickerViewHeight), theme, &scroll);
+  SetLayoutSize(scroll->GetNode(), -1, theme.pickerViewHeight).SetMinHeight(theme.pickerViewHeight);
+  auto& lines = *content.GetComponent<engine::VerticalLayoutGroup>();
+  lines.SetSpacing(0);
+  lines.SetPadding({0, 0, 0, 0});
   auto& snap = scroll->GetNode().AddComponent<ScrollSnap>();
   snap.scroll = scroll;
   snap.content = &content;
   snap.holder = &content;
   snap.itemSize = theme.pickerItemHeight;
   auto& done = AddButton(panelNode, "DoneBtn", "Готово", theme, true);
-  RectTransform doneRect = BottomBar(theme.buttonHeight);
-  doneRect.anchoredPosition = {0, -theme.padding};
-  doneRect.sizeDelta.x = -2 * theme.padding;
-  done.GetNode().Rect() = doneRect;
   PickerPanelController* pp = &panel;
   done.onClick.Listen(panel.Guard([pp] { pp->Hide(); }));
 
@@ -552,24 +608,18 @@ PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataControlle
 }
 
 MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<PickerData> data, const Theme& theme) {
-  float height = 1280 * 0.6f;
-  auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(height), theme.surface, theme.cornerRadius);
+  const float maxHeight = 1280 * 0.6f;
+  auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(maxHeight), theme.surface, theme.cornerRadius);
+  KeepOutOfLayout(panelNode);
+  MakeCard(panelNode, theme, maxHeight);
   auto& panel = panelNode.AddComponent<PickerPanelController>();
   panel.showY = 0;
-  panel.hideY = height;
-  panelNode.Rect().anchoredPosition.y = height;
-  RectTransform counterRect = TopBar(60);
-  counterRect.anchoredPosition = {0, theme.padding};
-  auto& counter = AddLabel(panelNode, "Counter", "", theme.bodySize, theme.text, engine::HAlign::Center,
-                           engine::VAlign::Middle, counterRect);
-  auto& content = AddScrollList(panelNode, "Scroll",
-                                RectTransform::Fill(0, 60 + theme.padding, 0, theme.buttonHeight + 2 * theme.padding),
-                                theme);
+  panel.hideY = maxHeight;  // never taller than that
+  panelNode.Rect().anchoredPosition.y = maxHeight;
+  auto& counter = AddText(panelNode, "Counter", "", BodyStyle(theme).Align(engine::HAlign::Center));
+  auto& content = AddScrollList(panelNode, "Scroll", TopBar(0), theme);
+  content.GetComponent<engine::VerticalLayoutGroup>()->SetPadding({0, 0, 0, 0});
   auto& done = AddButton(panelNode, "DoneBtn", "Готово", theme, true);
-  RectTransform doneRect = BottomBar(theme.buttonHeight);
-  doneRect.anchoredPosition = {0, -theme.padding};
-  doneRect.sizeDelta.x = -2 * theme.padding;
-  done.GetNode().Rect() = doneRect;
   PickerPanelController* pp = &panel;
   done.onClick.Listen(panel.Guard([pp] { pp->Hide(); }));
 
@@ -635,16 +685,11 @@ PopupBase& BuildSimplePopup(engine::Node& popups, PopupBase::PopupType type, con
   auto& node = popups.CreateChild(name);
   node.Rect() = engine::RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.scrim);
-  auto& body = ui::AddPanel(node, "Body", ui::Centered(600, 520), theme.surface, theme.cornerRadius);
-  ui::AddLabel(body, "Title", title, theme.titleSize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
-               engine::RectTransform::Fill(theme.padding, 30, theme.padding, 400))
-      .SetBold(true);
-  ui::AddLabel(body, "Text", text, theme.bodySize, theme.text, engine::HAlign::Center, engine::VAlign::Middle,
-               engine::RectTransform::Fill(theme.padding, 130, theme.padding, 160))
-      .SetWrap(true);
+  auto& body = ui::AddCard(node, theme);
+  ui::AddText(body, "Title", title, ui::TitleStyle(theme).Align(engine::HAlign::Center));
+  ui::AddScrollText(body, "Text", text, ui::BodyStyle(theme).Align(engine::HAlign::Center));
   auto& popup = node.AddComponent<PopupBase>(type);
   auto& close = ui::AddButton(body, "CloseBtn", "Закрыть", theme);
-  close.GetNode().Rect() = engine::RectTransform::Fill(theme.padding, 400, theme.padding, 30);
   close.onClick.Listen(popup.Guard([&popup] { popup.Hide(); }));
   node.SetActive(false);
   return popup;

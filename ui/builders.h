@@ -84,40 +84,63 @@ engine::LayoutElement& SetLayoutSize(engine::Node& node, float preferredWidth, f
 engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary = true);
 
+// The card every popup shares, "Body": centred, theme.popupWidth wide, the theme's surface and
+// corners; a column with the theme's padding and spacing whose height follows its content up to
+// maxHeight (theme.popupMaxHeight when negative). A capped card shrinks its scrolling texts
+// (AddScrollText), which then scroll; titles and buttons keep their heights.
+engine::Node& AddCard(engine::Node& popup, const Theme& theme, float maxHeight = -1);
+// The card's look and column on a panel placed by its own rect (sheets, sliding panels).
+void MakeCard(engine::Node& panel, const Theme& theme, float maxHeight = -1);
+// The most a card grows to (negative: no limit).
+void SetCardMaxHeight(engine::Node& card, float maxHeight);
+// A text in a vertical scroll view "<name>", the label at "<name>/Content/Text": in a column it
+// asks for the text's height, and gives way (scrolling) when the column is squeezed.
+engine::Label& AddScrollText(engine::Node& parent, std::string name, std::string text, const TextStyle& style);
+// "Buttons": a row whose buttons share its width.
+engine::Node& AddButtonRow(engine::Node& parent, const Theme& theme);
+
 // "UI": the hub over the whole canvas, with "UI/Pages" and "UI/Popups".
 UIController& BuildHub(engine::Node& root, const Theme& theme);
-// A page with a title and a vertical scroll list: "<Type>Page/Scroll/Content".
+// A page with a one-line title band (theme.titleSize * 2 high; the pages' steps sit under it)
+// and a vertical scroll list below it: "<Type>Page/{Title,Scroll/Content}". The list's bottom
+// padding keeps its last card clear of the bottom menu.
 PageWithSubPages& BuildTitledPage(engine::Node& pages, PageBase::ScreenType type, std::string title,
                                   const Theme& theme);
-// "TopPanel/Content/{MenuBtn,BackBtn,Title,Live}".
+// "TopPanel/Content/{MenuBtn,BackBtn,Title,Live}": a row of the menu or back button and the
+// title, with room kept on the right for the live marker so the title stays centred.
 TopPanelController& BuildTopPanel(engine::Node& parent, const Theme& theme);
 struct MenuItem {
   std::string caption;
   std::function<void()> action;
 };
-// "SideMenu/{Scrim,Panel/Items/<caption>}"; the panel holds "Личный кабинет" and "Выйти" first.
+// "SideMenu/{Scrim,Panel/Items/<caption>}": a column under the top panel's height, "Личный кабинет"
+// first, the extra items, then "Выйти".
 SideMenuController& BuildSideMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> extraItems = {});
-// "BottomMenu/Content/Item<i>"; pressing an item selects it and runs its action.
+// "BottomMenu/Content/Item<i>", a row of equal items; pressing an item selects it and runs its action.
 BottomMenuController& BuildBottomMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> items);
-// "SubMenu/{Scrim,Sheet/Buttons}".
+// "SubMenu/{Scrim,Sheet/Buttons}": a card-style sheet at the bottom that fits its buttons.
 SubMenuController& BuildSubMenu(engine::Node& parent, const Theme& theme);
-// "InfoPopup/Body/{Title,Text,Picture,Buttons/{SecondBtn,MainBtn}}".
+// "InfoPopup/Body/{Title,Text,Picture,Buttons/{SecondBtn,MainBtn}}"; the text scrolls
+// ("Text/Content/Text") once the card reaches the request's size.
 InfoPopup& BuildInfoPopup(engine::Node& parent, const Theme& theme);
 // "MessagePopup/Body/{Title,Text,Buttons/{CloseBtn,AnswerBtn}}".
 MessagePopup& BuildMessagePopup(engine::Node& parent, const Theme& theme);
-// "Preloader": a scrim that blocks the pointer with pulsing dots; fills its parent.
+// "Preloader": a scrim that blocks the pointer with pulsing dots centred; fills its parent and
+// stays out of the parent's layout group.
 engine::Node& BuildLoadingIndicator(engine::Node& parent, const Theme& theme);
-// "InitAppPopup": the start screen shown while the app checks in.
+// "InitAppPopup/{Title,Text,Dots}": the start screen shown while the app checks in.
 PopupBase& BuildInitAppPopup(engine::Node& parent, const Theme& theme);
-// "BannerPopup/Body/{Picture,TextBlock/Text,ActionBtn,CloseBtn}".
+// "BannerPopup/Body/{Picture,TextBlock/Content/Text,Buttons/{CloseBtn,ActionBtn}}".
 BannerPopup& BuildBannerPopup(engine::Node& parent, const Theme& theme);
-// A picker in its sliding panel: "<name>Panel/{Roller/Content/<i>,DoneBtn}".
+// A picker in its sliding panel: "<name>Panel/{Centre,Roller/Content/<i>,DoneBtn}". Panels slide
+// over their parent and stay out of its layout group.
 PickerDataController& BuildPicker(engine::Node& parent, std::string name, std::vector<PickerData> data,
                                   const Theme& theme);
 // The button that shows the choice and opens the picker.
 PickerBtn& BuildPickerButton(engine::Node& parent, std::string name, PickerDataController& picker,
                              const Theme& theme);
-// A multi-choice list in its sliding panel: "<name>Panel/{Counter,Scroll/Content/<i>,DoneBtn}".
+// A multi-choice list in its sliding panel: "<name>Panel/{Counter,Scroll/Content/<i>,DoneBtn}";
+// the panel fits the list up to 60% of the canvas, then the list scrolls.
 MultiSelectPanel& BuildMultiSelect(engine::Node& parent, std::string name, std::vector<PickerData> data,
                                    const Theme& theme);
 

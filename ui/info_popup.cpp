@@ -6,6 +6,9 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/utf8.h"
+#include "engine/ui/label.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text_target.h"
 #include "services/localization_model.h"
 
@@ -15,10 +18,28 @@ namespace {
 void SetText(engine::TextTarget* t, std::string text) {
   if (t) t->SetText(std::move(text));
 }
-void SetBodyHeight(engine::Node* body, float h, float scale, float maxHeight) {
+// The card follows its content up to this height; a body that does not fit its content takes
+// the height as it is.
+void SetBodyMaxHeight(engine::Node* body, float h, float scale, float maxHeight) {
   if (!body) return;
-  body->Rect().sizeDelta.y = std::min(h * scale, maxHeight);
+  const float cap = std::min(h * scale, maxHeight);
+  if (auto* fit = body->GetComponent<engine::ContentSizeFitter>()) {
+    fit->SetMaxHeight(cap);
+    return;
+  }
+  body->Rect().sizeDelta.y = cap;
   body->MarkLayoutDirty();
+}
+// A new text is read from its start, not from where the last one was scrolled to.
+void ScrollToStart(engine::TextTarget* text) {
+  auto* label = dynamic_cast<engine::Label*>(text);
+  engine::Node* content = label ? label->GetNode().Parent() : nullptr;
+  engine::Node* view = content ? content->Parent() : nullptr;
+  auto* scroll = view ? view->GetComponent<engine::ScrollRect>() : nullptr;
+  if (!scroll || scroll->Content() != content) return;
+  scroll->StopMovement();
+  content->Rect().anchoredPosition.y = 0;
+  content->MarkLayoutDirty();
 }
 }  // namespace
 
@@ -85,7 +106,8 @@ void InfoPopup::Display(const InfoPopupData& data, bool twoButtons) {
   SetText(MainBtnTitle, data.MainBtnTitle);
   if (SecondBtn) SecondBtn->SetActive(twoButtons);
   if (twoButtons) SetText(SecondBtnTitle, data.SecondBtnTitle);
-  SetBodyHeight(Body, data.size == 0 ? bodyDefSize : data.size, bodyScale, bodyMaxHeight);
+  ScrollToStart(InfoText);
+  SetBodyMaxHeight(Body, data.size == 0 ? bodyDefSize : data.size, bodyScale, bodyMaxHeight);
   if (ContentImage) {
     ContentImage->SetActive(!data.ContentImage.empty());
     if (auto* links = SceneLinks::Of(*this); links && !data.ContentImage.empty())
@@ -162,7 +184,8 @@ void MessagePopup::Display(const MessagePopupData& d, std::function<void()> call
   callback_ = std::move(callback);
   SetText(Tittle, d.fio.empty() ? "INFO" : d.fio);
   SetText(InfoText, d.infoText);
-  SetBodyHeight(Body, BodyHeight(d), bodyScale, bodyMaxHeight);
+  ScrollToStart(InfoText);
+  SetBodyMaxHeight(Body, BodyHeight(d), bodyScale, bodyMaxHeight);
   PopupBase::Show();
 }
 

@@ -21,9 +21,10 @@ class InfoPopup : public PopupBase {
   InfoPopup();
   ~InfoPopup() override;
 
+  // The card: it follows its content up to the request's size (bodyDefSize for 0), then its text
+  // scrolls. Sizes are given for a taller reference canvas: scaled by bodyScale, then capped.
   engine::Node* Body = nullptr;
   float bodyDefSize = 900;
-  // Body heights are given for a taller reference canvas: scaled by bodyScale, then capped.
   float bodyScale = 1;
   float bodyMaxHeight = 100000;
   engine::TextTarget* Title = nullptr;
@@ -96,7 +97,7 @@ class MessagePopup : public PopupBase {
   void Answer();
   void Hide() override;
 
-  // Body height for a message: size, or 1200 + 100 per 50 characters, at most 2400.
+  // The most the card grows to for a message: size, or 1200 + 100 per 50 characters, at most 2400.
   static float BodyHeight(const MessagePopupData& data);
   // Two line breaks, fio, " писал(a):", a line break and the text.
   static std::string QuoteText(const MessagePopupData& data);

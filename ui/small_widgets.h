@@ -27,7 +27,7 @@ namespace lumora {
 class SoundSource : public engine::Component {
  public:
   SoundSource() = default;
-  SoundSource(engine::Sounds* sounds, std::string clip) : sounds(sounds), clip(std::move(clip)) {}
+  SoundSource(engine::Sounds* soundsIn, std::string clipIn) : sounds(soundsIn), clip(std::move(clipIn)) {}
   engine::Sounds* sounds = nullptr;  // not owned
   std::string clip;                  // the effect's name in sounds; the object's name when empty
   void Play();

@@ -34,6 +34,7 @@ struct Theme {
   float bottomMenuHeight = 110;
   float sideMenuWidth = 520;
   float popupWidth = 640;
+  float popupMaxHeight = 1232;  // the canvas less a padding above and below
   float subMenuButtonHeight = 96;
   float pickerItemHeight = 90;
   float pickerViewHeight = 450;  // five lines

@@ -19,7 +19,7 @@
 #include "engine/core/log.h"
 #include "engine/platform/md5.h"
 
-#ifdef LUMORA_HAVE_LIBSECRET
+#ifdef ENGINE_HAVE_LIBSECRET
 #include <libsecret/secret.h>
 #endif
 
@@ -362,19 +362,25 @@ class FileCredentialStore final : public CredentialStore {
   std::string key_;
 };
 
-#ifdef LUMORA_HAVE_LIBSECRET
+#ifdef ENGINE_HAVE_LIBSECRET
 
-const SecretSchema* Schema() {
-  static const SecretSchema schema = [] {
-    SecretSchema s{};
-    s.name = "org.lumora.Credentials";
-    s.flags = SECRET_SCHEMA_NONE;
-    s.attributes[0].name = "name";
-    s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
-    return s;
-  }();
-  return &schema;
-}
+// Items are found by schema name, so a store must keep the name its items were written under.
+class Schema {
+ public:
+  explicit Schema(std::string schemaName) : name_(std::move(schemaName)) {
+    schema_.name = name_.c_str();
+    schema_.flags = SECRET_SCHEMA_NONE;
+    schema_.attributes[0].name = "name";
+    schema_.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+  }
+  Schema(const Schema&) = delete;
+  Schema& operator=(const Schema&) = delete;
+  const SecretSchema* get() const { return &schema_; }
+
+ private:
+  const std::string name_;
+  SecretSchema schema_{};
+};
 
 // Cancels a blocking Secret Service call that takes too long (a hung bus, an unanswered prompt).
 class Deadline {
@@ -417,11 +423,13 @@ std::string TakeError(GError*& error) {
 
 class SecretServiceStore final : public CredentialStore {
  public:
+  explicit SecretServiceStore(std::string schemaName) : schema_(std::move(schemaName)) {}
+
   std::optional<std::string> Get(std::string_view name) const override {
     std::string key(name);
     GError* error = nullptr;
     Deadline deadline(kCallLimit);
-    gchar* secret = secret_password_lookup_sync(Schema(), deadline.get(), &error, "name", key.c_str(), nullptr);
+    gchar* secret = secret_password_lookup_sync(schema_.get(), deadline.get(), &error, "name", key.c_str(), nullptr);
     if (error) {
       Logf("credentials: secret service lookup failed ({})", TakeError(error));
       return std::nullopt;
@@ -442,7 +450,7 @@ class SecretServiceStore final : public CredentialStore {
     }
     GError* error = nullptr;
     Deadline deadline(kCallLimit);
-    gboolean ok = secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, key.c_str(), value.c_str(),
+    gboolean ok = secret_password_store_sync(schema_.get(), SECRET_COLLECTION_DEFAULT, key.c_str(), value.c_str(),
                                              deadline.get(), &error, "name", key.c_str(), nullptr);
     Wipe(value);
     if (error || !ok) {
@@ -456,7 +464,7 @@ class SecretServiceStore final : public CredentialStore {
     std::string key(name);
     GError* error = nullptr;
     Deadline deadline(kCallLimit);
-    secret_password_clear_sync(Schema(), deadline.get(), &error, "name", key.c_str(), nullptr);
+    secret_password_clear_sync(schema_.get(), deadline.get(), &error, "name", key.c_str(), nullptr);
     if (error) Logf("credentials: secret service removal failed ({})", TakeError(error));
   }
 
@@ -464,9 +472,12 @@ class SecretServiceStore final : public CredentialStore {
     GError* error = nullptr;
     Deadline deadline(kCallLimit);
     // No attributes: every item of the schema.
-    secret_password_clear_sync(Schema(), deadline.get(), &error, nullptr);
+    secret_password_clear_sync(schema_.get(), deadline.get(), &error, nullptr);
     if (error) Logf("credentials: secret service removal failed ({})", TakeError(error));
   }
+
+ private:
+  const Schema schema_;
 };
 
 bool SessionBusConfigured() {
@@ -493,19 +504,19 @@ bool SecretServiceAnswers() {
   return true;
 }
 
-#endif  // LUMORA_HAVE_LIBSECRET
+#endif  // ENGINE_HAVE_LIBSECRET
 
 }  // namespace
 
-std::unique_ptr<CredentialStore> OpenCredentialStore(const std::string& dataDir) {
+std::unique_ptr<CredentialStore> OpenCredentialStore(const std::string& dataDir, const std::string& secretSchema) {
   std::string dir = dataDir.empty() ? "." : dataDir;
   if (mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
     Logf("credentials: cannot create {} ({})", dir, ErrnoText());
   }
   std::string path = dir + "/credentials.json";
-#ifdef LUMORA_HAVE_LIBSECRET
+#ifdef ENGINE_HAVE_LIBSECRET
   if (SecretServiceAnswers()) {
-    auto store = std::make_unique<SecretServiceStore>();
+    auto store = std::make_unique<SecretServiceStore>(secretSchema);
     struct stat st {};
     if (stat(path.c_str(), &st) == 0) {
       // Entries kept while no service answered move into it, then leave the disk.

@@ -18,7 +18,7 @@ struct WindowOptions {
   bool headless = false;
   int width = kDefaultWindowWidth;
   int height = kDefaultWindowHeight;
-  std::string title = "Lumora";
+  std::string title;  // the application names its window
   bool resizable = true;
   bool vsync = true;
   Vec2 canvas = kReferenceCanvas;

@@ -7,38 +7,51 @@
 #include "engine/core/node.h"
 #include "engine/ui/graphic.h"
 #include "engine/ui/label.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/ui_context.h"
 
 namespace engine {
 
 void LayoutElement::Dirty() { GetNode().MarkLayoutDirty(); }
-#define LUMORA_SETTER(Class, Name, field)   \
+#define LAYOUT_SETTER(Class, Name, field)   \
   void Class::Set##Name(decltype(field) v) { \
     if (field == v) return;                  \
     field = v;                               \
     Dirty();                                 \
   }
-LUMORA_SETTER(LayoutElement, IgnoreLayout, ignoreLayout_)
-LUMORA_SETTER(LayoutElement, MinWidth, minWidth_)
-LUMORA_SETTER(LayoutElement, MinHeight, minHeight_)
-LUMORA_SETTER(LayoutElement, PreferredWidth, preferredWidth_)
-LUMORA_SETTER(LayoutElement, PreferredHeight, preferredHeight_)
-LUMORA_SETTER(LayoutElement, FlexibleWidth, flexibleWidth_)
-LUMORA_SETTER(LayoutElement, FlexibleHeight, flexibleHeight_)
+LAYOUT_SETTER(LayoutElement, IgnoreLayout, ignoreLayout_)
+LAYOUT_SETTER(LayoutElement, MinWidth, minWidth_)
+LAYOUT_SETTER(LayoutElement, MinHeight, minHeight_)
+LAYOUT_SETTER(LayoutElement, PreferredWidth, preferredWidth_)
+LAYOUT_SETTER(LayoutElement, PreferredHeight, preferredHeight_)
+LAYOUT_SETTER(LayoutElement, FlexibleWidth, flexibleWidth_)
+LAYOUT_SETTER(LayoutElement, FlexibleHeight, flexibleHeight_)
 
 void LayoutGroup::Dirty() { GetNode().MarkLayoutDirty(); }
-LUMORA_SETTER(LayoutGroup, Padding, padding_)
-LUMORA_SETTER(LayoutGroup, Spacing, spacing_)
-LUMORA_SETTER(LayoutGroup, ChildAlignment, alignment_)
-LUMORA_SETTER(LayoutGroup, ChildControlWidth, controlWidth_)
-LUMORA_SETTER(LayoutGroup, ChildControlHeight, controlHeight_)
-LUMORA_SETTER(LayoutGroup, ChildForceExpandWidth, expandWidth_)
-LUMORA_SETTER(LayoutGroup, ChildForceExpandHeight, expandHeight_)
+LAYOUT_SETTER(LayoutGroup, Padding, padding_)
+LAYOUT_SETTER(LayoutGroup, Spacing, spacing_)
+LAYOUT_SETTER(LayoutGroup, ChildAlignment, alignment_)
+LAYOUT_SETTER(LayoutGroup, ChildControlWidth, controlWidth_)
+LAYOUT_SETTER(LayoutGroup, ChildControlHeight, controlHeight_)
+LAYOUT_SETTER(LayoutGroup, ChildForceExpandWidth, expandWidth_)
+LAYOUT_SETTER(LayoutGroup, ChildForceExpandHeight, expandHeight_)
 
 void ContentSizeFitter::Dirty() { GetNode().MarkLayoutDirty(); }
-LUMORA_SETTER(ContentSizeFitter, HorizontalFit, horizontal_)
-LUMORA_SETTER(ContentSizeFitter, VerticalFit, vertical_)
-#undef LUMORA_SETTER
+LAYOUT_SETTER(ContentSizeFitter, HorizontalFit, horizontal_)
+LAYOUT_SETTER(ContentSizeFitter, VerticalFit, vertical_)
+#undef LAYOUT_SETTER
+
+void ContentSizeFitter::SetMaxWidth(float v) {
+  if (maxWidth_ == v) return;
+  maxWidth_ = v;
+  Dirty();
+}
+
+void ContentSizeFitter::SetMaxHeight(float v) {
+  if (maxHeight_ == v) return;
+  maxHeight_ = v;
+  Dirty();
+}
 
 namespace {
 
@@ -89,7 +102,8 @@ class Pass {
       const auto mode = axis_ == 0 ? fit->HorizontalFit() : fit->VerticalFit();
       if (mode != ContentSizeFitter::FitMode::Unconstrained) {
         const LayoutSizes s = Sizes(node);
-        const float want = mode == ContentSizeFitter::FitMode::MinSize ? s.min : s.preferred;
+        float want = mode == ContentSizeFitter::FitMode::MinSize ? s.min : s.preferred;
+        if (const float cap = axis_ == 0 ? fit->MaxWidth() : fit->MaxHeight(); cap >= 0) want = std::min(want, cap);
         auto& rt = node.Rect();
         const float stretch = (Axis(rt.anchorMax, axis_) - Axis(rt.anchorMin, axis_)) * RectSize(parentRect, axis_);
         const float delta = want - stretch;
@@ -154,10 +168,15 @@ class Pass {
 
   LayoutSizes ContentSizes(Node& node) {
     if (!node.ActiveSelf()) return {};
+    if (auto* scroll = Enabled<ScrollRect>(node); scroll && axis_ == 1 && scroll->Vertical()) {
+      Node* content = scroll->Content();
+      if (content && content != &node) return {0, Sizes(*content).preferred, 0};
+    }
     if (auto* g = Enabled<LayoutGroup>(node)) return GroupSizes(node, *g);
     if (auto* label = Enabled<Label>(node)) {
       if (axis_ == 0) return {0, label->PreferredWidth(), 0};
-      return {0, label->PreferredHeight(label->Wrap() ? WorldRect(node).w : 0), 0};
+      const float h = label->PreferredHeight(label->Wrap() ? WorldRect(node).w : 0);
+      return {h, h, 0};
     }
     if (auto* image = Enabled<Image>(node); image && image->Texture() != kNoTexture)
       return {0, Axis(image->TextureSize(), axis_), 0};

@@ -98,14 +98,23 @@ class ContentSizeFitter : public Component {
   void SetHorizontalFit(FitMode m);
   FitMode VerticalFit() const { return vertical_; }
   void SetVerticalFit(FitMode m);
+  // The fitted size stops here (negative: no limit). A card capped this way squeezes its group,
+  // and a scroll view inside it (minimum 0) takes the shortfall and scrolls.
+  float MaxWidth() const { return maxWidth_; }
+  void SetMaxWidth(float v);
+  float MaxHeight() const { return maxHeight_; }
+  void SetMaxHeight(float v);
 
  private:
   void Dirty();
   FitMode horizontal_ = FitMode::Unconstrained;
   FitMode vertical_ = FitMode::Unconstrained;
+  float maxWidth_ = -1, maxHeight_ = -1;
 };
 
-// Min, preferred and flexible sizes of one node along one axis.
+// Min, preferred and flexible sizes of one node along one axis. A label's minimum height is its
+// text's height (text cannot shrink without being cut); a vertical scroll view asks for its
+// content's preferred height with a minimum of 0, so a squeezed group shrinks it first.
 struct LayoutSizes {
   float min = 0, preferred = 0, flexible = 0;
 };

@@ -11,6 +11,8 @@ enum class ScrollMovementType { Unrestricted, Elastic, Clamped };
 // A view that moves its content child by drags and the wheel, with inertia and an elastic
 // return past the edges. Positions are the content's anchoredPosition (canvas px, y down).
 // normalizedPosition: x 0 shows the left edge, 1 the right; y 1 shows the top, 0 the bottom.
+// In a layout group a vertical view asks for its content's preferred height, with a minimum of
+// 0: it is as tall as what it holds until the group runs short, then it shrinks and scrolls.
 class ScrollRect : public Component,
                    public IInitializePotentialDragHandler,
                    public IBeginDragHandler,

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AgeCase{"BornOnALeapDayTheDayBefore", 2004, 2, 29, 2022, 2, 27, false},
                       AgeCase{"BornOnALeapDayInALeapYear", 2000, 2, 29, 2018, 2, 28, true},
                       AgeCase{"LongAgo", 1951, 1, 1, 2024, 1, 1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------- pickers in a scene
 
@@ -224,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"Day", [](RegistrationSubPage& p) { p.Day->SetByIndex(0); }},
                       MissingCase{"Year", [](RegistrationSubPage& p) { p.Year->SetByIndex(0); }},
                       MissingCase{"City", [](RegistrationSubPage& p) { p.CityPicker->SetByIndex(0); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PersonalDataTest, SendsTheDataAndCompletesTheProfile) {
   FillAll();

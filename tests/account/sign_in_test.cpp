@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RegisterCase{"SixCharacterPassword", "+7", "9161234567", "abcdef", ""},
                       RegisterCase{"FiveCyrillicLetters", "+7", "9161234567", "пароль", ""},
                       RegisterCase{"FiveCyrillicLettersShort", "+7", "9161234567", "парол", "Пароль меньше 6 символов"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------- registration replies
 
@@ -244,7 +244,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginReplyCase{"Complete", R"({"user_id":"1","userinfo_required":"0"})", "home", true},
                       LoginReplyCase{"NoUserinfoKeyCountsAsComplete", R"({"user_id":"1"})", "home", true},
                       LoginReplyCase{"SmsRequiredAsTextIsNotOne", R"({"sms_required":"1"})", "home", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PasswordStepTest, AWrongPasswordChangesNoStoredCredential) {
   StoreCredentials();
@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, PhoneStepTest,
                                            PhoneReplyCase{"Free", R"({"is_used":0})", "register"},
                                            PhoneReplyCase{"UsedAsText", R"({"is_used":"1"})", ""},
                                            PhoneReplyCase{"Missing", R"({})", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------- the page's own requests
 
@@ -382,7 +382,7 @@ TEST_P(SmsCodeTest, ACodeOfFewerThanFourCharactersIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Codes, SmsCodeTest,
                          ::testing::Values(SmsCase{"Empty", "", false}, SmsCase{"ThreeDigits", "123", false},
                                            SmsCase{"FourDigits", "1234", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LoginRequestTest, ConfirmationEndsGuestModeAndRaisesItsEvent) {
   AppData::SetGuestMode(true);

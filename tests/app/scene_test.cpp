@@ -142,9 +142,6 @@ TEST_F(AppSceneTest, EveryShownButtonActs) {
       bool handled = !b->onClick.Empty() || !b->onPress.Empty() || !b->onRelease.Empty();
       // A picker's button binds itself when its page first shows.
       if (node.GetComponent<PickerBtn>()) handled = true;
-      // Bound when the play's reply, or the agreement link, arrives.
-      // TODO(layout): bind these when built, so they are judged like the rest.
-      if (node.Name() == "AdLinkBtn" || node.Name() == "AgreementBtn") handled = true;
       if (!handled) idle.push_back(node.Path());
     }
     for (const auto& child : node.Children()) walk(*child);

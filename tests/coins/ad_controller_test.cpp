@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadyCase{"NoFill", Fill::NoFill, "1", false, false, {"not rewarded", "error"}},
                       ReadyCase{"LoadError", Fill::LoadError, "1", false, false, {"not rewarded", "error"}},
                       ReadyCase{"StillLoading", Fill::Pending, "1", false, false, {"not rewarded", "error"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 using AdControllerTest = test::CoinsFixture;
 

@@ -128,7 +128,7 @@ TEST_P(EarnCoinsDelay, TheReplyShowsTheRewardAndCountsTheDelayDown) {
 INSTANTIATE_TEST_SUITE_P(Replies, EarnCoinsDelay,
                          ::testing::Values(DelayCase{"Absent", nullptr, 3}, DelayCase{"Empty", "", 3},
                                            DelayCase{"Seven", "7", 10}, DelayCase{"NotANumber", "soon", 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace lumora

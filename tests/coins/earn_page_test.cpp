@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Реклама будет доступна через 12:59:59"},
         TimerCase{"HoursPastADay", 360000, "Реклама будет доступна через 100:00:00",
                   "Реклама будет доступна через 99:59:59"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(EarnPageTest, OpeningShowsTheRewardsAndTheBusyIndicator) {
   page->Init();
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(Words, EarnPageRewardWord,
                                            RewardWordCase{"Few", 3, "Вам начислено 3 монеты."},
                                            RewardWordCase{"Many", 5, "Вам начислено 5 монет."},
                                            RewardWordCase{"TwentyOne", 21, "Вам начислено 21 монета."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(EarnPageTest, AClosedEarlyAdvertClaimsNothingAndTheWatchdogChecksAgain) {
   network.outcome = Outcome::ClosedEarly;

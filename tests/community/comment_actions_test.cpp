@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"UnderOwnPhoto", "user_photo", "5", "3", true, {"Ответить", "Удалить", "Пожаловаться"}},
         MenuCase{"UnderSomeonesPhoto", "user_photo", "5", "3", false, {"Ответить", "Пожаловаться", "Заблокировать"}},
         MenuCase{"OtherOnPlay", "play", "5", "7", false, {"Ответить", "Пожаловаться", "Заблокировать"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentActions, ThePhotoLineOffersOneMenuForEveryComment) {
   UserPhotoCommentController line;
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeleteCase{"Play", "play", OpCode::delete_comment, {{"play_id", "3"}, {"comment_id", "8"}}},
                       DeleteCase{"Profile", "user", OpCode::comment_delete, {{"id", "8"}}},
                       DeleteCase{"Photo", "user_photo", OpCode::comment_delete, {{"id", "8"}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentActions, ComplaintGoesToTheAdministration) {
   auto& line = LineOf("play", Comment(8, 0, "%D0%BF%D0%BB%D0%BE%D1%85%D0%BE", "5"), "3");
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"object", "user_photo"}, {"id", "3"}, {"comment_id", "2"}, {"comment", "текст"}}},
         SendCase{"PhotoEdit", "user_photo", true, OpCode::comment_edit, {{"id", "8"}, {"comment", "текст"}}},
         SendCase{"UnknownType", "stream", false, OpCode::none, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentActions, AnEmptyTextIsNotSent) {
   popup->WriteMessage("3", "play", "0", "0", nullptr);

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Comments, CommentBanned,
                          ::testing::Values(BannedCase{"True", true, false}, BannedCase{"False", false, true},
                                            BannedCase{"Absent", nullptr, true},
                                            BannedCase{"TextOne", "1", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentMerge, ABannedAuthorsShownCommentDisappearsAndComesBackWhenUnbanned) {
   Merge(Reply({Comment(2), Comment(1)}));
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"Emoji70", Repeat("🙂", 70), Repeat("🙂", 70), false},
                       TextCase{"Emoji71", Repeat("🙂", 71), Repeat("🙂", 70) + "...", true},
                       TextCase{"TenThousand", std::string(10000, 'b'), std::string(70, 'b') + "...", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentMerge, DatesAreMoscowTime) {
   Merge(Reply({Comment(1)}));  // 1700000000 is 22:13 UTC on 14.11.2023

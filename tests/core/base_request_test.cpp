@@ -44,8 +44,8 @@ TEST_F(BaseRequestTest, AddDataEscapesAndIgnoresNull) {
 }
 
 TEST_F(BaseRequestTest, SuccessRaisesRespondSceneEventAndCallBackOnce) {
-  int scene = 0, calls = 0;
-  auto c = probe->SceneEventsGroup.OnServerAswered.Connect([&] { ++scene; });
+  int sceneEvents = 0, calls = 0;
+  auto c = probe->SceneEventsGroup.OnServerAswered.Connect([&] { ++sceneEvents; });
   Send(OpCode::get_news, "1", [&](const BaseRequest::ServerRespond& r) {
     ++calls;
     EXPECT_EQ(r.opCode, OpCode::get_news);
@@ -57,7 +57,7 @@ TEST_F(BaseRequestTest, SuccessRaisesRespondSceneEventAndCallBackOnce) {
   EXPECT_EQ(probe->responds[0].opCode, OpCode::get_news);
   ASSERT_TRUE(probe->responds[0].data);
   EXPECT_TRUE(probe->responds[0].data->contains("news"));
-  EXPECT_EQ(scene, 1);
+  EXPECT_EQ(sceneEvents, 1);
   EXPECT_EQ(calls, 1);
 
   probe->MakeRequest();  // no callback of its own
@@ -90,9 +90,9 @@ class ErrorReplies : public BaseRequestTest, public ::testing::WithParamInterfac
 
 TEST_P(ErrorReplies, PopupTextAndCallBack) {
   const auto& c = GetParam();
-  int scene = 0;
+  int sceneEvents = 0;
   std::vector<OpCode> callbacks;
-  auto conn = probe->SceneEventsGroup.ServerAnsweredWithError.Connect([&] { ++scene; });
+  auto conn = probe->SceneEventsGroup.ServerAnsweredWithError.Connect([&] { ++sceneEvents; });
   Send(OpCode::register_to_play, "1",
        [&](const BaseRequest::ServerRespond& r) { callbacks.push_back(r.opCode); });
   probe->reconnectCount = 3;
@@ -100,7 +100,7 @@ TEST_P(ErrorReplies, PopupTextAndCallBack) {
 
   EXPECT_EQ(probe->reconnectCount, 0);
   EXPECT_EQ(probe->errors, std::vector<std::string>{c.error});
-  EXPECT_EQ(scene, 1);
+  EXPECT_EQ(sceneEvents, 1);
   ASSERT_EQ(static_cast<int>(shell.popups.size()), c.popups);
   if (c.popups) {
     EXPECT_EQ(shell.popups[0].title, "L10n:Error");
@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"NotSignedInWithoutSilentLogin", R"({"code":7,"message":"m"})", 0, ""},
                       ErrorCase{"CodeAsText", R"({"code":"18","message":"m"})", 0, ""},
                       ErrorCase{"NoCode", R"({"message":"m"})", 0, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Six unreachable attempts in a row: five quiet retries one second apart, then one popup.
 TEST_F(BaseRequestTest, SixFailuresGiveExactlyOnePopup) {
@@ -269,15 +269,15 @@ TEST_F(BaseRequestTest, PendingRetryStopsWithTheComponent) {
 }
 
 TEST_F(BaseRequestTest, DisabledComponentStillCountsTheReply) {
-  int scene = 0, calls = 0;
-  auto conn = probe->SceneEventsGroup.OnServerAswered.Connect([&] { ++scene; });
+  int sceneEvents = 0, calls = 0;
+  auto conn = probe->SceneEventsGroup.OnServerAswered.Connect([&] { ++sceneEvents; });
   Send(OpCode::get_news, "1", [&](const BaseRequest::ServerRespond&) { ++calls; });
   probe->reconnectCount = 2;
   probe->SetEnabled(false);
   Ok(Only());
   EXPECT_TRUE(probe->responds.empty());
   EXPECT_EQ(probe->reconnectCount, 0);
-  EXPECT_EQ(scene, 1);
+  EXPECT_EQ(sceneEvents, 1);
   EXPECT_EQ(calls, 1);
 }
 

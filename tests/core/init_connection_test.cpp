@@ -41,7 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionText{"TwoDigitsReadAsOne", "1.10", 1.1f}, VersionText{"WholeOnly", "3", 3.0f},
                       VersionText{"TrailingDot", "2.", 2.0f}, VersionText{"Letters", "beta", NAN},
                       VersionText{"Empty", "", NAN}, VersionText{"LetterAfterDot", "2.x", NAN}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // The whole start scene: app controller, start-up check, configuration, silent sign-in and sign-out.
 class StartUp : public test::RequestFixture {
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "login_page",
                  0,
                  0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(StartUp, InitRefusedShowsTheErrorBeforeTheSignInPage) {
   Build();
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Versions, VersionCheck,
                                            VersionCase{"ThirdPartIgnored", "2.1", "2.15.3", false},
                                            VersionCase{"WholeVersionAhead", "1.9", "2", true},
                                            VersionCase{"ServerVersionUnreadable", "1.0", "beta", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct AdAgeCase {
   const char* name;
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AdAgeCase{"AgeAskedAsNumber", R"({"nas":1})", true, true, true, false},
                       AdAgeCase{"AgeAnsweredBefore", R"({"nas":"1"})", false, true, false, false},
                       AdAgeCase{"AgeNotNeeded", R"({"nas":"0"})", true, true, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct ConfigCase {
   const char* name;
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, ConfigReply,
                                            ConfigCase{"Missing", "{}", ""},
                                            ConfigCase{"NotText", R"({"ad_priority":{"g":1,"u":2}})", ""},
                                            ConfigCase{"NotObject", R"({"ad_priority":"1,2"})", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace lumora

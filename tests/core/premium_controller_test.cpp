@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PremiumCase{"ExpiredStillShowsItsDate", -2, "0", false, false, true, 10, 5},
                       PremiumCase{"Active", 2, "0", true, false, false, 20, 50},
                       PremiumCase{"ActiveWithFreeRegs", 2, "2", true, false, false, 20, 50}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PremiumTest, OtherRepliesAreIgnored) {
   premium->GetPremiumUntil();
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Carts, DigitalGood,
                                            CartCase{"PhysicalOnly", "15;3;;", false},
                                            CartCase{"ServiceAfterPhysical", "15;3;;|12;2;41;digital", true},
                                            CartCase{"ShortRecordStops", "15;3|12;2;41;digital", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace lumora

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include <gtest/gtest.h>
@@ -67,8 +68,8 @@ std::string ParseMultipartWithPython(const std::string& head, const std::string&
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (strncasecmp(line.c_str(), "content-type:", 13) == 0) contentType = line.substr(13);
   }
-  char path[] = "/tmp/lumora-mpXXXXXX";
-  int fd = mkstemp(path);
+  std::string path = (std::filesystem::temp_directory_path() / "lumora-mpXXXXXX").string();
+  int fd = mkstemp(path.data());
   std::string doc = "Content-Type:" + contentType + "\r\nMIME-Version: 1.0\r\n\r\n" + body;
   EXPECT_EQ(write(fd, doc.data(), doc.size()), static_cast<ssize_t>(doc.size()));
   close(fd);
@@ -82,7 +83,7 @@ std::string ParseMultipartWithPython(const std::string& head, const std::string&
       "'filename':p.get_filename(),'type':p.get_content_type(),"
       "'data':p.get_payload(decode=True).decode('latin-1')})\n"
       "print(json.dumps({'multipart':m.is_multipart(),'parts':out}))\n";
-  std::string cmd = "python3 -c \"$LUMORA_PY\" " + std::string(path);
+  std::string cmd = "python3 -c \"$LUMORA_PY\" " + path;
   setenv("LUMORA_PY", script.c_str(), 1);
   std::string result;
   if (FILE* p = popen(cmd.c_str(), "r")) {
@@ -91,7 +92,7 @@ std::string ParseMultipartWithPython(const std::string& head, const std::string&
     while ((n = fread(buf, 1, sizeof buf, p)) > 0) result.append(buf, n);
     pclose(p);
   }
-  unlink(path);
+  unlink(path.c_str());
   return result;
 }
 

@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         EffectCase{"coinsOverflow", OpCode::register_to_play, R"({"new_coins_value":"99999999999"})", "", "", -1, -1, -1,
                    -1, -1, false},
         EffectCase{"logout", OpCode::logout, R"({"user_id":"4"})", "4", "", 0, -1, -1, -1, -1, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ServerOutcome, FirstLoginRaisedOncePerProcess) {
   int raised = 0;

@@ -34,7 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"NotHex", "%zz1", false, "%zz1"},
                       DecodeCase{"PercentBeforeEscape", "%%41", false, "%A"},
                       DecodeCase{"Empty", "", false, ""}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<DecodeCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(PercentEncodeTest, KeepsOnlyUnreservedCharacters) {
   EXPECT_EQ(PercentEncode("Az09-_.~"), "Az09-_.~");

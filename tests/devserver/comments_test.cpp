@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"BanFlagNotBinary", OpCode::ban_user, {{"user_id", "1"}, {"ban", "yes"}}, 4},
         BadCase{"MessageToNobody", OpCode::send_message, {{"receiver_user_id", "999999"}, {"theme_id", "3"}, {"message", "x"}}, 11},
         BadCase{"EmptyMessage", OpCode::send_message, {{"receiver_user_id", "0"}, {"theme_id", "3"}, {"message", ""}}, 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentsOps, WritingNeedsSignIn) {
   HttpSession s;

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SpecCase{"ZeroCount", "login:close::0", false}, SpecCase{"CountBelowMinusOne", "login:close::-2", false},
                       SpecCase{"UnknownPort", "login:close::1:side", false},
                       SpecCase{"TooManyParts", "login:close::1:main:extra", false}),
-    [](const ::testing::TestParamInfo<SpecCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SpecCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 class FaultTableTest : public ::testing::Test {
  protected:

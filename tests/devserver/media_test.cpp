@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Files, MediaPictureTest,
                                            PictureCase{"avatar10.png", "image/png", 256, 256},
                                            PictureCase{"story6.jpg", "image/jpeg", 720, 1280},
                                            PictureCase{"banner3.jpg", "image/jpeg", 1200, 400}),
-                         [](const auto& info) {
-                           std::string n = info.param.name;
+                         [](const auto& paramInfo) {
+                           std::string n = paramInfo.param.name;
                            for (auto& c : n)
                              if (c == '.') c = '_';
                            return n;
@@ -98,7 +98,7 @@ TEST_P(MediaRefusedTest, NotFound) {
 INSTANTIATE_TEST_SUITE_P(Names, MediaRefusedTest,
                          ::testing::Values("nosuch.jpg", "..", "..%2Fdevserver.db", "%2E%2E%2Fdevserver.db",
                                            ".complete", "play1.jpg%00.png", "a%20b.jpg", "play1.jpg%2F"),
-                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+                         [](const auto& paramInfo) { return "Case" + std::to_string(paramInfo.index); });
 
 }  // namespace
 }  // namespace devserver_test

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"finished", "1"}, {"consolation_prize", "скидка 15% на кофе"}, {"promocode", "COFFEE15"}},
                  {"url", "url_text"}},
         KindCase{"FinishedForOthers", "16", {{"finished", "1"}}, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PlaysServerTest, TheQuizHidesItsRightAnswersAndTheAdvertIsADemoVideo) {
   HttpSession s;

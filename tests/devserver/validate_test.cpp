@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"VersionWithSuffix", IsVersion, "1.0-beta", false},
         FormCase{"OsAndroid", IsOs, "2", true},
         FormCase{"OsOther", IsOs, "0", false}),
-    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FormCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(PhoneDigitsTest, KeepsOnlyTheDigits) {
   EXPECT_EQ(PhoneDigits("+7 (916) 123-45-67"), "79161234567");

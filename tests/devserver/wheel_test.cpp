@@ -136,6 +136,6 @@ INSTANTIATE_TEST_SUITE_P(
         WheelCase{"SpinOfAnUnknownWheel", OpCode::spin_wheel, Method::Post, Who::Member, {{"wheel_id", "999"}}, 11},
         WheelCase{"MemberSpinsTheWelcomeWheel", OpCode::spin_wheel, Method::Post, Who::Member, {{"wheel_id", "1"}},
                   0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

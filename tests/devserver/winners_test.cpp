@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"BadPlayId", DataList{{"play_id", "x"}, {"self_delivery", "1"}}, 4},
                       OrderCase{"NotWon", DataList{{"play_id", "6"}, {"self_delivery", "1"}}, 11},
                       OrderCase{"ControlCharacters", Address("0", "420000", "Ка\x01зань"), 4}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(WinnersServerTest, AnOrderNeedsASignedInUserIsKeptAndTakenOnce) {
   HttpSession nobody;

@@ -41,9 +41,9 @@ tap $P/register/RegisterBtn
 wait_text $INFO/Text \"Пароль меньше 6 символов\"
 tap $INFO/Buttons/MainBtn
 type $P/register/Password 2
-tap $P/register/ShowPasswordBtn
+tap $P/register/Password/ShowPasswordBtn
 check_text $P/register/PasswordPlain pass12
-tap $P/register/ShowPasswordBtn
+tap $P/register/Password/ShowPasswordBtn
 check_gone $P/register/PasswordPlain
 screenshot register.png
 tap $P/register/RegisterBtn
@@ -79,18 +79,18 @@ wait_text $INFO/Title \"Упс...\"
 tap $INFO/Buttons/MainBtn
 type $P/userdata/Surname Иванова
 type $P/userdata/Name Мария
-tap $P/userdata/DayBtn
-tap $P/userdata/DayPanel/Roller/Content/2
-tap $P/userdata/DayPanel/DoneBtn
-tap $P/userdata/MonthBtn
-tap $P/userdata/MonthPanel/Roller/Content/2
-tap $P/userdata/MonthPanel/DoneBtn
-tap $P/userdata/YearBtn
-tap $P/userdata/YearPanel/DoneBtn
+tap $P/userdata/Date/DayBtn
+tap $P/DayPanel/Roller/Content/2
+tap $P/DayPanel/DoneBtn
+tap $P/userdata/Date/MonthBtn
+tap $P/MonthPanel/Roller/Content/2
+tap $P/MonthPanel/DoneBtn
+tap $P/userdata/Date/YearBtn
+tap $P/YearPanel/DoneBtn
 tap $P/userdata/CityBtn
-wait_visible $P/userdata/CityPanel/Roller/Content/1
-tap $P/userdata/CityPanel/Roller/Content/1
-tap $P/userdata/CityPanel/DoneBtn
+wait_visible $P/CityPanel/Roller/Content/1
+tap $P/CityPanel/Roller/Content/1
+tap $P/CityPanel/DoneBtn
 sleep 0.3
 screenshot userdata.png
 tap $P/userdata/SaveBtn

@@ -19,7 +19,7 @@ run comments "$signin
 tap UI/Pages/MeinMenuPage/Scroll/Content/Catalogue/CategoryN_0/Row/Content/Play
 wait_text $C/InfoTitle \"Смартфон нового поколения\" 30
 # The comments follow the play's details.
-tap $C/Actions/CommentsBtn
+tap $C/Actions/ShareRow/CommentsBtn
 wait_visible $C/Comment16 30
 check_text $C/CommentsBlock/Text \"<b>Иван П.</b>, Ваш комментарий будет виден всем.\"
 check_text $C/Comment16/Body/Name \"Сергей Кузнецов\"

@@ -19,7 +19,7 @@ wait_visible $C/CategoryN_0/Title 30
 sleep 1
 tap $C/CategoryN_0/Row/Content/Play
 wait_visible $P/InfoTitle 30
-tap $P/Actions/ShareBtn
+tap $P/Actions/ShareRow/ShareBtn
 wait_text $INFO/Text \"Ссылка скопирована в буфер обмена\" 10
 screenshot shared.png" --time-scale 4 || fail "the share after a second sign-in failed"
 

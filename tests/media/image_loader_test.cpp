@@ -37,7 +37,7 @@ INSTANTIATE_TEST_SUITE_P(Urls, IsVideoTest,
                                            VideoCase{"Jpeg", "http://h/a.jpg", false},
                                            VideoCase{"Empty", "", false},
                                            VideoCase{"Mp3IsNot", "http://h/a.mp3", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct TimeCase {
   const char* name;
@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(Times, SecToMinTest,
                                            TimeCase{"Negative", -3, "0:00"},
                                            TimeCase{"NotANumber", std::nan(""), "0:00"},
                                            TimeCase{"Infinite", HUGE_VAL, "0:00"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ImageLoaderTest, EmptyUrlShowsTheDefaultPicture) {
   auto& l = MakeLoader("A");
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NotAPicture", [] { return engine::HttpResponse{true, 200, "<html>hello</html>", ""}; }},
         BadCase{"EmptyBody", [] { return engine::HttpResponse{true, 200, "", ""}; }},
         BadCase{"TruncatedJpeg", [] { return engine::HttpResponse{true, 200, Truncated(), ""}; }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ImageLoaderTest, HugePictureIsScaledDownOffTheFrame) {
   auto& l = MakeLoader("A");

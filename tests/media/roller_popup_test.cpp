@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Swipes, SwipeTest,
                                            SwipeCase{"JustOverFivePercentMoves", 1, -37, 2},
                                            SwipeCase{"RightOnFirstStays", 0, 200, 0},
                                            SwipeCase{"LeftOnLastStays", 2, -200, 2}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RollerTest, ChangingItemStopsVideosAndStartsTheNewOne) {
   roller->InitImages({"/nonexistent/a.mp4", "/nonexistent/b.mp4"}, {}, 0, true, false);
@@ -202,7 +202,33 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(AdButtonCase{"LinkWithoutAddress", "link", "", false, "", ""},
                       AdButtonCase{"LinkOpensBrowser", "link", "https://ad.example/x", true, "https://ad.example/x", ""},
                       AdButtonCase{"OtherPageCallsBack", "play", "42", true, "", "play"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(MediaPopupTest, OpaqueOverTheWholeScreenWithTheControlsApart) {
+  MediaPopupData d = Data(5, "https://ad.example/x");
+  d.url = {"http://h/a.mp4", "http://h/b.png"};
+  d.desc = {"Первое", "Второе"};
+  MediaPopup::Show(std::move(d));
+  Frames(2);
+  auto rect = [this](const std::string& path) { return engine::WorldRect(*popup->GetNode().Find(path)); };
+  // Nothing of the page reads through, and a video's item fills the screen.
+  EXPECT_EQ(popup->GetNode().GetComponent<engine::Image>()->GetColor().a, 255);
+  const engine::Rect screen{0, 0, 720, 1280};
+  EXPECT_EQ(rect("Roller"), screen);
+  EXPECT_EQ(engine::WorldRect(popup->roller->AllItems[0]->GetNode()), screen);
+  // The items take no taps here, and are not dimmed for it.
+  auto* picture = popup->roller->AllItems[1]->GetNode().GetComponent<engine::Image>();
+  EXPECT_FALSE(popup->roller->AllItems[1]->GetNode().GetComponent<engine::Button>()->IsInteractable());
+  EXPECT_EQ(picture->EffectiveColor().a, picture->GetColor().a);
+  const engine::Rect timer = rect("Timer"), close = rect("CloseBtn"), ad = rect("AdBtn"), dots = rect("Roller/Dots");
+  EXPECT_LT(timer.x + timer.w, close.x);
+  EXPECT_NEAR(close.x + close.w, 720 - ui::DefaultTheme().padding, 0.01f);
+  EXPECT_FLOAT_EQ(timer.y, close.y);
+  // From the bottom: the caption, the dots, the advert's button, none over another.
+  const engine::Rect desc = engine::WorldRect(*popup->roller->AllItems[0]->GetNode().Find("Desc"));
+  EXPECT_LE(dots.y + dots.h, desc.y);
+  EXPECT_LE(ad.y + ad.h, dots.y);
+}
 
 TEST_F(MediaPopupTest, ShowWithoutPopupDoesNothing) {
   popup->GetNode().Destroy();

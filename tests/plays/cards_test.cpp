@@ -38,7 +38,7 @@ TEST_P(CountdownTest, LineAfterTheDescription) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Starts, CountdownTest, ::testing::ValuesIn(kCountdowns),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CountdownLineTest, NotANumberGivesNoLine) {
   EXPECT_EQ(HomePagePlay::RemainingMs("soon"), 0);
@@ -213,7 +213,7 @@ TEST_P(PullTest, ReleaseDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pulls, PullTest, ::testing::ValuesIn(kPulls),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
 }  // namespace lumora::test

@@ -69,7 +69,7 @@ TEST_P(CatalogueTest, PanelsCardsAndAdverts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CatalogueTest, ::testing::ValuesIn(kCatalogueCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(HomeFixture, FinishedPanelIsDimmedAndPlainCards) {
   Json cats = Json::array({Json{{"id", "1"}, {"title", "A"}, {"highlight", "1"}}});

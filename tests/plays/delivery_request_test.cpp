@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"ByPostWithoutBuilding", true, "Kazan", "Lenina", "", "", "", "420000", false},
                       OrderCase{"ByPostBlankCity", true, "  ", "Lenina", "5", "", "", "420000", false},
                       OrderCase{"SelfPickupEmpty", false, "", "", "", "", "", "", true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(DeliveryTest, WithoutAPlayTheFormRefusesAndClosingGoesToTheFirstPage) {
   form->Init("");

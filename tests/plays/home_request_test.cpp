@@ -125,7 +125,7 @@ TEST_P(MissingKeyTest, EntryIsSkipped) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MissingKeyTest, ::testing::ValuesIn(kMissing),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(PlayStructTest, OptionalKeysTakeTheirDefaultsAndNumbersTheirTextForm) {
   Json entry{{"id", "9"}, {"title", "t"}, {"description", "d"}, {"rules", "r"}, {"category_id", 3}, {"finished", 0},

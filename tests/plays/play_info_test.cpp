@@ -76,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase{"ConsolationPrize", {{"finished", "1"}, {"consolation_prize", "скидка"}}, true, "Consolation"},
         OutcomeCase{"Lose", {{"finished", "1"}, {"winners", kTeamWinners}}, true, "Lose"},
         OutcomeCase{"WinnersNotAListIsLose", {{"finished", "1"}, {"winners", "nobody"}}, true, "Lose"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PlayInfoTest, AWinnerGetsTheDeliveryFormForThePlay) {
   std::string delivery;
@@ -99,12 +99,12 @@ TEST_F(PlayInfoTest, AConsolationPrizeTellsThePrizeAndThePromocodeAndBindsItsBut
               {"url", "https://shop/coffee"},
               {"url_text", "Забрать"}}));
   EXPECT_EQ(consolation, "Поздравляем, Вы выиграли утешительный приз: скидка 15%. Промокод: <b>COFFEE15</b>");
-  request->promocodeBtn->Press();
+  view->promocodeBtn->Press();
   EXPECT_EQ(clipboard, "COFFEE15");
   EXPECT_EQ(LastPopup().title, "COFFEE15");
   EXPECT_EQ(LastPopup().infoText, "Промокод скопирован в буфер обмена");
   EXPECT_EQ(TextAt("Actions/PrizeBtn/Text"), "Забрать");
-  request->prizeBtn->Press();
+  view->prizeBtn->Press();
   // Two replies bound the buttons twice; each still acts once.
   EXPECT_EQ(opened, std::vector<std::string>{"https://shop/coffee"});
   EXPECT_EQ(shell.popups.size(), 1u);
@@ -114,7 +114,7 @@ TEST_F(PlayInfoTest, TwoReloadsLeaveTheOnlineViewersButtonOpeningItsAddressOnce)
   Open(Reply({{"url_online_viewers", "https://live/1"}}));
   Open(Reply({{"url_online_viewers", "https://live/1"}}));
   ASSERT_TRUE(Visible("Actions/OnlineViewersBtn"));
-  request->onlineViewersBtn->Press();
+  view->onlineViewersBtn->Press();
   EXPECT_EQ(opened, std::vector<std::string>{"https://live/1"});
   Open(Reply());
   EXPECT_FALSE(Visible("Actions/OnlineViewersBtn"));
@@ -129,21 +129,21 @@ TEST_F(PlayInfoTest, AReplyWithOnlyATitleShowsThePlayWithoutTheOptionalBlocks) {
     EXPECT_FALSE(Visible(block)) << block;
   EXPECT_TRUE(Visible("Actions/RegisterBtn"));
   EXPECT_EQ(request->needCoins, 0);
-  EXPECT_EQ(request->ad_video_min_view_time, 15);
+  EXPECT_EQ(advert->ad_video_min_view_time, 15);
   EXPECT_FALSE(request->isInstaPlay);
-  EXPECT_TRUE(request->questions.empty());
+  EXPECT_TRUE(quiz->questions.empty());
 }
 
 TEST_F(PlayInfoTest, OddValuesAreReadAsTheirDefaults) {
   Open(Reply({{"need_coins", "abc"}, {"ad_video_min_view_time", "abc"}, {"quiz_questions", "none"}, {"insta", 5}}));
   EXPECT_EQ(request->needCoins, 0);
-  EXPECT_EQ(request->ad_video_min_view_time, 0);
-  EXPECT_TRUE(request->questions.empty());
+  EXPECT_EQ(advert->ad_video_min_view_time, 0);
+  EXPECT_TRUE(quiz->questions.empty());
   EXPECT_FALSE(request->isInstaPlay);
   Open(Reply({{"need_coins", 40}, {"ad_video_min_view_time", 7}, {"show_ads", 0}}));
   EXPECT_EQ(request->needCoins, 40);
-  EXPECT_EQ(request->ad_video_min_view_time, 7);
-  EXPECT_EQ(request->show_ads, "0");
+  EXPECT_EQ(advert->ad_video_min_view_time, 7);
+  EXPECT_EQ(advert->show_ads, "0");
 }
 
 TEST_F(PlayInfoTest, TheDateLineGoesOnlyUnderAPlayWithoutProgressBar) {
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Steps, TimeToStartTest,
                                                          "Осталось  5 ч. 7 мин."},
                                            CountdownCase{"DaysAndHours", 2 * 86400 + 3 * 3600 + 5,
                                                          "Осталось 2 д. 3 ч."}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PlayInfoTest, TheRulesSummaryTellsTeamsAndHidesWhatADonationLacks) {
   Open(Reply({{"need_command", "1"}, {"min_players", "2"}, {"max_players", "5"}, {"min_commands", 3},
@@ -239,7 +239,7 @@ TEST_F(PlayInfoTest, ThePartnerIsCutToItsLengthAndOpensItsPage) {
                                                  "... \n<color=\"#652D90\">Подробнее...</color>");
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0]["images"], Json::array({"", "a.jpg", "5"}));
-  request->partnerBlock->OnOpenDiscount();
+  view->partnerBlock->OnOpenDiscount();
   EXPECT_EQ(partnerOpened, "3");
   // A partner of another id is kept but not shown.
   Open(Reply({{"partner_id", "4"}, {"partner", {{"id", "3"}, {"title", "Другой"}}}}));
@@ -251,8 +251,53 @@ TEST_F(PlayInfoTest, TheSloganButtonOpensTheDiscountLinkOnce) {
   Open(Reply({{"ad_slogan_link", "https://partner"}, {"ad_slogan", "Скидки"}}));
   EXPECT_EQ(TextAt("PartnerBlock/AdLinkBtn/Text"), "В магазин");
   EXPECT_EQ(TextAt("PartnerBlock/Slogan"), "Скидки");
-  request->sloganBtn->Press();
+  view->sloganBtn->Press();
   EXPECT_EQ(opened, std::vector<std::string>{"https://partner"});
+}
+
+TEST_F(PlayInfoTest, ThePartnersLinkButtonShowsOnlyWhileThePlayHasALink) {
+  Open(Reply());
+  EXPECT_FALSE(Visible("PartnerBlock/AdLinkBtn"));
+  Open(Reply({{"ad_slogan_link", "https://partner"}}));
+  EXPECT_TRUE(Visible("PartnerBlock/AdLinkBtn"));
+  // The next play without a link neither shows the button nor opens the previous link.
+  Open(Reply());
+  EXPECT_FALSE(Visible("PartnerBlock/AdLinkBtn"));
+  view->sloganBtn->Press();
+  EXPECT_TRUE(opened.empty());
+}
+
+// Every block of the column below the one before it, every text as tall as its lines, however
+// long the texts are.
+TEST_F(PlayInfoTest, LongTextsPushWhatFollowsDownAndTheShareRowSplitsItsWidth) {
+  std::string longText;
+  for (int i = 0; i < 40; ++i) longText += "Очень длинный текст, который занимает много строк. ";
+  Open(Reply({{"title", longText}, {"description", longText}, {"rules", longText}, {"rules_link", "https://r"},
+              {"insta", Json::array({"https://instagram.com/a"})}}));
+  Frame();
+  std::function<void(engine::Node&)> check = [&](engine::Node& column) {
+    float bottom = -1e9f;
+    for (auto& child : column.Children()) {
+      if (!child->ActiveSelf()) continue;
+      const engine::Rect r = engine::WorldRect(*child);
+      EXPECT_GE(r.y + 0.5f, bottom) << child->Path() << " overlaps the block above";
+      bottom = r.y + r.h;
+      if (auto* label = child->GetComponent<engine::Label>()) {
+        EXPECT_GE(r.h + 0.5f, label->PreferredHeight(r.w)) << child->Path() << " is cut";
+      }
+      if (child->GetComponent<engine::VerticalLayoutGroup>()) check(*child);
+    }
+  };
+  engine::Node& content = *page->GetNode().Find("Scroll/Content");
+  check(content);
+  EXPECT_GT(engine::WorldRect(*content.Find("InfoDesc")).h, 10 * theme.bodySize);
+
+  const engine::Rect share = engine::WorldRect(*content.Find("Actions/ShareRow/ShareBtn"));
+  const engine::Rect comments = engine::WorldRect(*content.Find("Actions/ShareRow/CommentsBtn"));
+  const engine::Rect actions = engine::WorldRect(*content.Find("Actions"));
+  EXPECT_NEAR(share.w, comments.w, 1);
+  EXPECT_LE(share.x + share.w, comments.x);
+  EXPECT_NEAR(comments.x + comments.w - share.x, actions.w, 1);
 }
 
 TEST_F(PlayInfoTest, AnotherPlayOrAReplyOfAnotherOperationIsHandledByItsOperation) {
@@ -312,6 +357,18 @@ TEST_F(PlayInfoTest, TheAgreementButtonAsksForItsAddressOnceAndThenOpensIt) {
   // Once known, a new page binds it without asking.
   agreement.GetLink();
   EXPECT_TRUE(Pending().empty());
+  GetAgreementListRequest::user_agreement_url.clear();
+}
+
+TEST_F(PlayInfoTest, TheAgreementButtonStaysHiddenUntilItsAddressIsKnown) {
+  GetAgreementListRequest::user_agreement_url.clear();
+  EXPECT_FALSE(Visible("AgreementBtn"));
+  parts.agreement->GetLink();
+  Ok(Only(), R"({"ad_priority":{}})");
+  EXPECT_FALSE(Visible("AgreementBtn"));
+  GetAgreementListRequest::user_agreement_url = "https://lumora.example/agreement";
+  parts.agreement->GetLink();
+  EXPECT_TRUE(Visible("AgreementBtn"));
   GetAgreementListRequest::user_agreement_url.clear();
 }
 

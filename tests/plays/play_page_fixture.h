@@ -25,7 +25,12 @@
 #include "plays/instagram_popup.h"
 #include "plays/play_info_builders.h"
 #include "plays/play_helpers.h"
+#include "plays/play_advert_flow.h"
 #include "plays/play_info_request.h"
+#include "plays/play_info_view.h"
+#include "plays/play_quiz_flow.h"
+#include "plays/play_registration_flow.h"
+#include "plays/play_team_flow.h"
 #include "plays/plays_holder.h"
 #include "plays/progress_block.h"
 #include "tests/coins/fake_ad_network.h"
@@ -82,6 +87,11 @@ class PlayPageFixture : public RequestFixture {
           ads->ShowRewardedVideo(std::move(done), id, donate, std::move(onError));
         }));
     request = parts.request;
+    view = parts.view;
+    registration = parts.registration;
+    team = parts.team;
+    advert = parts.advert;
+    quiz = parts.quiz;
     request->AllPlays = &allPlays;
     request->MyPlays = &myPlays;
     BindOutcomes(parts);
@@ -173,6 +183,12 @@ class PlayPageFixture : public RequestFixture {
   PageWithSubPages* page = nullptr;
   PlayInfoPageParts parts;
   GetPlayInfoRequest* request = nullptr;
+  // The page's view and flows, for what moved out of the request.
+  PlayInfoView* view = nullptr;
+  PlayRegistrationFlow* registration = nullptr;
+  PlayTeamFlow* team = nullptr;
+  PlayAdvertFlow* advert = nullptr;
+  PlayQuizFlow* quiz = nullptr;
   PlaysHolder allPlays{"AllPlays"}, myPlays{"MyPlays"};
   FakeAdNetwork network;
   YandexAdController* yandex = nullptr;

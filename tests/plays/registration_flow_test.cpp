@@ -16,7 +16,7 @@ class RegistrationTest : public PlayPageFixture {
     Frame();
   }
   std::vector<size_t> Registrations() const { return SentOf(OpCode::register_to_play); }
-  bool RegisterUsable() const { return request->registerBtn->Interactable(); }
+  bool RegisterUsable() const { return registration->registerBtn->Interactable(); }
   // Registers through a premium user, so no advert comes between.
   size_t RegisterNow(const Json& info) {
     Premium(true, false);
@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         AdCase{"NoNetworkAndNoVideoIsRefused", false, false, "1", "", Fill::NoFill, Outcome::Reward, "error"},
         AdCase{"ShowAdsZeroWithoutVideoAndNoNetworkIsRefused", false, false, "0", "", Fill::LoadError,
                Outcome::Reward, "error"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistrationTest, AnAdvertWatchedToItsRewardRegistersOneClosedEarlyEndsSilently) {
   network.outcome = Outcome::ClosedEarly;
@@ -171,7 +171,7 @@ TEST_P(CostStepTest, RefusesOrConfirmsTheCost) {
 INSTANTIATE_TEST_SUITE_P(Balances, CostStepTest,
                          ::testing::Values(CostCase{"BelowTheCost", 99, true}, CostCase{"EqualToTheCost", 100, false},
                                            CostCase{"AboveTheCost", 250, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistrationTest, CancellingTheCostSendsNothing) {
   Premium(true, false);
@@ -229,11 +229,11 @@ TEST_F(RegistrationTest, CancellingTheInstagramPopupRestoresTheAccount) {
   Press();
   auto* popup = InstagramPopupController::Instance();
   popup->input->SetText("typo");
-  EXPECT_EQ(request->instagramInput->GetText(), "typo");
+  EXPECT_EQ(registration->instagramInput->GetText(), "typo");
   popup->CancelMessage();
   EXPECT_FALSE(popup->IsShown());
   EXPECT_EQ(popup->input->GetText(), "me.insta");
-  EXPECT_EQ(request->instagramInput->GetText(), "me.insta");
+  EXPECT_EQ(registration->instagramInput->GetText(), "me.insta");
 }
 
 TEST_F(RegistrationTest, AnEmptyInstagramListIsNoInstagramPlay) {
@@ -267,21 +267,21 @@ TEST_F(RegistrationTest, TheQuizCollectsAnswersInOrderAndTheLastOneRegisters) {
   EXPECT_EQ(label("Question"), "Первый?");
   EXPECT_EQ(label("NextBtn/Text"), "ДАЛЕЕ");
   EXPECT_EQ(label("AnswerBtn/Text"), "Ответьте на вопрос");
-  ASSERT_EQ(request->answerPicker->data.size(), 3u);
-  EXPECT_EQ(request->answerPicker->data[0], (PickerData{"Ответьте на вопрос", ""}));
-  EXPECT_EQ(request->answerPicker->data[2], (PickerData{"Б", "12"}));
+  ASSERT_EQ(quiz->answerPicker->data.size(), 3u);
+  EXPECT_EQ(quiz->answerPicker->data[0], (PickerData{"Ответьте на вопрос", ""}));
+  EXPECT_EQ(quiz->answerPicker->data[2], (PickerData{"Б", "12"}));
 
   // The placeholder is no answer.
   request->Next();
   EXPECT_EQ(label("Amount"), "Вопрос 1 / 2");
   ASSERT_EQ(shell.popups.size(), 1u);
 
-  request->answerPicker->SetByIndex(2);
+  quiz->answerPicker->SetByIndex(2);
   request->Next();
   EXPECT_EQ(label("Amount"), "Вопрос 2 / 2");
   EXPECT_EQ(label("NextBtn/Text"), "ОТВЕТИТЬ И УЧАСТВОВАТЬ");
   EXPECT_TRUE(Registrations().empty());
-  request->answerPicker->SetByIndex(1);
+  quiz->answerPicker->SetByIndex(1);
   request->Next();
   Frame();
   auto sent = Registrations();
@@ -291,8 +291,8 @@ TEST_F(RegistrationTest, TheQuizCollectsAnswersInOrderAndTheLastOneRegisters) {
 
   Ok(sent[0], R"({"registered":"1"})");
   EXPECT_FALSE(parts.quizPopup->IsShown());
-  EXPECT_TRUE(request->AnswersCollection.empty());
-  EXPECT_EQ(request->questionIndex, 0);
+  EXPECT_TRUE(quiz->AnswersCollection.empty());
+  EXPECT_EQ(quiz->questionIndex, 0);
 }
 
 TEST_F(RegistrationTest, AQuestionWithoutAnswersGoesOnWithoutAnId) {
@@ -312,14 +312,14 @@ TEST_F(RegistrationTest, ClosingTheQuizSendsNothingAndStartsOverNextTime) {
   Open(Reply({{"quiz_questions", Json::array({Question("q1", "?", Json::array({Json{{"answer_id", 1}, {"title", "А"}}})),
                                               Question("q2", "?", Json::array({Json{{"answer_id", 2}, {"title", "Б"}}}))})}}));
   Press();
-  request->answerPicker->SetByIndex(1);
+  quiz->answerPicker->SetByIndex(1);
   request->Next();
   scene->Root().Find("Popups/QuizPopup/Body/CloseBtn")->GetComponent<engine::Button>()->Press();
   Frame();
   EXPECT_FALSE(parts.quizPopup->IsShown());
-  EXPECT_TRUE(request->AnswersCollection.empty());
+  EXPECT_TRUE(quiz->AnswersCollection.empty());
   Press();
-  EXPECT_EQ(request->questionIndex, 0);
+  EXPECT_EQ(quiz->questionIndex, 0);
   EXPECT_TRUE(Registrations().empty());
 }
 
@@ -391,9 +391,9 @@ TEST_F(RegistrationTest, ARefusalTellsToTryAgainAndChangesNothing) {
   EXPECT_EQ(allPlays.GetById("5")->allow_register, "1");
   EXPECT_TRUE(RegisterUsable());
   // The reply's advert settings are taken all the same.
-  EXPECT_EQ(request->ad_video, "http://m/new.mp4");
-  EXPECT_EQ(request->show_ads, "0");
-  EXPECT_EQ(request->ad_video_min_view_time, 9);
+  EXPECT_EQ(advert->ad_video, "http://m/new.mp4");
+  EXPECT_EQ(advert->show_ads, "0");
+  EXPECT_EQ(advert->ad_video_min_view_time, 9);
 }
 
 struct AllowCase {
@@ -419,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(Waits, AllowRegisterTest,
                                            AllowCase{"Zero", "0", "1"}, AllowCase{"Empty", "", "1"},
                                            AllowCase{"Absent", nullptr, "1"}, AllowCase{"NumberTen", 10, "1"},
                                            AllowCase{"AnHour", 3600, "0"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // --- Opting out ---
 

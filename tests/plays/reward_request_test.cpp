@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"NotWhole", R"({"reward":"2.5"})", ""},
                       RewardCase{"Text", R"({"reward":"много"})", ""},
                       RewardCase{"Missing", R"({})", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RewardTest, WithoutAnEnabledComponentNothingIsSent) {
   reward->GetNode().SetActive(false);

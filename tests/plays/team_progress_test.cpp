@@ -25,7 +25,7 @@ class TeamTest : public PlayPageFixture {
   }
   // Types the code and presses create or join.
   void Check(const std::string& code, bool create) {
-    request->teamTextField->SetText(code);
+    team->teamTextField->SetText(code);
     request->RegisterToTeamPlay(create);
     Frame();
   }
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"JoinMissing", false, "0",
                   "Такой команды не существует. Проверьте корретность введеного кода или создайте свою команду."},
         CheckCase{"CreateFree", true, "0", ""}, CheckCase{"JoinExisting", false, "1", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(TeamTest, AFailedCheckLetsTheUserTryAgain) {
   Open(TeamReply());
@@ -172,8 +172,8 @@ TEST_F(TeamTest, AMemberLineOpensTheProfileAndTheCodeIsCopied) {
 
 class ProgressTest : public TeamTest {
  protected:
-  ProgressBlock& Donate() { return *request->donateBlock; }
-  ProgressBlock& Multi() { return *request->multiRegisterBlock; }
+  ProgressBlock& Donate() { return *view->donateBlock; }
+  ProgressBlock& Multi() { return *view->multiRegisterBlock; }
   std::string Caption(ProgressBlock& b) const { return b.joinBtnText->GetText(); }
 };
 
@@ -233,7 +233,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LockCase{"Seconds", 30, true, "ПОЖЕРТВОВАТЬ (29 cек.)"},
                       LockCase{"Zero", "0", false, "ПОЖЕРТВОВАТЬ"}, LockCase{"Empty", "", false, "ПОЖЕРТВОВАТЬ"},
                       LockCase{"NotANumber", "soon", false, "ПОЖЕРТВОВАТЬ"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProgressTest, AShortLockCountsDownAndUnlocksOnItsOwn) {
   Open(Reply({{"play_type", "donate"}, {"register_text", "Пожертвовать"}, {"allow_register_after", "3"}}));
@@ -289,7 +289,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Вы уже зарегистрировались 3 разa!\nКоличество регистраций не ограничено!\nДату розыгрыша определяешь ты!",
                   "ПОВЫСИТЬ ШАНСЫ"},
         CountCase{"Zero", "0", false, "", "УЧАСТВОВАТЬ"}, CountCase{"Null", nullptr, false, "", "УЧАСТВОВАТЬ"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProgressTest, AMultiRegistrationWithoutProgressBarKeepsItsBlockHidden) {
   Open(Reply({{"play_type", "multi_register"}, {"show_progress", "0"}, {"registers_count", "2"}}));
@@ -329,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(Numbers, AmountWordTest,
                                            WordCase{"5", "раз"}, WordCase{"11", "раз"}, WordCase{"12", "раз"},
                                            WordCase{"20", "раз"}, WordCase{"22", "разa"}, WordCase{"25", "раз"},
                                            WordCase{"104", "разa"}, WordCase{"2.5", "раз"}, WordCase{"abc", "раз"}),
-                         [](const auto& info) {
-                           std::string name = std::string("N") + info.param.amount;
+                         [](const auto& paramInfo) {
+                           std::string name = std::string("N") + paramInfo.param.amount;
                            for (char& ch : name)
                              if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

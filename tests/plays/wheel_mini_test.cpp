@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The tap on the locked look explains instead (scene wiring); ShowWheel itself only asks
         // whether a wheel waits.
         FlagsCase{"LockedWithoutAutoShow", "3", true, false, true, true, true, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 class MiniWheelTest : public WheelFixture {
  protected:
@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"IdAsNumber", Json{{"show_wheel_id", 12}}, "12", true, true},
         // Only "1" is true.
         NoticeCase{"FlagsOtherThanOne", Json{{"lock_wheel", "2"}, {"popup_wheel", "true"}}, "5", false, false}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(MiniWheelTest, TheNoticeRequestAsksOnlyWhenSignedInAndRefreshesTheMiniWheel) {
   auto& notice = Add<WheelNoticeRequest>("Notice");

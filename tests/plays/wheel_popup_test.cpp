@@ -56,7 +56,7 @@ TEST_P(WheelLandingTest, RestsOnTheHighestSectorOfThePrize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sectors, WheelLandingTest, ::testing::ValuesIn(LandingCases()),
-                         [](const auto& info) { return info.param.name; });
+                         [](const auto& paramInfo) { return paramInfo.param.name; });
 
 // The art and the landing agree: the sector painted under the pointer at the landing angle is the
 // sector that was meant.
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSpinCase{"NoPrizeId", Json{{"answer", "Приз"}}, kNoSector + "\nПриз"},
                       BadSpinCase{"PrizeIdAsListNoAnswer", Json{{"prize_id", Json::array({"p1"})}}, kNoSector},
                       BadSpinCase{"EmptyReply", Json::object(), kNoSector}),
-    [](const auto& info) { return info.param.name; });
+    [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(WheelPopupTest, AFailedSpinLeavesTheWheelClosableOnly) {
   ASSERT_NO_FATAL_FAILURE(OpenWith(Prizes(5)));

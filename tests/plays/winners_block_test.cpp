@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TeamCase{"NoTeamOfMine", Json::array({Team("Орлы", "42")}), "", false},
                       TeamCase{"NumericIds", Json::array({Json{{"command_title", "Орлы"}, {"user_id", 42}}}), "42", true},
                       TeamCase{"NotAList", Json("x"), "42", false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(WinnersBlockTest, LinesShowTeamsByTeamAndSinglesWithPrizeAndCity) {
   block->InitWinners(Json::array({Team("Орлы", "42"), Single("7"), 5}), "");

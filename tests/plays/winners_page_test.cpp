@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Replies, WinnersEmptyTest,
                                            EmptyCase{"NotAList", Json{{"winners", "x"}}, true},
                                            EmptyCase{"EmptyList", Json{{"winners", Json::array()}}, true},
                                            EmptyCase{"TwoWinners", WinnersReply(2), false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(WinnersPageTest, ALineShowsTheEntry) {
   Json entry = WinnerEntry(7);

@@ -45,7 +45,7 @@ TEST_P(LoginBackKey, OnlyThePhoneStepAsksToQuit) {
 INSTANTIATE_TEST_SUITE_P(Steps, LoginBackKey,
                          ::testing::Values(LoginStepCase{"phone", true}, LoginStepCase{"code", false},
                                            LoginStepCase{"password", false}),
-                         [](const auto& info) { return std::string(info.param.step); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.step); });
 
 TEST_F(BackKeyTest, LoginPhoneStepShownByIndexAlsoAsksToQuit) {
   hub->ShowLoginPage(false);

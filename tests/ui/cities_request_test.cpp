@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BadReply{"MissingHobbies", R"({"jobs":[],"cities":[]})"},
                       BadReply{"CitiesNotAList", R"({"jobs":[],"cities":"Москва","hobbies":[]})"},
                       BadReply{"NotAnObject", R"([1,2,3])"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CitiesRequestTest, ItemsWithoutTitleOrIdAreSkipped) {
   auto reply = std::make_shared<const Json>(*ParseJson(

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MessagePopupHeight,
                                            MessageCase{"Chars25Fractional", 25, 0, 1250},
                                            MessageCase{"Chars5000Capped", 5000, 0, 2400},
                                            MessageCase{"SizeGiven", 5000, 700, 700}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(InfoPopupTest, MessagePopupQuotesTheSenderAndClosesOnAnswer) {
   auto& node = scene->Root().Find("UI/Popups")->CreateChild("Message");

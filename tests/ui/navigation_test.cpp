@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                                "Чтобы получать подарки и отправлять сообщения, необходимо завершить регистрацию в "
                                "личном кабинете",
                                0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(NavigationTest, LogoutClearsEveryStoreAndRestartsTheScene) {
   int told = 0;

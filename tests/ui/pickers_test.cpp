@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PickerChoice,
                          ::testing::Values(ChoiceCase{"TitleItem", true, 0, 0, 1, true},
                                            ChoiceCase{"RealItem", true, 2, 1, 0, false},
                                            ChoiceCase{"NoTitleFirstItem", false, 0, 1, 0, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PickerTest, OutsideLabelStartsWithTheTitleInGray) {
   auto& p = Picker(Cities());
@@ -304,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(Dates, DateCheck,
                                            DateCase{"Dec31", 31, 12, 1, true, ""},
                                            DateCase{"DayTitle", 0, 5, 40, false, "Дата рождения"},
                                            DateCase{"YearTitle", 12, 5, 0, false, "Дата рождения"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(RealDates, CenturyRules) {
   EXPECT_TRUE(IsRealDate(29, 2, 2000));

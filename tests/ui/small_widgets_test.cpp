@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextReplacerCases,
                                            ReplaceCase{"Mixed", "нЕт", "No"},
                                            ReplaceCase{"NoMatch", "Дальше", "Дальше"},
                                            ReplaceCase{"Empty", "", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(SmallWidgetsTest, ButtonFeedbackTapsOnlyWhileEnabledAndWanted) {
   auto& b = ButtonNode("Btn");

@@ -209,7 +209,7 @@ TEST_P(LifecycleOrder, FollowsUnityRules) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LifecycleOrder, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 class LifecycleTest : public SceneTest {};
 

@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SecondsBoundary,
                                            SecondsCase{"NegativeActsAsZero", -3.0, {0}, 1},
                                            SecondsCase{"OneLongFrameCoversItAll", 2.0, {5.0}, 1},
                                            SecondsCase{"NoTimePassingNeverResumes", 1.0, {0, 0, 0}, 0}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 Routine WaitAfterAFrame(Journal& j, double seconds) {
   co_await NextFrame();

@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(All, EasingCurve,
                                            EASE(InOutQuart), EASE(InSine), EASE(OutSine), EASE(InOutSine),
                                            EASE(InExpo), EASE(OutExpo), EASE(InOutExpo), EASE(InBack), EASE(OutBack),
                                            EASE(InOutBack), EASE(OutBounce), EASE(InBounce), EASE(OutElastic)),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 #undef EASE
 
 TEST(Easing, ReferenceValuesOfTheStandardCurves) {

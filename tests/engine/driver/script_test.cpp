@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
             "screenshot", "screenshot shots/home.png", ScriptOp::Screenshot, "shots/home.png", "", {}, 0},
         GoodLine{"sleep_fraction", "sleep 0.25", ScriptOp::Sleep, "", "", {}, 0.25},
         GoodLine{"sleep_zero", "sleep 0", ScriptOp::Sleep, "", "", {}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct BadLine {
   const char* name;
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"drag_frames_fraction", "drag List 0 -400 2.5",
                 "drag takes a whole number of frames from 1 to 600: \"2.5\""},
         BadLine{"drag_frames_zero", "drag List 0 -400 0", "drag takes a whole number of frames from 1 to 600: \"0\""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ScriptParse, SkipsBlanksAndCommentsAndReportsEveryBadLine) {
   auto script = ParseScript(

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"type_into_label", "type Main/Title x", "failed: Main/Title is not an input field"},
         StepCase{"screenshot_without_pixels", "screenshot shot.png", "cannot write"},
         StepCase{"bad_script_runs_nothing", "tap Main/Button\nfly away", "the script has 1 bad line"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 using UiDriverTest = DriverFixture;
 

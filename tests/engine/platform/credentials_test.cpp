@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kSecret = "пароль-Secret-42";
+const std::string kSchema = "org.example.EngineTest";
 
 std::string Slurp(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -205,11 +206,11 @@ TEST_F(CredentialFile, WithoutSecretServiceUsesPrivateFileInDataDir) {
   ScopedUnsetEnv runtime("XDG_RUNTIME_DIR");
   const fs::path dataDir = dir_ / "data";
   {
-    auto store = OpenCredentialStore(dataDir.string());
+    auto store = OpenCredentialStore(dataDir.string(), kSchema);
     ASSERT_TRUE(store->Set("user_pass", kSecret));
   }
   EXPECT_EQ(ModeOf(dataDir / "credentials.json"), 0600u);
-  EXPECT_EQ(OpenCredentialStore(dataDir.string())->Get("user_pass"), kSecret);
+  EXPECT_EQ(OpenCredentialStore(dataDir.string(), kSchema)->Get("user_pass"), kSecret);
 }
 
 TEST(MemoryCredentialStore, KeepsValuesUntilRemoved) {

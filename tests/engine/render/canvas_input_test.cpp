@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Canvas, CanvasMapping,
                                            MapCase{"WideGetsSideBars", {1000, 720}, {297.5f, 0, 405, 720}},
                                            MapCase{"TallGetsTopBars", {405, 1000}, {0, 140, 405, 720}},
                                            MapCase{"LargerThanCanvas", {1440, 2560}, {0, 0, 1440, 2560}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(CanvasMapping, DegenerateWindowDoesNotDivideByZero) {
   const CanvasTransform t{kReferenceCanvas, {0, 0}};
@@ -170,7 +170,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"CtrlV", SDLK_v, KMOD_LCTRL, 0, InputType::Key, Key::Paste},
                       KeyCase{"PlainVIsTextNotKey", SDLK_v, 0, 0, std::nullopt, Key::Unknown},
                       KeyCase{"UnusedKey", SDLK_F5, 0, 0, std::nullopt, Key::Unknown}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(InputTranslate, TextInputIsValidUtf8) {
   SDL_Event t{};

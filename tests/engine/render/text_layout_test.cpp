@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"NewlineWithoutWidth", "one two\nthree", 0, {"one two", "three"}},
         WrapCase{"TagsTakeNoWidth", "<b>aa</b> <b>bb</b>", 62, {"aa bb"}},
         WrapCase{"NoBreakAtNoBreakSpace", "aa\u00A0bb cc", 50, {"aa\u00A0bb", "cc"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TextLayout, EmptyTextHasNoLines) {
   FixedMeasurer m;
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RichCase{"BadColorIsText", "<color=nope>x</color>", "<color=nope>x", {false}},
                       RichCase{"ColorAndSize", "<size=75><b>T</b></size> - <color=\"#652D90\">ok</color>", "T - ok",
                                {true, false, false}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TextLayout, ColorAndSizeTagsReachRuns) {
   FixedMeasurer m;
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Layout, AlignTest,
                          ::testing::Values(AlignCase{"TopLeft", HAlign::Left, VAlign::Top, 0, 0},
                                            AlignCase{"MiddleCentre", HAlign::Center, VAlign::Middle, 35, 44},
                                            AlignCase{"BottomRight", HAlign::Right, VAlign::Bottom, 70, 88}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TextLayout, AlignsInWidestLineWithoutBox) {
   FixedMeasurer m;

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
         TapRefusal{"NoHandler",
                    [](engine::Node& b, engine::Node&) { b.GetComponent<engine::Button>()->SetEnabled(false); },
                    "nothing that takes a tap"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(HitTest, TapOnALabelInsideAButtonClicksTheButton) {
   auto& b = ButtonAt("Send", {100, 100, 200, 80});

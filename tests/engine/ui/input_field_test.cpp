@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BackspaceCase{"Flag", "A\U0001F1F7\U0001F1FA", "A"},
                       BackspaceCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8", "\U0001F1F7\U0001F1FA"},
                       BackspaceCase{"Empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(InputFieldTest, CaretEditsInTheMiddle) {
   Type("Мир");

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"LowerRight", true, false, ChildAlignment::LowerRight, {220, 50, 100, 40}, {340, 30, 150, 60}},
         // Sizes left alone: the cells expand, each child sits at its cell's start.
         RowCase{"NoControlExpand", false, true, ChildAlignment::UpperLeft, {10, 10, 100, 40}, {235, 10, 150, 60}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LayoutTest, FlexibleChildTakesTheRest) {
   auto& row = Box("Row", {0, 0, 500, 50});

@@ -145,7 +145,7 @@ TEST_P(NormalizedPosition, RoundTrip) {
 INSTANTIATE_TEST_SUITE_P(Values, NormalizedPosition,
                          ::testing::Values(NormCase{"Top", 1, 0}, NormCase{"Bottom", 0, -1400},
                                            NormCase{"Middle", 0.5f, -700}, NormCase{"Quarter", 0.75f, -350}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ScrollFixture, ValueChangedReportsMoves) {
   std::vector<float> seen;

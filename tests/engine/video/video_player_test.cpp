@@ -116,7 +116,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MediaCase{"mp4_720p_muted", "demo.mp4", true, 1280, 720, 3.0, 90},
                       MediaCase{"webm_480p", "demo.webm", false, 854, 480, 3.0, 90},
                       MediaCase{"mp4_without_sound", "silent.mp4", false, 320, 240, 2.0, 50}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(VideoPlayerTest, PlayAskedBeforeReadyStartsOnceReady) {
   player->Prepare(Media("silent.mp4"));
@@ -417,6 +417,6 @@ INSTANTIATE_TEST_SUITE_P(
                   return "subfile,,start,0,end,0,,:" + dir.Write("a.mp4", videotest::ReadAll(Media("silent.mp4")));
                 },
                 "only files and http(s)"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace

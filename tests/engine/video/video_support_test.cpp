@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ClockCase{"sound_leads_even_without_frames", 1.0, 0.5, 1.3, true, 1.3},
                       ClockCase{"never_runs_back_with_late_sound", 2.0, 0.1, 1.5, false, 2.0},
                       ClockCase{"negative_scene_step_is_ignored", 1.0, -3.0, std::nullopt, false, 1.0}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct UrlCase {
   const char* name;
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UrlCase{"at_sign_in_the_path_kept", "http://h/a@b/v.mp4", "http://h/a@b/v.mp4"},
                       UrlCase{"scheme_like_text_in_a_path", "/tmp/a://b?x", "/tmp/a://b?…"},
                       UrlCase{"empty", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct ProtocolCase {
   const char* name;
@@ -81,6 +81,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ProtocolCase{"concat", "concat:/a.mp4|/b.mp4", ""},
                       ProtocolCase{"data", "data:video/mp4;base64,AAAA", ""},
                       ProtocolCase{"ftp", "ftp://h/v.mp4", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 }  // namespace
