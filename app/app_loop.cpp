@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "app/scene.h"
+#include "core/net_recorder.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -195,6 +196,7 @@ int RunApp(AppConfig& config, engine::HttpClient& http) {
       scene.Clear();
       BuildScene(ctx);
     }
+    if (auto* har = HarFile::Current()) har->Poll();
     if (runner && !runner->Poll()) {
       // The script's verdict wins over whatever the scene asked for in the same frame.
       quitCode = runner->ExitCode();

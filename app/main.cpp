@@ -5,6 +5,7 @@
 
 #include "app/app_loop.h"
 #include "core/config.h"
+#include "core/net_recorder.h"
 #include "core/redact.h"
 #include "core/storage.h"
 #include "engine/core/clock.h"
@@ -36,11 +37,21 @@ int main(int argc, char** argv) {
   auto credentials = engine::OpenCredentialStore(config.dataDir, Storage::kCredentialsSchema);
   Storage::Install(prefs.get(), credentials.get(), &storageClock);
 
+  // Before the HTTP service, so it outlives every transfer it hears of.
+  NetRecorder recorder;
+  NetRecorder::Install(&recorder);
+  if (config.inspector || !config.harFile.empty()) NetRecorder::SetActive(&recorder);
+  std::unique_ptr<HarFile> har;
+  if (!config.harFile.empty())
+    har = std::make_unique<HarFile>(config.harFile, recorder, LUMORA_CLIENT_VERSION);
+
   engine::HttpClientOptions httpOptions;
   httpOptions.caBundlePath = config.caBundle;
   auto http = engine::MakeCurlHttpClient(httpOptions);
 
   const int exitCode = RunApp(config, *http);
+  har.reset();  // the last write
+  http.reset();
 
   prefs->Flush();
   Storage::Uninstall();

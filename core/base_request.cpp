@@ -1,5 +1,6 @@
 #include "core/base_request.h"
 
+#include "core/net_recorder.h"
 #include "core/shell.h"
 #include "core/silent_login.h"
 #include "core/uri.h"
@@ -87,6 +88,10 @@ void BaseRequest::Send(SentRequestPtr request) {
                         Handle(request, [&] { ServerAnsweredWithError(op, error); });
                       }),
       engine::Guarded(life, [this, request](OpCode op) { Handle(request, [&] { ServerUnreacheble(op); }); }));
+  if (NetRecorder::Active()) {
+    if (!request->netOrigin) request->netOrigin = std::make_shared<uint64_t>(0);
+    data.netOrigin = request->netOrigin;
+  }
   Server::MakeRequest(request->requestType, std::move(data), request->binaryData,
                       engine::Guarded(life, [this] {
                         if (needPreloder) RemovePreloader();

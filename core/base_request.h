@@ -48,6 +48,7 @@ class BaseRequest : public engine::Component {
     BinaryMap binaryData;
     RespondHandler callBack;  // one-shot: the first success or error reply takes it
     bool silentSignInDone = false;
+    std::shared_ptr<uint64_t> netOrigin;  // see Server::RequestData
   };
   using SentRequestPtr = std::shared_ptr<SentRequest>;
 

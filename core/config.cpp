@@ -58,6 +58,9 @@ const std::vector<std::pair<std::string, std::string>>& AppConfig::Keys() {
       {"window-size", "LUMORA_WINDOW_SIZE"},
       {"max-fps", "LUMORA_MAX_FPS"},
       {"assets-dir", "LUMORA_ASSETS_DIR"},
+      {"inspector", "LUMORA_INSPECTOR"},
+      {"har", "LUMORA_HAR"},
+      {"inspector-tap", "LUMORA_INSPECTOR_TAP"},
   };
   return keys;
 }
@@ -79,6 +82,9 @@ bool AppConfig::Set(const std::string& key, const std::string& value) {
   else if (key == "exit-after-init") exitAfterInit = ParseBool(value);
   else if (key == "screenshot-dir") screenshotDir = value;
   else if (key == "assets-dir") assetsDir = value;
+  else if (key == "inspector") inspector = ParseBool(value);
+  else if (key == "har") harFile = value;
+  else if (key == "inspector-tap") inspectorTap = ParseBool(value);
   else if (key == "time-scale") return ParsePositive(value, timeScale);
   else if (key == "script-timeout") return ParsePositive(value, scriptTimeout);
   else if (key == "max-fps") return ParseInt(value, 1, 1000, maxFps);
@@ -125,7 +131,7 @@ AppConfig AppConfig::Load(int argc, const char* const* argv, std::vector<std::st
       a = a.substr(0, eq);
       hasValue = true;
     }
-    bool isBoolFlag = a == "headless" || a == "exit-after-init";
+    bool isBoolFlag = a == "headless" || a == "exit-after-init" || a == "inspector" || a == "inspector-tap";
     if (!hasValue && !isBoolFlag) {
       if (i + 1 >= argc) {
         err("missing value for --" + a);

@@ -30,6 +30,9 @@ struct AppConfig {
   int windowHeight = 720;
   int maxFps = 60;            // frame cap (also with vsync, for drivers that ignore it)
   std::string assetsDir;      // empty: found beside the executable or in the source tree
+  bool inspector = false;     // record the network and open the inspector at start
+  std::string harFile;        // --har FILE: the run's transfers as an HTTP Archive
+  bool inspectorTap = false;  // five taps on the top panel's title open the inspector
 
   // Errors (unknown flag, bad value) are returned; the config keeps its defaults for them.
   static AppConfig Load(int argc, const char* const* argv, std::vector<std::string>* errors);

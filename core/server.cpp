@@ -2,6 +2,7 @@
 
 #include "core/banner_controller.h"
 #include "core/decoder.h"
+#include "core/net_recorder.h"
 #include "core/redact.h"
 #include "core/user_data.h"
 #include "engine/core/log.h"
@@ -58,7 +59,7 @@ std::string FormLogText(const Server::RequestData& data, const BinaryMap& binary
 Server::Server(engine::HttpClient& http, Urls u) : urls(std::move(u)), http_(http) {}
 
 Server::~Server() {
-  for (auto id : inFlight_) http_.Cancel(id);
+  for (auto id : inFlight_) CancelTransfer(id);
   if (gHookOwner == this) {
     OnRequest = nullptr;
     gHookOwner = nullptr;
@@ -75,8 +76,13 @@ void Server::OnEnable() {
 
 void Server::OnDisable() {
   // Routines stop with the component; their transfers would only finish into nothing.
-  for (auto id : inFlight_) http_.Cancel(id);
+  for (auto id : inFlight_) CancelTransfer(id);
   inFlight_.clear();
+}
+
+void Server::CancelTransfer(engine::HttpRequestId id) {
+  http_.Cancel(id);
+  if (auto* recorder = NetRecorder::Active()) recorder->CancelTransfer(id, "Server");
 }
 
 void Server::MakeRequest(RequestType requestType, RequestData data, BinaryMap binaryData,
@@ -148,15 +154,37 @@ engine::Routine Server::ServerRequest(std::shared_ptr<RequestProps> props) {
     engine::Log(RedactSecrets("[LOG][SERVER] Request (POST): " + req.url + " [Form: " +
                               FormLogText(props->data, props->binaryData) + "]"));
 
+  uint64_t netId = 0;
+  if (auto* recorder = NetRecorder::Active()) netId = Record(*recorder, *props, req);
   auto result = std::make_shared<std::optional<engine::HttpResponse>>();
   const auto id = http_.Send(std::move(req), [result](engine::HttpResponse r) { *result = std::move(r); });
   inFlight_.insert(id);
+  if (netId)
+    if (auto* recorder = NetRecorder::Active()) recorder->Attach(netId, id);
   // The frame's own shared_ptr keeps the slot alive; capturing a raw pointer keeps the awaited
   // lambda trivially destructible (GCC 12 can destroy co_await temporaries twice).
   auto* slot = result.get();
   co_await engine::Until([slot] { return slot->has_value(); });
   inFlight_.erase(id);
+  if (netId)
+    if (auto* recorder = NetRecorder::Active()) recorder->Finish(netId, **result);
   HandleOutcome(props, **result);
+}
+
+uint64_t Server::Record(NetRecorder& recorder, RequestProps& props, const engine::HttpRequest& req) const {
+  NetHost host = NetHost::Main;
+  if (!requestsAddress.empty())
+    host = NetHost::Override;
+  else if (usingBackupSever)
+    host = NetHost::Backup;
+  const uint64_t failoverOf = props.failover ? props.netEntry : 0;
+  const uint64_t origin = props.data.netOrigin ? *props.data.netOrigin : 0;
+  // A fail-over of the request's own first transfer is no retry of it.
+  const uint64_t retryOf = origin && origin != failoverOf ? origin : 0;
+  props.netEntry = recorder.BeginRequest(props.data.opCode, req, host, failoverOf, retryOf);
+  props.failover = false;
+  if (props.data.netOrigin && !*props.data.netOrigin) *props.data.netOrigin = props.netEntry;
+  return props.netEntry;
 }
 
 void Server::HandleOutcome(const std::shared_ptr<RequestProps>& props, const engine::HttpResponse& response) {
@@ -172,6 +200,7 @@ void Server::HandleOutcome(const std::shared_ptr<RequestProps>& props, const eng
       if (props->data.OnTimeoutCallback) props->data.OnTimeoutCallback(op);
     } else {
       usingBackupSever = true;
+      props->failover = true;
       RepeatLast(props);
     }
     return;

@@ -14,6 +14,8 @@
 
 namespace lumora {
 
+class NetRecorder;
+
 // The one client of the HTTP back end. One enabled instance serves every request of the process;
 // its public face is static.
 class Server : public engine::Component {
@@ -37,12 +39,17 @@ class Server : public engine::Component {
     SuccessCallback OnSuccessCallback;
     ErrorCallback OnErrorCallback;
     TimeoutCallback OnTimeoutCallback;
+    // Set while the network is recorded: the recorder's first transfer of this request, shared
+    // by every resend of it, so a retry names what it repeats.
+    std::shared_ptr<uint64_t> netOrigin;
   };
 
   struct RequestProps {
     RequestData data;
     BinaryMap binaryData;
     std::function<void()> OnComplete;
+    uint64_t netEntry = 0;  // the recorder's entry of the latest transfer
+    bool failover = false;  // the next transfer repeats the latest one on the other host
   };
 
   struct Urls {
@@ -118,6 +125,8 @@ class Server : public engine::Component {
 
  private:
   engine::Routine ServerRequest(std::shared_ptr<RequestProps> props);
+  uint64_t Record(NetRecorder& recorder, RequestProps& props, const engine::HttpRequest& req) const;
+  void CancelTransfer(engine::HttpRequestId id);
   engine::HttpClient& http_;
   std::unordered_set<engine::HttpRequestId> inFlight_;
 };

@@ -9,6 +9,7 @@
 
 #include "devserver/connection.h"
 #include "devserver/media_files.h"
+#include "devserver/request_har.h"
 
 namespace lumora::devserver {
 namespace {
@@ -147,9 +148,15 @@ void Backend::Install(httplib::Server& server, PortRole role) {
 
 void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res, PortRole role,
                             const RequestBody& body) {
+  const auto began = std::chrono::steady_clock::now();
   IncomingRequest in = ParseBackendRequest(req, role, body);
   MediaOriginScope mediaOrigin(req.local_port);
   Json entry = DescribeRequest(in);
+  entry["started_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  entry["url"] = fmt::format("http://{}:{}{}?op_code={}", req.local_addr, req.local_port,
+                             ForLog(req.path, 200), ForLog(in.opCodeText, 16));
   std::string opLabel = in.op ? in.OpName() : fmt::format("op_code={}", ForLog(in.opCodeText, 16));
   FaultPlan plan = faults_.Take(in.op ? in.OpName() : std::string(), role);
   if (plan.delayMs > 0) {
@@ -201,6 +208,10 @@ void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res,
   }
 
   entry["outcome"] = outcome;
+  entry["status"] = drop ? 0 : (res.status > 0 ? res.status : 200);
+  entry["reply_size"] = drop ? -1 : static_cast<int64_t>(res.body.size());
+  entry["time_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   requests_.Add(std::move(entry));
   console_.RequestLine(
       fmt::format("[REQUEST] {} {} {} keys={} -> {}", PortRoleName(role), in.method, opLabel, KeysOf(in), outcome));
@@ -263,7 +274,8 @@ void Backend::HandleAdmin(const httplib::Request& req, httplib::Response& res) {
   } else if (what == "faults") {
     SendJson(res, faults_.List());
   } else if (what == "requests") {
-    SendJson(res, requests_.List());
+    // ?format=har: the same list as an HTTP Archive, to lay beside the client's.
+    SendJson(res, param("format") == "har" ? RequestsAsHar(requests_.List()) : requests_.List());
   } else if (what == "clear_requests") {
     requests_.Clear();
     SendJson(res, Json{{"ok", true}});

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <set>
 
+#include "core/net_recorder.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/video/media_url.h"
@@ -194,10 +195,20 @@ void ImageLoader::StartDownload(const std::string& url) {
   downloadDone_ = std::make_shared<bool>(false);
   engine::HttpRequest req;
   req.url = url;
-  request_ = hub.http->Send(std::move(req), Guard([this, url](engine::HttpResponse r) {
-                              request_ = 0;
-                              OnDownloaded(url, std::move(r));
-                            }));
+  uint64_t netId = 0;
+  if (auto* recorder = NetRecorder::Active()) netId = recorder->BeginDownload(DownloadKindOf(url), req);
+  // The recorder hears of the end even when this loader is gone by then.
+  request_ = hub.http->Send(std::move(req), [guarded = Guard([this, url](engine::HttpResponse r) {
+                                               request_ = 0;
+                                               OnDownloaded(url, std::move(r));
+                                             }),
+                                             netId](engine::HttpResponse r) mutable {
+    if (netId)
+      if (auto* recorder = NetRecorder::Active()) recorder->Finish(netId, r);
+    guarded(std::move(r));
+  });
+  if (netId)
+    if (auto* recorder = NetRecorder::Active()) recorder->Attach(netId, request_);
 }
 
 void ImageLoader::OnDownloaded(const std::string& url, engine::HttpResponse response) {
@@ -272,6 +283,8 @@ void ImageLoader::EndDownload() {
 void ImageLoader::CancelDownload() {
   MediaHub& hub = MediaHub::Get();
   if (request_ && hub.http) hub.http->Cancel(request_);
+  if (auto* recorder = NetRecorder::Active(); recorder && request_)
+    recorder->CancelTransfer(request_, "ImageLoader " + GetNode().Path());
   request_ = 0;
   if (job_) job_->cancelled = true;
   job_.reset();

@@ -265,6 +265,11 @@ class CurlHttpClient final : public HttpClient {
   HttpResponse Finish(Transfer& t, CURLcode result) {
     HttpResponse r;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &r.status);
+    curl_off_t us = 0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_STARTTRANSFER_TIME_T, &us) == CURLE_OK && us > 0)
+      r.firstByteMs = us / 1000.0;
+    if (curl_easy_getinfo(t.easy, CURLINFO_TOTAL_TIME_T, &us) == CURLE_OK && us >= 0) r.totalMs = us / 1000.0;
+    r.timedOut = result == CURLE_OPERATION_TIMEDOUT;
     if (result == CURLE_OK) {
       r.body = std::move(t.body);
       r.ok = r.status >= 200 && r.status < 300;

@@ -36,6 +36,12 @@ struct HttpResponse {
   std::string body;
   // Transport or status error text when !ok.
   std::string error;
+  // Milliseconds from the start of the transfer to its first reply byte and to its end, as the
+  // transport measured them; negative when it could not tell.
+  double firstByteMs = -1;
+  double totalMs = -1;
+  // The transfer ended because its own time-out ran out.
+  bool timedOut = false;
 };
 
 using HttpRequestId = uint64_t;

@@ -98,6 +98,7 @@ Key MapKey(const SDL_KeyboardEvent& k) {
     case SDLK_PASTE: return Key::Paste;
     case SDLK_COPY: return Key::Copy;
     case SDLK_CUT: return Key::Cut;
+    case SDLK_F12: return Key::F12;
     default: return Key::Unknown;
   }
 }

@@ -25,7 +25,24 @@ enum class InputType {
   Resume,
 };
 
-enum class Key { Unknown, Backspace, Delete, Enter, Tab, Left, Right, Up, Down, Home, End, Copy, Cut, Paste, SelectAll };
+enum class Key {
+  Unknown,
+  Backspace,
+  Delete,
+  Enter,
+  Tab,
+  Left,
+  Right,
+  Up,
+  Down,
+  Home,
+  End,
+  Copy,
+  Cut,
+  Paste,
+  SelectAll,
+  F12
+};
 
 struct InputEvent {
   InputType type = InputType::PointerMove;

@@ -292,6 +292,7 @@ void EventSystem::Text(const InputEvent& e) {
 
 void EventSystem::KeyEvent(const InputEvent& e) {
   if (InputField* f = Focused()) f->ProcessKey(e.key);
+  KeyPressed(e.key);
 }
 
 bool EventSystem::IsVisible(const Node& node) const {

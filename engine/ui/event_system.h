@@ -123,6 +123,8 @@ class EventSystem {
   void ClearFocus() { SetFocus(nullptr); }
 
   Event<> BackPressed;
+  // Every key press, after a focused field had it (tools bind shortcuts such as F12 here).
+  Event<Key> KeyPressed;
   // Text entry should start (show the keyboard / input method near the rect) or stop.
   Event<Rect> TextInputStarted;
   Event<> TextInputStopped;
