@@ -244,7 +244,10 @@ void BuildScene(AppContext& ctx) {
   startUp.AddComponent<PremiumController>();
   app.BindStartUp(init, &config);
   // The back key reaches every open page; the event system outlives restarts, hence the guard.
-  bindings.connections.emplace_back(ctx.events.BackPressed.Connect(bindings.Guard([] { PageBase::PressBackKey(); })));
+  bindings.connections.emplace_back(ctx.events.BackPressed.Connect(bindings.Guard([&links] {
+    if (links.tryCloseOverlay.Any()) return;
+    PageBase::PressBackKey();
+  })));
   if (ctx.config.exitAfterInit) {
     bindings.connections.emplace_back(init.OnConnected.Connect(bindings.Guard([quit = ctx.quit] {
       engine::Log("[LOG][APP] init_connection answered");

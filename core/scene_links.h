@@ -129,6 +129,8 @@ class SceneLinks : public engine::Component {
   Link<void(const std::string& text)> share{all_, "share"};
   Link<bool(const std::string& url)> openUrl{all_, "openUrl"};
   Link<void()> lightHaptic{all_, "lightHaptic"};
+  // An overlay above every page takes the back key first; true when one was open and closed.
+  Link<bool()> tryCloseOverlay{all_, "tryCloseOverlay"};
 
   // ---- media
   // Loads a picture by URL into the Image of `node`.

@@ -19,6 +19,11 @@ void BuildInspectorModule(SceneParts& parts) {
   overlay.harDir = parts.ctx.config.dataDir;
 
   overlay.BindKeys(parts.ctx.events);
+  parts.links.Keep(parts.links.tryCloseOverlay.Provide([&overlay] {
+    if (!overlay.IsOpen()) return false;
+    overlay.Close();
+    return true;
+  }));
 
   if (parts.ctx.config.inspectorTap && parts.shell.topPanel) {
     if (engine::Node* title = parts.shell.topPanel->GetNode().Find("Content/Title")) {

@@ -23,6 +23,7 @@
 #include "engine/render/fonts.h"
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
+#include "inspector/inspector_overlay.h"
 #include "ui/page_base.h"
 #include "ui/pickers.h"
 #include "ui/popup_base.h"
@@ -160,6 +161,20 @@ TEST_F(AppSceneTest, ARebuiltSceneSharesThroughItsOwnLinks) {
     EXPECT_NE(clipboard.find("42"), std::string::npos) << clipboard;
     Rebuild();
   }
+}
+
+// The back key closes the network inspector before it reaches the page beneath.
+TEST_F(AppSceneTest, TheBackKeyClosesTheInspectorFirst) {
+  auto* overlay = scene->Root().GetComponentInChildren<InspectorOverlay>(true);
+  ASSERT_NE(overlay, nullptr);
+  UIController::instance->ShowPage(PageBase::ScreenType::Winners, false);
+  Frames(30);
+  overlay->Open();
+  Frames(2);
+  events->BackPressed();
+  Frames(2);
+  EXPECT_FALSE(overlay->IsOpen());
+  EXPECT_EQ(UIController::instance->CurPage()->screenType, PageBase::ScreenType::Winners);
 }
 
 }  // namespace
