@@ -1,5 +1,9 @@
 #include "media/video_loader.h"
 
+#include <utility>
+
+#include "core/net_recorder.h"
+
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -35,7 +39,38 @@ void VideoLoader::OnEnable() {
   if (VideoRaw) VideoRaw->SetEnabled(false);
 }
 
-void VideoLoader::OnDestroy() { endConn_.Disconnect(); }
+void VideoLoader::OnDestroy() {
+  CancelStreamEntry();
+  endConn_.Disconnect();
+  errorConn_.Disconnect();
+}
+
+void VideoLoader::BeginStreamEntry() {
+  CancelStreamEntry();
+  auto* recorder = NetRecorder::Active();
+  if (!recorder || url_.empty()) return;
+  engine::HttpRequest req;
+  req.url = url_;
+  netId_ = recorder->BeginDownload(NetKind::Video, req);
+}
+
+// The player streams on its own, so the entry ends when the stream is ready or fails.
+void VideoLoader::EndStreamEntry(bool ok, const std::string& error, bool timedOut) {
+  const uint64_t id = std::exchange(netId_, 0);
+  auto* recorder = NetRecorder::Active();
+  if (!id || !recorder) return;
+  engine::HttpResponse r;
+  r.ok = ok;
+  r.status = ok ? 200 : 0;
+  r.error = error;
+  r.timedOut = timedOut;
+  recorder->Finish(id, r);
+}
+
+void VideoLoader::CancelStreamEntry() {
+  const uint64_t id = std::exchange(netId_, 0);
+  if (auto* recorder = NetRecorder::Active(); id && recorder) recorder->Cancel(id, "VideoLoader " + GetNode().Path());
+}
 
 void VideoLoader::TakePlayer() {
   if (isInited && Video) return;
@@ -61,6 +96,7 @@ void VideoLoader::PlayVedeo(const std::string& url, bool isMuted) {
     endSubscribed_ = true;
     engine::VideoPlayer* player = Video;
     endConn_ = player->loopPointReached.Connect(Guard([this] { OnEndPlaing(); }));
+    errorConn_ = player->errorReceived.Connect(Guard([this](const std::string& error) { EndStreamEntry(false, error, false); }));
   }
   url_ = url;
   muted_ = isMuted;
@@ -68,6 +104,7 @@ void VideoLoader::PlayVedeo(const std::string& url, bool isMuted) {
   if (Video->Url() != url) Video->Prepare(url);
   Video->Play();
   ++attempts_;
+  if (!Video->IsPrepared()) BeginStreamEntry();
 }
 
 void VideoLoader::Pause() {
@@ -91,12 +128,15 @@ void VideoLoader::TryReplay() {
   startLoadingTime = Time();
   if (!Video) return;
   engine::Logf("[LOG][VIDEO] not ready, starting again: {}", engine::SafeMediaUrl(url_));
+  EndStreamEntry(false, "the stream did not start in time", true);
   Video->Stop();
   Video->Play();
   ++attempts_;
+  BeginStreamEntry();
 }
 
 void VideoLoader::Stop() {
+  CancelStreamEntry();
   TakePlayer();
   isStartPlaying = false;
   if (Video) Video->Stop();
@@ -150,6 +190,7 @@ void VideoLoader::Update() {
   if (!isStartPlaying) {
     if (Video->IsPrepared()) {
       isStartPlaying = true;
+      EndStreamEntry(true, "", false);
       OnStartPlaing();
       if (!Video) return;  // a handler stopped it
       OnTotalTimeChanged(SecToMin(Video->Length()));

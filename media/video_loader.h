@@ -71,11 +71,16 @@ class VideoLoader : public engine::Component {
  private:
   void TakePlayer();
   void FitSurface();
+  // The network inspector's entry for the stream being opened (0: none).
+  void BeginStreamEntry();
+  void EndStreamEntry(bool ok, const std::string& error, bool timedOut);
+  void CancelStreamEntry();
+  uint64_t netId_ = 0;
   std::string url_;
   bool muted_ = true;
   bool endSubscribed_ = false;
   int attempts_ = 0;
-  engine::ScopedConnection endConn_;
+  engine::ScopedConnection endConn_, errorConn_;
 };
 
 }  // namespace lumora

@@ -1,3 +1,4 @@
+#include "core/net_recorder.h"
 #include "media/image_loader.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,28 @@ TEST_F(ImageLoaderTest, VideoThatNeverBecomesReadyIsRetriedEveryFiveSeconds) {
   a.TryStopVideo();
   Seconds(6, 0.1);
   EXPECT_EQ(v.Attempts(), 3) << "a stopped video is not retried";
+}
+
+// The inspector sees each attempt to open a stream and how it ended; nothing stays pending once
+// the video is stopped.
+TEST_F(ImageLoaderTest, VideoAttemptsReachTheNetworkRecorder) {
+  NetRecorder recorder;
+  NetRecorder::SetActive(&recorder);
+  auto& a = MakeLoader("A");
+  Frames();
+  a.LoadImage("/nonexistent/never.mp4");
+  a.TryPlayVideo();
+  Seconds(5.2, 0.1);
+  a.TryStopVideo();
+  Frames();
+  NetRecorder::SetActive(nullptr);
+  ASSERT_GE(recorder.Entries().size(), 2u);
+  for (const auto& e : recorder.Entries()) {
+    EXPECT_EQ(e.kind, NetKind::Video);
+    EXPECT_EQ(e.url, "/nonexistent/never.mp4");
+    EXPECT_NE(e.end, NetEnd::Pending) << "entry " << e.id;
+    EXPECT_NE(e.end, NetEnd::Reply) << "a stream that never opened is no reply";
+  }
 }
 
 }  // namespace
