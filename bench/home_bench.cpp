@@ -95,6 +95,7 @@ struct HomeRig {
     creds = engine::MakeMemoryCredentialStore();
     lumora::Storage::Install(prefs.get(), creds.get(), &clock);
     scene = std::make_unique<engine::Scene>(clock);
+    scene->Root().Rect() = engine::RectTransform::Fill();  // the canvas, as the app's hub makes it
     scene->AddLateHook([this] {
       engine::UiLayout::Run(scene->Root());
       if (!render || !window) return;

@@ -16,30 +16,6 @@ namespace {
 
 using ScreenType = PageBase::ScreenType;
 using engine::Node;
-using engine::RectTransform;
-
-// Keeps a list's wrapper as high as the list it holds, so the page's column makes room for it.
-void FitWrapper(Node& wrapper, Node& list) {
-  if (auto* e = wrapper.GetComponent<engine::LayoutElement>()) e->SetPreferredHeight(list.Rect().sizeDelta.y);
-}
-
-// "<name>View/<name>": a wrapper in the page's column and the list inside it.
-Node& AddListBlock(Node& content, const std::string& name, const std::string& title, const ui::Theme& theme) {
-  auto& caption = ui::AddLabel(content, name + "Title", title, theme.bodySize, theme.text, engine::HAlign::Left);
-  caption.SetBold(true);
-  caption.GetNode().AddComponent<engine::LayoutElement>().SetPreferredHeight(56);
-  auto& wrapper = content.CreateChild(name + "View");
-  wrapper.AddComponent<engine::LayoutElement>().SetPreferredHeight(0);
-  auto& list = wrapper.CreateChild(name);
-  RectTransform r;
-  r.anchorMin = {0, 0};
-  r.anchorMax = {1, 0};
-  r.pivot = {0.5f, 0};
-  r.sizeDelta = {0, 0};
-  list.Rect() = r;
-  list.AddComponent<engine::LayoutElement>();
-  return list;
-}
 
 }  // namespace
 
@@ -72,15 +48,11 @@ void BuildHomeScene(SceneParts& parts) {
       helper.AllPLays = &data.myPlays;
       helper.MainPlaysHolder = &data.allPlays;
       helper.lineHeight = layout.listLineHeight;
-      helper.wonContainer = &AddListBlock(*content, "Won", "Мои победы", theme);
-      helper.waitingContainer = &AddListBlock(*content, "Waiting", "Жду розыгрыша", theme);
+      helper.wonContainer = &BuildPlayList(*content, "Won", "Мои победы", theme);
+      helper.waitingContainer = &BuildPlayList(*content, "Waiting", "Жду розыгрыша", theme);
       helper.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
       helper.OnOpenPlay.Listen(helper.Guard(openPlay));
-      auto onShow = helper.Guard([&helper] {
-        helper.Init();
-        FitWrapper(*helper.wonContainer->Parent(), *helper.wonContainer);
-        FitWrapper(*helper.waitingContainer->Parent(), *helper.waitingContainer);
-      });
+      auto onShow = helper.Guard([&helper] { helper.Init(); });
       page.OnShow.Listen(onShow);
       page.OnShowFromBack.Listen(onShow);
     }
@@ -94,13 +66,11 @@ void BuildHomeScene(SceneParts& parts) {
       list.lineHeight = layout.listLineHeight;
       list.distance = 0;
       list.bottomdist = 24;
-      list.container = &AddListBlock(*content, "PartnerPlays", "Розыгрыши партнёра", theme);
+      list.container = &BuildPlayList(*content, "PartnerPlays", "Розыгрыши партнёра", theme);
       list.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
       list.OnOpenPlay.Listen(list.Guard(openPlay));
-      links.Keep(links.showPartnerPlays.Provide(list.Guard([&list](const std::string& partnerId) {
-        list.Init(partnerId);
-        FitWrapper(*list.container->Parent(), *list.container);
-      })));
+      links.Keep(links.showPartnerPlays.Provide(
+          list.Guard([&list](const std::string& partnerId) { list.Init(partnerId); })));
     }
   }
 }

@@ -1,6 +1,7 @@
 #include "plays/home_page_play.h"
 
 #include <cmath>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -48,6 +49,23 @@ int64_t HomePagePlay::RemainingMs(const std::string& startTime) {
   return start > now ? start.ms - now.ms : 0;
 }
 
+HomePagePlay::HomePagePlay(bool bare) : bare_(bare) {
+  if (bare_) SetEnabled(false);
+}
+
+void HomePagePlay::Prepare(PlayPtr record, PlayPtr main) {
+  info = record ? std::move(record) : std::make_shared<PlayStruct>();
+  pendingMain_ = std::move(main);
+  imageUrl = info->plays_image.empty() ? std::string() : info->plays_image.front();
+}
+
+void HomePagePlay::Build() {
+  if (!bare_) return;
+  bare_ = false;
+  Init(info, std::exchange(pendingMain_, nullptr));
+  SetEnabled(true);
+}
+
 void HomePagePlay::Init(PlayPtr record, const PlayPtr& main) {
   info = record ? std::move(record) : std::make_shared<PlayStruct>();
   isInited = true;
@@ -87,7 +105,9 @@ void HomePagePlay::UpdateSelect() {
 }
 
 bool HomePagePlay::IsImageLoaded() const {
-  if (imageUrl.empty() || !Pic) return true;
+  if (imageUrl.empty()) return true;
+  if (bare_) return false;
+  if (!Pic) return true;
   if (Pic->Video) return true;
   Picture shown = Pic->Shown();
   return !shown.Empty() && !(shown == MediaHub::Get().DefImage);

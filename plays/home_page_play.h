@@ -17,8 +17,13 @@ class ImageLoader;
 
 // One play card of the catalogue, the My Plays page or a partner's list. Its texts, marks and
 // countdown are fixed when it is built; it fetches its picture once it stands still in view.
+// A catalogue card far off screen starts bare: it holds its record but no widgets, and stays
+// disabled (no per-frame work) until its panel builds it.
 class HomePagePlay : public engine::Component {
  public:
+  // bare: a card whose widgets come later (Prepare, then Build).
+  explicit HomePagePlay(bool bare = false);
+
   engine::Label* Title = nullptr;
   engine::Label* Desc = nullptr;
   engine::Label* Rulles = nullptr;  // optional
@@ -36,6 +41,11 @@ class HomePagePlay : public engine::Component {
 
   // mainHolderPlayInfo (may be null) supplies the start time when info has none.
   void Init(PlayPtr info, const PlayPtr& mainHolderPlayInfo);
+  // A bare card keeps what Init will get; its picture counts as not loaded yet.
+  void Prepare(PlayPtr info, PlayPtr mainHolderPlayInfo);
+  // Once the widgets are attached: Init with the kept records, and the card starts its frames.
+  void Build();
+  bool IsBare() const { return bare_; }
   void SetSize(float width);
   void LoadImage();
   void UpdateSelect();
@@ -54,6 +64,8 @@ class HomePagePlay : public engine::Component {
  private:
   void ShowSelect(const std::string& allowRegister);
   bool InSight();
+  bool bare_ = false;
+  PlayPtr pendingMain_;
 };
 
 }  // namespace lumora

@@ -152,9 +152,14 @@ void HomePageRequest::ProcessReply(const Json& reply) {
 PlaysPanel* HomePageRequest::NewPanel(size_t index) {
   if (!panelTemplate || !Conteiner) return nullptr;
   PlaysPanel& panel = panelTemplate(*Conteiner);
-  panel.GetNode().SetName(index == SIZE_MAX ? "Finished" : "CategoryN_" + std::to_string(index));
-  panel.GetNode().Rect().sizeDelta.y = PanelHeight;
-  panel.GetNode().MarkLayoutDirty();
+  engine::Node& node = panel.GetNode();
+  node.SetName(index == SIZE_MAX ? "Finished" : "CategoryN_" + std::to_string(index));
+  // Where the column will put a panel of the usual height, so the cards near the screen can be
+  // told before the first layout.
+  const float slot = static_cast<float>(addedPlayLines.size());
+  node.Rect().anchoredPosition.y = slot * (PanelHeight + PlayPanelDistance);
+  node.Rect().sizeDelta.y = PanelHeight;
+  node.MarkLayoutDirty();
   addedPlayLines.push_back(&panel);
   return &panel;
 }
@@ -205,6 +210,7 @@ void HomePageRequest::BuildCatalogue(std::vector<Json> ads) {
       panel->UpdateContainerSize();
       panel->SetCatName(cat.title);
       panel->OnOpenPlay = openPlay;
+      panel->BuildCardsNear();
     } else {
       addedPlayLines.pop_back();
       DropPanel(panel);
@@ -232,13 +238,15 @@ void HomePageRequest::BuildCatalogue(std::vector<Json> ads) {
       panel->UpdateContainerSize();
       panel->SetCatName("Завершившиеся");
       panel->OnOpenPlay = openPlay;
+      panel->BuildCardsNear();
     }
   }
 
   if (Conteiner) {
     Conteiner->Rect().sizeDelta.y = (PlayPanelDistance + PanelHeight) * static_cast<float>(addedPlayLines.size());
+    // The least height: a panel that a long title made taller adds to it.
     if (auto* element = Conteiner->GetComponent<engine::LayoutElement>())
-      element->SetPreferredHeight(Conteiner->Rect().sizeDelta.y);
+      element->SetMinHeight(Conteiner->Rect().sizeDelta.y);
     Conteiner->MarkLayoutDirty();
   }
   StartImageWalk();

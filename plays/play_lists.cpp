@@ -20,7 +20,8 @@ void DestroyCards(std::vector<HomePagePlay*>& cards) {
   cards.clear();
 }
 
-// Top of the n-th line (from 0) on this y-down canvas.
+// Top of the n-th line (from 0) on this y-down canvas; a list with a column lays its lines out
+// itself and overrides this.
 void PlaceLine(HomePagePlay& card, float y, float height) {
   auto& r = card.GetNode().Rect();
   r.anchorMin = {0, 0};
@@ -31,9 +32,11 @@ void PlaceLine(HomePagePlay& card, float y, float height) {
   card.GetNode().MarkLayoutDirty();
 }
 
+// In a layout group the height is the least the list takes: lines that long texts made taller
+// still push what follows down.
 void SetHeight(engine::Node& node, float height) {
   node.Rect().sizeDelta.y = height;
-  if (auto* e = node.GetComponent<engine::LayoutElement>()) e->SetPreferredHeight(height);
+  if (auto* e = node.GetComponent<engine::LayoutElement>()) e->SetMinHeight(height);
   node.MarkLayoutDirty();
 }
 
@@ -88,6 +91,7 @@ void PartnersPlaysPage::Init(const std::string& partnerId) {
     engine::Log("[PLAY] partner plays without holder, container or card template");
     return;
   }
+  if (auto* column = container->GetComponent<engine::VerticalLayoutGroup>()) column->SetSpacing(distance);
   for (const auto& rec : AllPLays->GetByPartner(partnerId)) {
     HomePagePlay& card = cardTemplate(*container);
     card.onClick = Guard([this](const PlayPtr& p) { OnOpenPlay(p->plays_id); });

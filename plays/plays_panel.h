@@ -29,8 +29,11 @@ class PlaysPanel : public engine::Component {
   std::function<void(const PlayPtr&)> OnOpenPlay;
   float PlayWidth = 800;
   float Distance = 30;
-  // Templates: each builds one card in the row.
+  // Templates: each builds one card in the row. With cardContent set, playTemplate builds a bare
+  // card and cardContent gives it its widgets once it comes near the screen, so a long catalogue
+  // builds only what can be seen (and what the picture walk reaches).
   std::function<HomePagePlay&(engine::Node& row)> playTemplate;
+  std::function<void(HomePagePlay& card)> cardContent;
   std::function<engine::Node&(engine::Node& row)> adTemplate;
 
   // main (may be null) gives the card its start time.
@@ -44,6 +47,20 @@ class PlaysPanel : public engine::Component {
   void OpenPlay(const PlayPtr& record);
   // The panel's vertical position on the canvas.
   float PosY() const;
+
+  // Builds the bare cards that lie within a card of the screen's sides and a panel of its top
+  // and bottom (until the first layout the panel stands where the page will put it).
+  void BuildCardsNear();
+  // Gives a bare card its widgets (nothing for a built one).
+  void BuildCard(HomePagePlay& card);
+
+ protected:
+  void Update() override;
+
+ private:
+  // The row's view is as high as its tallest card, so the cards of a row share one height.
+  void FitRowHeight();
+  size_t bare_ = 0;
 };
 
 }  // namespace lumora

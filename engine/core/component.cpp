@@ -16,7 +16,7 @@ std::string WhereOf(const Node& n) {
 
 }  // namespace
 
-Component::Component() : life_(std::make_shared<int>(0)) {}
+Component::Component() = default;
 
 Component::~Component() {
   alive_.reset();

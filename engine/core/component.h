@@ -48,7 +48,11 @@ class Component {
   TaskId SizeTo(Node& node, Vec2 sizeDelta, double duration, easing::Fn ease = easing::OutQuad);
 
   // Expires when the component is destroyed (at Destroy() already); pair with engine::Guarded for callbacks.
-  std::weak_ptr<void> Life() const { return life_; }
+  std::weak_ptr<void> Life() const {
+    // Made on first use: most components are never guarded.
+    if (!life_ && !destroyed_) life_ = std::make_shared<int>(0);
+    return life_;
+  }
   template <class F>
   auto Guard(F f) const {
     return Guarded(Life(), std::move(f));
@@ -90,7 +94,8 @@ class Component {
   bool isEnabledNow_ = false;  // OnEnable ran and OnDisable did not yet
   bool destroyed_ = false;
   bool destroyHookRan_ = false;
-  std::shared_ptr<int> life_;
+  mutable std::shared_ptr<int> life_;
+  size_t updateSlot_ = static_cast<size_t>(-1);  // index in the scene's update list, or none
   std::shared_ptr<char> alive_ = std::make_shared<char>();  // expires when freed; guards iterations
 };
 

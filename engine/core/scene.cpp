@@ -72,22 +72,24 @@ void Scene::Frame() {
 void Scene::AddPreUpdateHook(Hook hook) { preHooks_.push_back(std::move(hook)); }
 void Scene::AddLateHook(Hook hook) { lateHooks_.push_back(std::move(hook)); }
 
+// The slot lives in the component, so registering costs no map node.
 void Scene::Register(Component* c) {
-  if (!updatableSlot_.try_emplace(c, updatables_.size()).second) return;
+  if (c->updateSlot_ < updatables_.size() && updatables_[c->updateSlot_] == c) return;
+  c->updateSlot_ = updatables_.size();
   updatables_.push_back(c);
 }
 
 void Scene::Unregister(Component* c) {
-  auto it = updatableSlot_.find(c);
-  if (it == updatableSlot_.end()) return;
-  updatables_[it->second] = nullptr;
-  updatableSlot_.erase(it);
+  const size_t slot = c->updateSlot_;
+  if (slot >= updatables_.size() || updatables_[slot] != c) return;
+  updatables_[slot] = nullptr;
+  c->updateSlot_ = static_cast<size_t>(-1);
   if (++updatableHoles_ > 64 && updatableHoles_ * 2 > updatables_.size()) CompactUpdatables();
 }
 
 void Scene::CompactUpdatables() {
   std::erase(updatables_, nullptr);
-  for (size_t i = 0; i < updatables_.size(); ++i) updatableSlot_[updatables_[i]] = i;
+  for (size_t i = 0; i < updatables_.size(); ++i) updatables_[i]->updateSlot_ = i;
   updatableHoles_ = 0;
 }
 

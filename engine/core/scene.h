@@ -1,7 +1,6 @@
 #pragma once
 #include <functional>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/clock.h"
@@ -61,7 +60,6 @@ class Scene {
   // so adding and removing are constant time with thousands of components.
   void CompactUpdatables();
   std::vector<Component*> updatables_;
-  std::unordered_map<Component*, size_t> updatableSlot_;
   size_t updatableHoles_ = 0;
   std::vector<Node*> destroyNodes_;
   std::vector<Component*> destroyComponents_;

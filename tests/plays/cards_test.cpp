@@ -135,9 +135,10 @@ class SightTest : public HomeFixture {
     for (int cat = 1; cat <= 6; ++cat) cats.push_back(Json{{"id", std::to_string(cat)}, {"title", "C"}});
     Reply(Response(plays, cats));
   }
+  // A card far off screen is still bare: it has no picture loader to ask.
   bool Asked(size_t panel, size_t card) const {
     auto* c = home->addedPlayLines.at(panel)->allPlays.at(card);
-    return c->Pic->CurUrl() == c->imageUrl;
+    return c->Pic && c->Pic->CurUrl() == c->imageUrl;
   }
   engine::Node& Content() { return *page->GetNode().Find("Scroll/Content"); }
 };

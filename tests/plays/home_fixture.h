@@ -60,6 +60,7 @@ class HomeFixture : public RequestFixture {
   void SetUp() override {
     RequestFixture::SetUp();
     engine::SetUiCanvasSize({720, 1280});
+    scene->Root().Rect() = engine::RectTransform::Fill();  // the canvas, as the app's hub makes it
     scene->AddLateHook([this] { engine::UiLayout::Run(scene->Root()); });
     HomePageRequest::IsLoaded = false;
     Server::IsNeedReloadHomeContent = false;
