@@ -82,7 +82,7 @@ TEST_P(CardTitleTest, TextsStackAndTheRowSharesOneHeight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Titles, CardTitleTest, ::testing::ValuesIn(kTitles),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(HomeFixture, ALongCategoryTitleWrapsAboveItsRow) {
   Json cats = Json::array({Json{{"id", "1"}, {"title", kLongTitle}}});
