@@ -236,6 +236,7 @@ void CommentHelperService::UpdateComments(const Json& reply, const std::string& 
   items.clear();
   for (auto* plan : lineList) items.push_back(plan->line);
   AddBottomMoreButton(seen.size());
+  if (scene_.end && scene_.end->Parent() == scene_.container) scene_.end->SetAsLastSibling();
   isFirstLoading = false;
 }
 

@@ -50,6 +50,7 @@ class CommentHelperService {
     LineTemplate rootLine;
     LineTemplate answerLine;
     ButtonTemplate moreButton;
+    engine::Node* end = nullptr;  // kept after the lines and the more button
   };
 
   static constexpr int kPageStep = 10;

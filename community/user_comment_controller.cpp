@@ -11,6 +11,7 @@
 #include "core/timestamp.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/text_target.h"
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
@@ -269,7 +270,13 @@ void UserCommentController::Update() {
   engine::Rect view = engine::WorldRect(*Viewport);
   engine::Rect line = engine::WorldRect(GetNode());
   const bool near = line.y + line.h > view.y - view.h && line.y < view.y + 2 * view.h;
-  if (Body->ActiveSelf() != near) Body->SetActive(near);
+  if (Body->ActiveSelf() == near) return;
+  // The line's height comes from its body: a hidden body keeps the height it had, so the lines
+  // below do not move.
+  auto* element = GetNode().GetComponent<engine::LayoutElement>();
+  if (!element) element = &GetNode().AddComponent<engine::LayoutElement>();
+  element->SetPreferredHeight(near ? -1 : line.h);
+  Body->SetActive(near);
 }
 
 }  // namespace lumora
