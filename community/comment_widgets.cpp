@@ -101,10 +101,13 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
                            ui::CaptionStyle(theme).NoWrap().Align(engine::HAlign::Left, engine::VAlign::Middle));
   date.SetFontSize(theme.captionSize - 2);
   date.SetMaxLines(1);
+  // The caption is drawn by the button's own node: one node less in every line.
   auto& options = ui::AddPanel(head, "OptionsBtn", TopLeft(), theme.secondary, theme.cornerRadius);
   ui::SetLayoutSize(options, 76, 48);
+  auto& dots = options.AddComponent<engine::Label>("•••", theme.captionSize, theme.onSecondary);
+  dots.SetAlignment(engine::HAlign::Center, engine::VAlign::Middle);
+  dots.SetBold(true);
   options.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.OptionsClick(); }));
-  ui::AddLabel(options, "Text", "•••", theme.captionSize, theme.onSecondary).SetBold(true);
 
   auto& text = ui::AddText(body, "Text", "", ui::BodyStyle(theme));
   text.SetFontSize(theme.captionSize + 2);
@@ -115,10 +118,10 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   auto& viewAll = AddHidden(body, "ViewAllBtn");
   viewAll.AddComponent<engine::Image>().SetFillHidden(true);
   viewAll.AddComponent<engine::LayoutElement>().SetPreferredHeight(40);
+  auto& viewAllText = viewAll.AddComponent<engine::Label>("Показать полностью", theme.captionSize, theme.primary);
+  viewAllText.SetAlignment(engine::HAlign::Left, engine::VAlign::Middle);
+  viewAllText.SetBold(true);
   viewAll.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.ViewAll(); }));
-  ui::AddLabel(viewAll, "Text", "Показать полностью", theme.captionSize, theme.primary, engine::HAlign::Left,
-               engine::VAlign::Middle)
-      .SetBold(true);
 
   c.NameText = &name;
   c.CommentText = &text;
