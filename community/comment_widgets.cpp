@@ -33,12 +33,28 @@ engine::Node& AddHidden(engine::Node& parent, std::string name) {
 }
 
 // A background over the whole parent, outside its layout.
-engine::Node& AddBackground(engine::Node& parent, std::string name, engine::Color color, float radius) {
-  auto& node = AddHidden(parent, std::move(name));
+void FillBackground(engine::Node& node, engine::Color color, float radius) {
   node.Rect() = engine::RectTransform::Fill();
   node.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
   node.AddComponent<engine::Image>(color).SetCornerRadius(radius);
-  return node;
+}
+
+// The line's hidden parts get their look when first shown (UserCommentController::buildPart).
+void BuildPart(UserCommentController& c, engine::Node& part) {
+  const ui::Theme& theme = c.theme ? *c.theme : ui::DefaultTheme();
+  if (&part == c.AnswerBg) {
+    FillBackground(part, engine::Color{246, 243, 252, 255}, theme.cornerRadius);
+  } else if (&part == c.AdminBg) {
+    FillBackground(part, engine::Color{255, 236, 179, 255}, theme.cornerRadius);
+  } else if (&part == c.ViewAllBtn) {
+    // A link under the text, shown when the text is cut.
+    part.AddComponent<engine::Image>().SetFillHidden(true);
+    part.AddComponent<engine::LayoutElement>().SetPreferredHeight(40);
+    auto& text = part.AddComponent<engine::Label>("Показать полностью", theme.captionSize, theme.primary);
+    text.SetAlignment(engine::HAlign::Left, engine::VAlign::Middle);
+    text.SetBold(true);
+    part.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.ViewAll(); }));
+  }
 }
 
 // The avatar in the top-left corner, in the room the column's left padding keeps free.
@@ -80,8 +96,8 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   body.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   AddColumnGroup(body, {kTextLeft, 12, 12, kInset}, 6);
   body.AddComponent<engine::LayoutElement>().SetMinHeight(kAvatar + 2 * kInset);
-  auto& answerBg = AddBackground(body, "AnswerBg", engine::Color{246, 243, 252, 255}, theme.cornerRadius);
-  auto& adminBg = AddBackground(body, "AdminBg", engine::Color{255, 236, 179, 255}, theme.cornerRadius);
+  auto& answerBg = AddHidden(body, "AnswerBg");
+  auto& adminBg = AddHidden(body, "AdminBg");
 
   ImageLoader& avatar = AddAvatar(body);
   auto& avatarBtn = avatar.GetNode().AddComponent<engine::Button>();
@@ -114,14 +130,7 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   text.SetMaxLines(3);
   text.SetRichText(false);
 
-  // A link under the text, shown when the text is cut.
   auto& viewAll = AddHidden(body, "ViewAllBtn");
-  viewAll.AddComponent<engine::Image>().SetFillHidden(true);
-  viewAll.AddComponent<engine::LayoutElement>().SetPreferredHeight(40);
-  auto& viewAllText = viewAll.AddComponent<engine::Label>("Показать полностью", theme.captionSize, theme.primary);
-  viewAllText.SetAlignment(engine::HAlign::Left, engine::VAlign::Middle);
-  viewAllText.SetBold(true);
-  viewAll.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.ViewAll(); }));
 
   c.NameText = &name;
   c.CommentText = &text;
@@ -133,6 +142,8 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   c.Body = &body;
   c.Viewport = viewport;
   c.needPreloder = false;
+  c.buildPart = &BuildPart;
+  c.theme = &theme;
   line.SetActive(true);
   return c;
 }
