@@ -23,41 +23,36 @@ namespace {
 using engine::Node;
 using engine::RectTransform;
 
-// A row of the page's vertical list.
-Node& Row(Node& content, std::string name, float height) {
-  auto& row = content.CreateChild(std::move(name));
-  row.Rect() = RectTransform::Fill();
-  row.AddComponent<engine::LayoutElement>().SetPreferredHeight(height);
-  return row;
-}
-
-engine::Label& RowLabel(Node& content, std::string name, float height, float size, engine::Color color,
-                        std::string text = {}) {
-  auto& row = Row(content, std::move(name), height);
-  auto& label = row.AddComponent<engine::Label>(std::move(text), size, color);
-  label.SetWrap(true);
-  label.SetRaycastTarget(false);
-  return label;
+engine::RectTransform TopLeft() {
+  RectTransform r;
+  r.anchorMin = r.anchorMax = {0, 0};
+  r.pivot = {0, 0};
+  return r;
 }
 
 // The home page's advert card on a catalogue cell: picture or video, caption and text, a tap
-// opens it in the media popup.
+// opens it in the media popup. The cell has the catalogue's fixed size; the text takes what the
+// picture leaves and is cut at the cell's bottom.
 void DecorateAdCell(Node& cell, const Json& ad, const ui::Theme& theme) {
-  RectTransform pic = RectTransform::Fill(16, 16, 16, 170);
-  ui::AddPanel(cell, "PicBack", pic, theme.secondary, 12);
-  auto& picNode = cell.CreateChild("Pic");
-  picNode.Rect() = pic;
+  auto& column = cell.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({16, 16, 16, 16});
+  column.SetSpacing(8);
+  column.SetChildForceExpandHeight(false);
+  // The placeholder behind the picture until it loads.
+  auto& picBack = ui::AddPanel(cell, "PicBack", TopLeft(), theme.secondary, 12);
+  ui::SetLayoutSize(picBack, -1, 276);  // as high as a play card's picture
+  auto& picNode = picBack.CreateChild("Pic");
+  picNode.Rect() = RectTransform::Fill();
   picNode.AddComponent<engine::Image>().SetCornerRadius(12);
   auto& loader = picNode.AddComponent<ImageLoader>();
   loader.keepOnDisable = true;
   auto& button = picNode.AddComponent<engine::Button>();
-  ui::AddLabel(cell, "Caption", "Реклама", theme.captionSize, theme.textMuted, engine::HAlign::Left,
-               engine::VAlign::Top, RectTransform::Fill(20, 316, 20, 120));
+  ui::AddText(cell, "Caption", "Реклама", ui::CaptionStyle(theme));
   const std::string desc = TextFormAt(ad, "description").value_or("");
-  auto& text = ui::AddLabel(cell, "Text", desc, theme.bodySize - 2, theme.text, engine::HAlign::Left,
-                            engine::VAlign::Top, RectTransform::Fill(20, 350, 20, 16));
-  text.SetWrap(true);
-  text.SetBold(true);
+  auto& text = ui::AddText(cell, "Text", desc, ui::BodyStyle(theme).Bold());
+  text.SetFontSize(theme.bodySize - 2);
+  text.SetMaxLines(3);
+  text.SetTruncateVertically(true);
   auto& card = cell.AddComponent<HomePageAd>();
   card.Pic = &loader;
   card.Init(desc, TextFormAt(ad, "video").value_or(""), TextFormAt(ad, "link").value_or(""));
@@ -73,23 +68,26 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
     return;
   }
   auto& earn = pageNode.AddComponent<GetAdForEarnRequest>();
+  const ui::TextStyle body = ui::BodyStyle(theme);
+  const ui::TextStyle note = ui::CaptionStyle(theme);
 
-  auto& balance = RowLabel(*content, "Balance", 70, theme.titleSize, theme.text);
-  balance.SetBold(true);
+  auto& balance = ui::AddText(*content, "Balance", "", ui::TitleStyle(theme));
   auto& coinsUi = balance.GetNode().AddComponent<UserCoinsUI>();
   coinsUi.SetLabelText = [&balance](const std::string& coins) {
     auto amount = ParseInt64(coins).value_or(0);
     balance.SetText("Баланс: " + coins + " " + LocalizationModel::GetCoinsVariant(amount));
   };
-  earn.dailyRewardText = &RowLabel(*content, "DailyReward", 50, theme.bodySize, theme.text);
-  earn.rewardForFriendText = &RowLabel(*content, "FriendReward", 50, theme.bodySize, theme.text);
+  earn.dailyRewardText = &ui::AddText(*content, "DailyReward", "", body);
+  earn.rewardForFriendText = &ui::AddText(*content, "FriendReward", "", body);
   earn.noPremiumBlock =
-      &RowLabel(*content, "NoPremium", 80, theme.captionSize, theme.textMuted,
-                "С премиумом розыгрыши без рекламы, а монеты за просмотр рекламы остаются вашими.")
+      &ui::AddText(*content, "NoPremium",
+                   "С премиумом розыгрыши без рекламы, а монеты за просмотр рекламы остаются вашими.", note)
            .GetNode();
 
   // The watch button; the busy indicator and the wait cover it while it cannot be used.
-  auto& watch = Row(*content, "Watch", theme.buttonHeight);
+  auto& watch = content->CreateChild("Watch");
+  watch.Rect() = TopLeft();
+  ui::SetLayoutSize(watch, -1, theme.buttonHeight);
   auto& button = ui::AddButton(watch, "WatchBtn", "Смотреть рекламу", theme);
   button.GetNode().Rect() = RectTransform::Fill();
   button.onClick.Listen(earn.Guard([&earn] { earn.TryShowAd(); }));
@@ -100,8 +98,8 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   timerBack.SetActive(false);
   earn.loader = &loader;
   earn.timerBack = &timerBack;
-  earn.noAdsFound = &RowLabel(*content, "NoAds", 70, theme.bodySize, theme.textMuted,
-                              "Реклама пока недоступна. Попробуйте позже.")
+  earn.noAdsFound = &ui::AddText(*content, "NoAds", "Реклама пока недоступна. Попробуйте позже.",
+                                 body.Color(theme.textMuted))
                          .GetNode();
   earn.noAdsFound->SetActive(false);
 

@@ -65,18 +65,22 @@ engine::Node& LocalAdNetwork::BuildOverlay(engine::Node& parent, const ui::Theme
   auto& root = parent.CreateChild("AdvertOverlay");
   root.Rect() = engine::RectTransform::Fill();
   root.AddComponent<engine::Image>(engine::Color{0, 0, 0, 255});
+  // Top to bottom: the badge, the video in all the room left, the countdown and the close button.
+  auto& column = root.AddComponent<engine::VerticalLayoutGroup>();
+  column.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+  column.SetSpacing(theme.spacing);
+  column.SetChildForceExpandHeight(false);
+  const ui::TextStyle white = ui::BodyStyle(theme).Color(engine::Color{255, 255, 255, 255});
+  auto& badge = ui::AddText(root, "Badge", "Реклама", white.Color(engine::Color{255, 255, 255, 200}));
+  badge.SetFontSize(theme.captionSize);
   auto& video = root.CreateChild("Video");
-  video.Rect() = engine::RectTransform::Fill(0, 140, 0, 140);
+  engine::LayoutElement& room = ui::SetLayoutSize(video, -1, 0);
+  room.SetFlexibleHeight(1);
   video_ = &video.AddComponent<engine::Image>(engine::Color{255, 255, 255, 255});
   video_->SetPreserveAspect(true);
   video_->SetRaycastTarget(false);
-  ui::AddLabel(root, "Badge", "Реклама", theme.captionSize, engine::Color{255, 255, 255, 200}, engine::HAlign::Left,
-               engine::VAlign::Middle, engine::RectTransform::Fill(theme.padding, 30, 400, 1180));
-  countdown_ = &ui::AddLabel(root, "Countdown", "", theme.bodySize, engine::Color{255, 255, 255, 255},
-                             engine::HAlign::Center, engine::VAlign::Middle,
-                             engine::RectTransform::Fill(theme.padding, 1160, theme.padding, 30));
+  countdown_ = &ui::AddText(root, "Countdown", "", white.Align(engine::HAlign::Center));
   auto& close = ui::AddButton(root, "CloseBtn", "Закрыть", theme, false);
-  close.GetNode().Rect() = engine::RectTransform::Fill(470, 24, theme.padding, 1168);
   close.onClick.Listen(Guard([this] { CloseAdvert(); }));
   root.SetActive(false);
   overlay_ = &root;

@@ -1,6 +1,7 @@
 #include "community/comment_helper_service.h"
 
 #include <algorithm>
+#include <deque>
 #include <list>
 
 #include "community/user_comment_controller.h"
@@ -70,15 +71,67 @@ void CommentHelperService::AddBottomMoreButton(size_t seenCount) {
   });
 }
 
-// One line of the merge: a line that exists already, or one to be made from its record.
+namespace {
+
+// What the merge knows of one id: its line's plan (none once removed) and whether the reply has it.
+struct IdEntry {
+  CommentHelperService::Plan* plan = nullptr;
+  bool seen = false;
+};
+
+}  // namespace
+
+// One line of the merge: a line that exists already, or one to be made from its record. Plans
+// are linked in the container order.
 struct CommentHelperService::Plan {
   UserCommentController* line = nullptr;
   CommentRecord record;
+  IdEntry* entry = nullptr;
+  IdEntry* parentEntry = nullptr;  // a new answer's parent, looked up when it was planned
   bool root = false;
   bool removed = false;
   bool placed = false;
-  std::list<Plan*>::iterator place;  // in the container order
+  Plan* prev = nullptr;
+  Plan* next = nullptr;
 };
+
+namespace {
+
+using Plan = CommentHelperService::Plan;
+
+// The container order as a list threaded through the plans: no allocation per line.
+class PlanOrder {
+ public:
+  Plan* First() const { return first_; }
+  void PushBack(Plan* p) { InsertBefore(nullptr, p); }
+  void Erase(Plan* p) {
+    (p->prev ? p->prev->next : first_) = p->next;
+    (p->next ? p->next->prev : last_) = p->prev;
+    p->prev = p->next = nullptr;
+  }
+  void MoveToFront(Plan* p) {
+    Erase(p);
+    InsertBefore(first_, p);
+  }
+  void MoveAfter(Plan* anchor, Plan* p) {
+    if (anchor->next == p) return;
+    Erase(p);
+    InsertBefore(anchor->next, p);
+  }
+
+ private:
+  // Before `at`, or at the end for nullptr.
+  void InsertBefore(Plan* at, Plan* p) {
+    p->next = at;
+    p->prev = at ? at->prev : last_;
+    (p->prev ? p->prev->next : first_) = p;
+    (at ? at->prev : last_) = p;
+  }
+  Plan* first_ = nullptr;
+  Plan* last_ = nullptr;
+};
+
+}  // namespace
 
 void CommentHelperService::UpdateComments(const Json& reply, const std::string& objectId, bool isMyGallery) {
   objectId_ = objectId;
@@ -93,31 +146,32 @@ void CommentHelperService::UpdateComments(const Json& reply, const std::string& 
 
   auto& items = lists_->addedItems;
   auto& known = lists_->addedCommentsIds;
+  const bool hadLines = !items.empty();
 
-  // The lines as the container holds them, with an index by id and by node.
-  std::vector<std::unique_ptr<Plan>> plans;
-  plans.reserve(items.size() + comments->size());
+  // One index by id for the lines, the ids of the reply and the lines' parents; entries stay
+  // where they are when the index grows.
+  std::deque<Plan> plans;
   std::vector<Plan*> lineList;  // creation order
   lineList.reserve(items.size() + comments->size());
-  std::unordered_map<std::string, Plan*> byId;
-  byId.reserve(items.size() + comments->size());
-  std::unordered_map<const engine::Node*, Plan*> byNode;
-  byNode.reserve(items.size());
+  std::unordered_map<std::string, IdEntry> index;
+  index.reserve(items.size() + comments->size());
+  PlanOrder order;
   for (auto* line : items) {
-    auto plan = std::make_unique<Plan>();
-    plan->line = line;
-    plan->root = line->ParentId == "0";
-    byId.emplace(line->commentId, plan.get());
-    byNode.emplace(&line->GetNode(), plan.get());
-    lineList.push_back(plan.get());
-    plans.push_back(std::move(plan));
+    Plan& plan = plans.emplace_back();
+    plan.line = line;
+    plan.root = line->ParentId == "0";
+    plan.entry = &index.try_emplace(line->commentId).first->second;
+    if (!plan.entry->plan) plan.entry->plan = &plan;
+    lineList.push_back(&plan);
   }
-  std::list<Plan*> order;
-  if (scene_.container) {
+  if (hadLines && scene_.container) {
+    std::unordered_map<const engine::Node*, Plan*> byNode;
+    byNode.reserve(items.size());
+    for (auto* plan : lineList) byNode.emplace(&plan->line->GetNode(), plan);
     for (const auto& child : scene_.container->Children()) {
       auto it = byNode.find(child.get());
       if (it != byNode.end() && !it->second->placed) {
-        it->second->place = order.insert(order.end(), it->second);
+        order.PushBack(it->second);
         it->second->placed = true;
       }
     }
@@ -125,88 +179,96 @@ void CommentHelperService::UpdateComments(const Json& reply, const std::string& 
   // A line outside the container (a template that nests it) keeps its place at the end.
   for (auto* plan : lineList)
     if (!plan->placed) {
-      plan->place = order.insert(order.end(), plan);
+      order.PushBack(plan);
       plan->placed = true;
     }
 
-  std::unordered_set<std::string> seen;
-  seen.reserve(comments->size());
+  size_t seenCount = 0;
   for (const Json& item : *comments) {
     auto record = CommentRecord::FromJson(item);
     if (!record || record->banned) continue;
-    seen.insert(record->id);
-    if (known.count(record->id)) {
-      auto it = byId.find(record->id);
-      if (it != byId.end()) {
-        Plan* plan = it->second;
-        if (plan->line)
-          plan->line->UpdateCommentComponentData(*record, objectId_, commentType_, isMyGallery_, openProfile_);
-        else
-          plan->record = std::move(*record);  // made in this merge: the later copy fills it
-        continue;
-      }
-      // Hidden by a ban earlier and back now: it gets a new line.
+    IdEntry& entry = index.try_emplace(record->id).first->second;
+    if (!entry.seen) {
+      entry.seen = true;
+      ++seenCount;
     }
+    if (entry.plan && known.count(record->id)) {
+      Plan* plan = entry.plan;
+      if (plan->line)
+        plan->line->UpdateCommentComponentData(*record, objectId_, commentType_, isMyGallery_, openProfile_);
+      else {
+        // Made in this merge: the later copy fills it (and says whom it answers).
+        if (plan->record.parentId != record->parentId) plan->parentEntry = nullptr;
+        plan->record = std::move(*record);
+      }
+      continue;
+    }
+    // Unknown, or hidden by a ban earlier and back now: it gets a new line.
     const int32_t number = ParseInt32(record->id).value_or(0);
-    Plan* made = nullptr;
-    if (record->parentId == "0" && (rootCount < limit || topestId < number)) {
-      auto plan = std::make_unique<Plan>();
-      plan->root = true;
-      plan->place = order.insert(order.end(), plan.get());
-      if (!isFirstLoading && topestId < number) order.splice(order.begin(), order, plan->place);
+    IdEntry* parent = nullptr;
+    const bool root = record->parentId == "0";
+    if (root && (rootCount < limit || topestId < number)) {
       ++rootCount;
-      topestId = number;
-      made = plan.get();
-      plans.push_back(std::move(plan));
-    } else if (record->parentId != "0" && byId.count(record->parentId)) {
-      auto plan = std::make_unique<Plan>();
-      plan->place = order.insert(order.end(), plan.get());
-      made = plan.get();
-      plans.push_back(std::move(plan));
+    } else if (!root) {
+      auto it = index.find(record->parentId);
+      if (it == index.end() || !it->second.plan) continue;
+      parent = &it->second;
     } else {
       continue;
     }
-    made->record = std::move(*record);
-    lineList.push_back(made);
-    known.insert(made->record.id);
-    byId.emplace(made->record.id, made);
+    Plan& made = plans.emplace_back();
+    made.root = root;
+    made.entry = &entry;
+    made.parentEntry = parent;
+    order.PushBack(&made);
+    if (root) {
+      if (!isFirstLoading && topestId < number) order.MoveToFront(&made);
+      topestId = number;
+    }
+    made.record = std::move(*record);
+    lineList.push_back(&made);
+    known.insert(made.record.id);
+    if (!entry.plan) entry.plan = &made;
   }
 
   // Lines whose comment is gone.
   for (auto* plan : lineList) {
-    const std::string& id = plan->line ? plan->line->commentId : plan->record.id;
-    if (seen.count(id)) continue;
+    if (plan->entry->seen) continue;
     plan->removed = true;
-    order.erase(plan->place);
-    auto it = byId.find(id);
-    if (it != byId.end() && it->second == plan) byId.erase(it);
+    order.Erase(plan);
+    if (plan->entry->plan == plan) plan->entry->plan = nullptr;
     if (plan->line) DestroyNode(plan->line->GetNode());
   }
   std::erase_if(lineList, [](Plan* p) { return p->removed; });
 
   // Each answer right after the line it answers, in line-list order.
   for (auto* plan : lineList) {
-    const std::string& parent = plan->line ? plan->line->ParentId : plan->record.parentId;
-    if (parent == "0") continue;
-    auto it = byId.find(parent);
-    if (it == byId.end() || it->second == plan) continue;
-    order.splice(std::next(it->second->place), order, plan->place);
+    const std::string& parentId = plan->line ? plan->line->ParentId : plan->record.parentId;
+    if (parentId == "0") continue;
+    const IdEntry* parent = plan->parentEntry;
+    if (!parent) {
+      auto it = index.find(parentId);
+      parent = it == index.end() ? nullptr : &it->second;
+    }
+    if (!parent || !parent->plan || parent->plan == plan) continue;
+    order.MoveAfter(parent->plan, plan);
   }
 
-  // New lines are made in their final order at the container's end, so a first merge needs no moves.
-  for (auto* plan : order) {
+  // New lines are made in their final order at the container's end, so a first merge needs no
+  // moves. Each is filled while its parts are still fresh in the cache.
+  for (Plan* plan = order.First(); plan; plan = plan->next) {
     if (plan->line) continue;
     if (!scene_.container) break;
     auto& make = plan->root ? scene_.rootLine : scene_.answerLine;
     if (!make) continue;
-    UserCommentController& line = make(*scene_.container);
-    plan->line = &line;
-    line.UpdateCommentComponentData(plan->record, objectId_, commentType_, isMyGallery_, openProfile_);
+    plan->line = &make(*scene_.container);
+    plan->line->UpdateCommentComponentData(plan->record, objectId_, commentType_, isMyGallery_, openProfile_);
   }
   std::erase_if(lineList, [](Plan* p) { return !p->line; });
 
-  // Bring the container into the planned order, moving only the lines out of place.
-  if (scene_.container) {
+  // Bring the container into the planned order, moving only the lines out of place. Lines that
+  // were all made now stand in order already.
+  if (hadLines && scene_.container) {
     std::unordered_map<const engine::Node*, Plan*> nodes;
     nodes.reserve(lineList.size());
     for (auto* plan : lineList) nodes.emplace(&plan->line->GetNode(), plan);
@@ -218,7 +280,7 @@ void CommentHelperService::UpdateComments(const Json& reply, const std::string& 
       if (it != nodes.end()) realPlace[it->second] = real.insert(real.end(), it->second);
     }
     auto cursor = real.begin();
-    for (auto* plan : order) {
+    for (Plan* plan = order.First(); plan; plan = plan->next) {
       auto at = realPlace.find(plan);
       if (!plan->line || at == realPlace.end()) continue;
       if (cursor == real.end()) break;
@@ -235,7 +297,8 @@ void CommentHelperService::UpdateComments(const Json& reply, const std::string& 
 
   items.clear();
   for (auto* plan : lineList) items.push_back(plan->line);
-  AddBottomMoreButton(seen.size());
+  AddBottomMoreButton(seenCount);
+  if (scene_.end && scene_.end->Parent() == scene_.container) scene_.end->SetAsLastSibling();
   isFirstLoading = false;
 }
 

@@ -50,6 +50,7 @@ class CommentHelperService {
     LineTemplate rootLine;
     LineTemplate answerLine;
     ButtonTemplate moreButton;
+    engine::Node* end = nullptr;  // kept after the lines and the more button
   };
 
   static constexpr int kPageStep = 10;
@@ -67,6 +68,8 @@ class CommentHelperService {
   // The more button's action: ten roots more, fetched again.
   void ShowMore();
 
+  struct Plan;  // one line of a merge
+
   bool IsFirstLoading() const { return isFirstLoading; }
   int Limit() const { return limit; }
   int RootCount() const { return rootCount; }
@@ -76,7 +79,6 @@ class CommentHelperService {
   const std::string& CommentType() const { return commentType_; }
 
  private:
-  struct Plan;
   void ClearIfFirstLoading();
   void DestroyMoreButton();
   void AddBottomMoreButton(size_t seenCount);

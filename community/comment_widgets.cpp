@@ -11,32 +11,70 @@ namespace lumora::comments_ui {
 
 namespace {
 
-engine::RectTransform Box(engine::Vec2 anchor, engine::Vec2 pos, engine::Vec2 size) {
-  engine::RectTransform r;
-  r.anchorMin = r.anchorMax = anchor;
-  r.pivot = anchor;
-  r.anchoredPosition = pos;
-  r.sizeDelta = size;
-  return r;
-}
+constexpr float kAvatar = 72;
+constexpr float kInset = 16;
+// Text starts right of the avatar.
+constexpr float kTextLeft = kInset + kAvatar + kInset;
 
-// A row across the parent at a distance from its top.
-engine::RectTransform Row(float left, float top, float right, float height) {
+engine::RectTransform TopLeft() {
   engine::RectTransform r;
-  r.anchorMin = {0, 0};
-  r.anchorMax = {1, 0};
+  r.anchorMin = r.anchorMax = {0, 0};
   r.pivot = {0, 0};
-  r.anchoredPosition = {left, top};
-  r.sizeDelta = {-left - right, height};
   return r;
 }
 
-ImageLoader& AddAvatar(engine::Node& parent, const engine::RectTransform& rect) {
+// A child that starts hidden: it is hidden before its components are added, so they never
+// enable (and never register with the scene) until it is shown.
+engine::Node& AddHidden(engine::Node& parent, std::string name) {
+  auto& node = parent.CreateChild(std::move(name));
+  node.SetActive(false);
+  node.Rect() = TopLeft();
+  return node;
+}
+
+// A background over the whole parent, outside its layout.
+void FillBackground(engine::Node& node, engine::Color color, float radius) {
+  node.Rect() = engine::RectTransform::Fill();
+  node.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
+  node.AddComponent<engine::Image>(color).SetCornerRadius(radius);
+}
+
+// The line's hidden parts get their look when first shown (UserCommentController::buildPart).
+void BuildPart(UserCommentController& c, engine::Node& part) {
+  const ui::Theme& theme = c.theme ? *c.theme : ui::DefaultTheme();
+  if (&part == c.AnswerBg) {
+    FillBackground(part, engine::Color{246, 243, 252, 255}, theme.cornerRadius);
+  } else if (&part == c.AdminBg) {
+    FillBackground(part, engine::Color{255, 236, 179, 255}, theme.cornerRadius);
+  } else if (&part == c.ViewAllBtn) {
+    // A link under the text, shown when the text is cut.
+    part.AddComponent<engine::Image>().SetFillHidden(true);
+    part.AddComponent<engine::LayoutElement>().SetPreferredHeight(40);
+    auto& text = part.AddComponent<engine::Label>("Показать полностью", theme.captionSize, theme.primary);
+    text.SetAlignment(engine::HAlign::Left, engine::VAlign::Middle);
+    text.SetBold(true);
+    part.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.ViewAll(); }));
+  }
+}
+
+// The avatar in the top-left corner, in the room the column's left padding keeps free.
+ImageLoader& AddAvatar(engine::Node& parent) {
   auto& node = parent.CreateChild("Avatar");
-  node.Rect() = rect;
-  auto& image = node.AddComponent<engine::Image>();
-  image.SetCornerRadius(rect.sizeDelta.x / 2);
+  engine::RectTransform r = TopLeft();
+  r.anchoredPosition = {kInset, kInset};
+  r.sizeDelta = {kAvatar, kAvatar};
+  node.Rect() = r;
+  node.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
+  node.AddComponent<engine::Image>().SetCornerRadius(kAvatar / 2);
   return node.AddComponent<ImageLoader>();
+}
+
+engine::VerticalLayoutGroup& AddColumnGroup(engine::Node& node, engine::Padding padding, float spacing) {
+  auto& group = node.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetPadding(padding);
+  group.SetSpacing(spacing);
+  group.SetChildForceExpandHeight(false);
+  return group;
 }
 
 }  // namespace
@@ -44,52 +82,55 @@ ImageLoader& AddAvatar(engine::Node& parent, const engine::RectTransform& rect) 
 UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme& theme, bool answer, bool photo,
                                         engine::Node* viewport) {
   auto& line = container.CreateChild(answer ? "Answer" : "Comment");
-  auto& element = line.AddComponent<engine::LayoutElement>();
-  element.SetPreferredHeight(kLineHeight);
-  element.SetMinHeight(kLineHeight);
+  line.Rect() = TopLeft();
+  // Built hidden and shown once at the end: every part enables in one pass, and the parts that
+  // start hidden never enable at all.
+  line.SetActive(false);
+  AddColumnGroup(line, {answer ? kAnswerIndent : 0, 0, 0, 0}, 0);
   UserCommentController& c =
       photo ? line.AddComponent<UserPhotoCommentController>() : line.AddComponent<UserCommentController>();
 
+  // The body's height follows its text; the avatar keeps a minimum.
   auto& body = line.CreateChild("Body");
-  body.Rect() = engine::RectTransform::Fill(answer ? kAnswerIndent : 0, 0, 0, 0);
+  body.Rect() = TopLeft();
   body.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
-  auto& answerBg = ui::AddPanel(body, "AnswerBg", engine::RectTransform::Fill(), engine::Color{246, 243, 252, 255}, theme.cornerRadius);
-  answerBg.SetActive(false);
-  auto& adminBg =
-      ui::AddPanel(body, "AdminBg", engine::RectTransform::Fill(), engine::Color{255, 236, 179, 255}, theme.cornerRadius);
-  adminBg.SetActive(false);
+  AddColumnGroup(body, {kTextLeft, 12, 12, kInset}, 6);
+  body.AddComponent<engine::LayoutElement>().SetMinHeight(kAvatar + 2 * kInset);
+  auto& answerBg = AddHidden(body, "AnswerBg");
+  auto& adminBg = AddHidden(body, "AdminBg");
 
-  ImageLoader& avatar = AddAvatar(body, Box({0, 0}, {16, 16}, {72, 72}));
+  ImageLoader& avatar = AddAvatar(body);
   auto& avatarBtn = avatar.GetNode().AddComponent<engine::Button>();
   avatarBtn.onClick.Listen(c.Guard([&c] { c.OnOpenProfile(); }));
 
-  auto& name = ui::AddLabel(body, "Name", "", theme.bodySize - 2, theme.text, engine::HAlign::Left,
-                            engine::VAlign::Middle, Row(104, 12, 96, 40));
-  name.SetBold(true);
+  // Name, date and the actions button share the first row; the name takes what is left.
+  auto& head = ui::AddRow(body, "Head", theme, 8);
+  auto& name = ui::AddText(head, "Name", "", ui::BodyStyle(theme).Bold().Align(engine::HAlign::Left, engine::VAlign::Middle));
+  name.SetFontSize(theme.bodySize - 2);
   name.SetMaxLines(1);
   name.SetRichText(false);
+  name.SetRaycastTarget(true);
+  ui::SetLayoutSize(name.GetNode(), 0, -1, 1);
   auto& nameBtn = name.GetNode().AddComponent<engine::Button>();
   nameBtn.onClick.Listen(c.Guard([&c] { c.OnOpenProfile(); }));
-
-  auto& options = ui::AddPanel(body, "OptionsBtn", Box({1, 0}, {-12, 10}, {76, 52}), theme.secondary, theme.cornerRadius);
+  auto& date = ui::AddText(head, "Date", "",
+                           ui::CaptionStyle(theme).NoWrap().Align(engine::HAlign::Left, engine::VAlign::Middle));
+  date.SetFontSize(theme.captionSize - 2);
+  date.SetMaxLines(1);
+  // The caption is drawn by the button's own node: one node less in every line.
+  auto& options = ui::AddPanel(head, "OptionsBtn", TopLeft(), theme.secondary, theme.cornerRadius);
+  ui::SetLayoutSize(options, 76, 48);
+  auto& dots = options.AddComponent<engine::Label>("•••", theme.captionSize, theme.onSecondary);
+  dots.SetAlignment(engine::HAlign::Center, engine::VAlign::Middle);
+  dots.SetBold(true);
   options.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.OptionsClick(); }));
-  ui::AddLabel(options, "Text", "•••", theme.captionSize, theme.onSecondary).SetBold(true);
 
-  auto& text = ui::AddLabel(body, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
-                            engine::VAlign::Top, engine::RectTransform::Fill(104, 58, 20, 54));
-  text.SetWrap(true);
+  auto& text = ui::AddText(body, "Text", "", ui::BodyStyle(theme));
+  text.SetFontSize(theme.captionSize + 2);
   text.SetMaxLines(3);
   text.SetRichText(false);
-  text.SetTruncateVertically(true);
 
-  auto& date = ui::AddLabel(body, "Date", "", theme.captionSize - 2, theme.textMuted, engine::HAlign::Left,
-                            engine::VAlign::Middle, Box({0, 1}, {104, -10}, {300, 38}));
-  date.SetMaxLines(1);
-
-  auto& viewAll = ui::AddPanel(body, "ViewAllBtn", Box({1, 1}, {-12, -8}, {280, 42}), theme.secondary, theme.cornerRadius);
-  viewAll.AddComponent<engine::Button>().onClick.Listen(c.Guard([&c] { c.ViewAll(); }));
-  ui::AddLabel(viewAll, "Text", "Показать полностью", theme.captionSize - 2, theme.onSecondary);
-  viewAll.SetActive(false);
+  auto& viewAll = AddHidden(body, "ViewAllBtn");
 
   c.NameText = &name;
   c.CommentText = &text;
@@ -101,21 +142,23 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   c.Body = &body;
   c.Viewport = viewport;
   c.needPreloder = false;
+  c.buildPart = &BuildPart;
+  c.theme = &theme;
+  line.SetActive(true);
   return c;
 }
 
 engine::Node& BuildCommentsHeader(engine::Node& container, const ui::Theme& theme) {
-  auto& header = ui::AddPanel(container, "CommentsBlock", engine::RectTransform::Fill(), theme.surface, theme.cornerRadius);
-  auto& element = header.AddComponent<engine::LayoutElement>();
-  element.SetPreferredHeight(180);
-  element.SetMinHeight(180);
-  AddAvatar(header, Box({0, 0}, {16, 16}, {72, 72}));
-  auto& text = ui::AddLabel(header, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
-                            engine::VAlign::Middle, Row(104, 12, 16, 72));
-  text.SetWrap(true);
+  auto& header = ui::AddPanel(container, "CommentsBlock", TopLeft(), theme.surface, theme.cornerRadius);
+  AddColumnGroup(header, {kTextLeft, kInset, kInset, kInset}, 12);
+  header.AddComponent<engine::LayoutElement>().SetMinHeight(kAvatar + 2 * kInset);
+  AddAvatar(header);
+  auto& text = ui::AddText(header, "Text", "", ui::BodyStyle(theme).Align(engine::HAlign::Left, engine::VAlign::Middle));
+  text.SetFontSize(theme.captionSize + 2);
   text.SetRichText(true);
-  auto& write = ui::AddButton(header, "WriteBtn", "Написать комментарий", theme);
-  write.GetNode().Rect() = Row(16, 100, 16, 66);
+  // Beside the avatar even when the note is one line.
+  text.GetNode().AddComponent<engine::LayoutElement>().SetMinHeight(kAvatar);
+  ui::AddButton(header, "WriteBtn", "Написать комментарий", theme);
   return header;
 }
 
@@ -129,13 +172,20 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
   node.AddComponent<engine::Image>(theme.scrim);
   auto& fade = node.AddComponent<engine::CanvasGroup>();
   auto& popup = node.AddComponent<AddCommentPopupController>();
-  auto& body = ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, 640), theme.surface, theme.cornerRadius);
-  auto& title = ui::AddLabel(body, "Title", "Оставьте комментарий", theme.titleSize - 4, theme.text,
-                             engine::HAlign::Center, engine::VAlign::Middle, Row(theme.padding, 20, theme.padding, 60));
-  title.SetBold(true);
+  // A column in the middle of the screen that sizes itself to what it holds.
+  auto& body = ui::AddColumn(node, "Body", theme, theme.spacing,
+                             {theme.padding, theme.padding, theme.padding, theme.padding});
+  body.Rect().anchorMin = body.Rect().anchorMax = {0.5f, 0.5f};
+  body.Rect().pivot = {0.5f, 0.5f};
+  body.Rect().sizeDelta = {theme.popupWidth, 0};
+  body.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
+  auto& title = ui::AddText(body, "Title", "Оставьте комментарий",
+                            ui::TitleStyle(theme).Align(engine::HAlign::Center, engine::VAlign::Middle));
+  title.SetFontSize(theme.titleSize - 4);
 
-  auto& inputNode = ui::AddPanel(body, "Input", engine::RectTransform::Fill(theme.padding, 100, theme.padding, 140),
-                                 theme.background, theme.cornerRadius / 2);
+  // A fixed box: a long text scrolls out of it rather than growing the popup off the screen.
+  auto& inputNode = ui::AddPanel(body, "Input", engine::RectTransform::Fill(), theme.background, theme.cornerRadius / 2);
+  ui::SetLayoutSize(inputNode, -1, 380);
   auto& input = inputNode.AddComponent<engine::InputField>();
   input.SetLineType(engine::InputField::LineType::MultiLineNewline);
   auto& inputText = ui::AddLabel(inputNode, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
@@ -148,13 +198,12 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
                                    engine::HAlign::Left, engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
   input.SetPlaceholder(&placeholder.GetNode());
 
-  auto& buttons = body.CreateChild("Buttons");
-  buttons.Rect() = ui::BottomBar(theme.buttonHeight + 2 * theme.padding);
-  auto& row = buttons.AddComponent<engine::HorizontalLayoutGroup>();
-  row.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
-  row.SetSpacing(theme.spacing);
+  auto& buttons = ui::AddRow(body, "Buttons", theme);
   auto& cancel = ui::AddButton(buttons, "CancelBtn", "Отмена", theme, false);
   auto& send = ui::AddButton(buttons, "SendBtn", "Отправить", theme);
+  // The two share the row.
+  ui::SetLayoutSize(cancel.GetNode(), 0, theme.buttonHeight, 1);
+  ui::SetLayoutSize(send.GetNode(), 0, theme.buttonHeight, 1);
   cancel.onClick.Listen(popup.Guard([&popup] { popup.CancelMessage(); }));
 
   popup.Title = &title;

@@ -10,7 +10,7 @@ class Node;
 
 // The comment list's scene content: line templates, the header block, the more button and the
 // write popup. Node names are what UI scripts use:
-//   Comment<id>/Body/{Avatar,Name,Date,Text,ViewAllBtn,OptionsBtn,AnswerBg,AdminBg}
+//   Comment<id>/Body/{Avatar,Head/{Name,Date,OptionsBtn},Text,ViewAllBtn,AnswerBg,AdminBg}
 //   CommentsBlock/{Avatar,Text,WriteBtn}, MoreBtn
 //   AddCommentPopup/Body/{Title,Input,Buttons/{CancelBtn,SendBtn}}
 namespace lumora {
@@ -20,10 +20,9 @@ class UserCommentController;
 
 namespace comments_ui {
 
-constexpr float kLineHeight = 210;
 constexpr float kAnswerIndent = 64;
 
-// A line at the end of container. answer: indented; photo: the photo variant's menu. viewport:
+// A line at the end of container, as high as its text needs. answer: indented; photo: the photo variant's menu. viewport:
 // the scroll view the line lives in (bodies far outside it are not drawn).
 UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme& theme, bool answer, bool photo,
                                         engine::Node* viewport);

@@ -5,6 +5,7 @@
 #include "community/user_comment_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
 #include "ui/scene_parts.h"
@@ -22,12 +23,16 @@ ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commen
     return nullptr;
   }
   auto& header = comments_ui::BuildCommentsHeader(*content, theme);
+  // Room under the last line, so the bottom menu does not cover it.
+  auto& end = content->CreateChild("CommentsEnd");
+  end.AddComponent<engine::LayoutElement>().SetPreferredHeight(theme.bottomMenuHeight);
   auto& page = pageNode.AddComponent<CommentsPageController>(commentType);
   page.HeaderText = header.Find("Text")->GetComponent<engine::Label>();
   page.HeaderAvatar = header.Find("Avatar")->GetComponent<ImageLoader>();
   page.ScrollView = scroll;
   page.scene.container = content;
   page.scene.CommentsBlock = &header;
+  page.scene.end = &end;
   page.scene.rootLine = [&theme, scroll](engine::Node& c) -> UserCommentController& {
     return comments_ui::BuildCommentLine(c, theme, false, false, scroll);
   };

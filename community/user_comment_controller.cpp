@@ -11,6 +11,7 @@
 #include "core/timestamp.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/text_target.h"
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
@@ -104,8 +105,8 @@ void UserCommentController::UpdateCommentComponentData(const CommentRecord& reco
   isMyGallery = myGallery;
   SetData(record.userFio, decoded, FormatCommentDate(record.date), record.photo);
   const bool admin = record.isAdmin == "1";
-  if (AnswerBg) AnswerBg->SetActive(!admin && ParentId != "0");
-  if (AdminBg) AdminBg->SetActive(admin);
+  ShowPart(AnswerBg, !admin && ParentId != "0");
+  ShowPart(AdminBg, admin);
   onClick = std::move(openProfile);
 }
 
@@ -115,12 +116,18 @@ void UserCommentController::SetData(const std::string& fio, const std::string& d
   bool cut = false;
   std::string shown = ShortText(decodedText, &cut);
   if (CommentText && CommentText->GetText() != shown) CommentText->SetText(std::move(shown));
-  if (ViewAllBtn) ViewAllBtn->SetActive(cut);
+  ShowPart(ViewAllBtn, cut);
   fullComment = decodedText;
   if (DateText && !dateText.empty() && DateText->GetText() != dateText) DateText->SetText(dateText);
   // A refill keeps a picture that is already shown rather than fetching it again.
   if (Avatar && !(Avatar->CurUrl() == photo && !Avatar->Shown().Empty()))
     Avatar->LoadImage(photo, false, true, false, false);
+}
+
+void UserCommentController::ShowPart(engine::Node* part, bool show) {
+  if (!part) return;
+  if (show && buildPart && part->Components().empty()) buildPart(*this, *part);
+  part->SetActive(show);
 }
 
 std::vector<std::string> UserCommentController::MenuEntries() const {
@@ -269,7 +276,13 @@ void UserCommentController::Update() {
   engine::Rect view = engine::WorldRect(*Viewport);
   engine::Rect line = engine::WorldRect(GetNode());
   const bool near = line.y + line.h > view.y - view.h && line.y < view.y + 2 * view.h;
-  if (Body->ActiveSelf() != near) Body->SetActive(near);
+  if (Body->ActiveSelf() == near) return;
+  // The line's height comes from its body: a hidden body keeps the height it had, so the lines
+  // below do not move.
+  auto* element = GetNode().GetComponent<engine::LayoutElement>();
+  if (!element) element = &GetNode().AddComponent<engine::LayoutElement>();
+  element->SetPreferredHeight(near ? -1 : line.h);
+  Body->SetActive(near);
 }
 
 }  // namespace lumora

@@ -13,6 +13,9 @@ class TextTarget;
 }  // namespace engine
 
 namespace lumora {
+namespace ui {
+struct Theme;
+}  // namespace ui
 
 class ImageLoader;
 struct SubMenuButtonProps;
@@ -62,6 +65,10 @@ class UserCommentController : public BaseRequest {
   engine::Node* Body = nullptr;
   // Lines far outside this node's rect (the scroll view) stop drawing their body.
   engine::Node* Viewport = nullptr;
+  // Fills a part that starts hidden (ViewAllBtn, AnswerBg, AdminBg) the first time it is shown:
+  // most lines never show them.
+  void (*buildPart)(UserCommentController& line, engine::Node& part) = nullptr;
+  const ui::Theme* theme = nullptr;  // the look buildPart gives
 
   // Fills the line from a record of the reply (see the class comment of CommentHelperService).
   void UpdateCommentComponentData(const CommentRecord& record, const std::string& objectId,
@@ -91,6 +98,7 @@ class UserCommentController : public BaseRequest {
   static std::string ShortText(const std::string& text, bool* cut = nullptr);
 
  protected:
+  void ShowPart(engine::Node* part, bool show);
   void OnEnable() override;
   void Update() override;
   void Respond(const ServerRespond& respond);

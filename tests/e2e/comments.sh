@@ -22,7 +22,7 @@ wait_text $C/InfoTitle \"Смартфон нового поколения\" 30
 tap $C/Actions/ShareRow/CommentsBtn
 wait_visible $C/Comment16 30
 check_text $C/CommentsBlock/Text \"<b>Иван П.</b>, Ваш комментарий будет виден всем.\"
-check_text $C/Comment16/Body/Name \"Сергей Кузнецов\"
+check_text $C/Comment16/Body/Head/Name \"Сергей Кузнецов\"
 sleep 1
 screenshot list.png
 tap $C/CommentsBlock/WriteBtn
@@ -36,7 +36,7 @@ screenshot write.png
 tap $W/Buttons/SendBtn
 wait_gone UI/Popups/AddCommentPopup 30
 wait_text $C/Comment26/Body/Text \"Первый комментарий 🙂 с эмодзи\" 30
-tap $C/Comment26/Body/OptionsBtn
+tap $C/Comment26/Body/Head/OptionsBtn
 wait_visible $MENU/Ответить
 screenshot menu.png
 tap $MENU/Ответить
@@ -47,7 +47,7 @@ tap $W/Buttons/SendBtn
 wait_gone UI/Popups/AddCommentPopup 30
 wait_text $C/Comment27/Body/Text \"Это ответ\" 30
 screenshot answered.png
-tap $C/Comment27/Body/OptionsBtn
+tap $C/Comment27/Body/Head/OptionsBtn
 wait_visible $MENU/Редактировать
 tap $MENU/Редактировать
 wait_text $W/Title \"Редактирование сообщения\"
@@ -56,7 +56,7 @@ type $W/Input \", исправленный\"
 tap $W/Buttons/SendBtn
 wait_gone UI/Popups/AddCommentPopup 30
 wait_text $C/Comment27/Body/Text \"Это ответ, исправленный\" 30
-tap $C/Comment26/Body/OptionsBtn
+tap $C/Comment26/Body/Head/OptionsBtn
 wait_visible $MENU/Удалить
 tap $MENU/Удалить
 wait_text $INFO/Title \"Удаление комментария\"
