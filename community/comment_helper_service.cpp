@@ -289,9 +289,9 @@ void CommentHelperService::UpdateComments(const Json& reply, const std::string& 
         continue;
       }
       // The line stands further down: it goes right before the cursor's line.
-      const int index = (*cursor)->line->GetNode().SiblingIndex();
+      const int sibling = (*cursor)->line->GetNode().SiblingIndex();
       real.splice(cursor, real, at->second);
-      plan->line->GetNode().SetSiblingIndex(index);
+      plan->line->GetNode().SetSiblingIndex(sibling);
     }
   }
 
