@@ -12,13 +12,13 @@
 #include "account/recovery.h"
 #include "account/registration_sub_page.h"
 #include "account/sign_in_steps.h"
-#include "ui/scene_parts.h"
 #include "core/app_data.h"
 #include "core/server.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/widgets.h"
 #include "ui/pickers.h"
+#include "ui/scene_parts.h"
 #include "ui/scroll_snap.h"
 #include "ui/ui_controller.h"
 
@@ -66,11 +66,12 @@ struct Builder {
     entry.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
     ui::SetLayoutSize(entry, -1, theme.buttonHeight, 1);
     auto& field = node.AddComponent<InputField>();
-    auto& text = ui::AddLabel(entry, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
-                              engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-    auto& hint = ui::AddLabel(entry, "Placeholder", placeholder, theme.bodySize, theme.textMuted,
-                              engine::HAlign::Left, engine::VAlign::Middle,
-                              RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+    auto& text =
+        ui::AddLabel(entry, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
+                     engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+    auto& hint =
+        ui::AddLabel(entry, "Placeholder", placeholder, theme.bodySize, theme.textMuted, engine::HAlign::Left,
+                     engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
     text.SetWrap(false);
     hint.SetWrap(false);
     field.SetTextComponent(&text);
@@ -87,7 +88,8 @@ struct Builder {
     return b;
   }
 
-  engine::Button& Btn(Node& parent, const std::string& name, const std::string& caption, bool primary = true) {
+  engine::Button& Btn(Node& parent, const std::string& name, const std::string& caption,
+                      bool primary = true) {
     return ui::AddButton(parent, name, caption, theme, primary);
   }
 
@@ -145,8 +147,8 @@ struct Builder {
     flag.SetPreserveAspect(true);
     flag.SetRaycastTarget(false);
     controller.flags.push_back(&flag);
-    auto& code = ui::AddText(node, "Code", "", ui::BodyStyle(theme).NoWrap().Align(engine::HAlign::Left,
-                                                                                   engine::VAlign::Middle));
+    auto& code = ui::AddText(
+        node, "Code", "", ui::BodyStyle(theme).NoWrap().Align(engine::HAlign::Left, engine::VAlign::Middle));
     ui::SetLayoutSize(code.GetNode(), -1, -1, 1);
     controller.CodeFieldTexts.push_back(&code);
     auto* c = &controller;
@@ -157,13 +159,16 @@ struct Builder {
 
 // Pictures of the app's resources ("Flags/ru" is assets/flags/ru.png), one texture each.
 void InstallResourcePictures(engine::Renderer& renderer, const std::string& assetsDir) {
-  LoginController::ShowResourcePicture = [&renderer, assetsDir](engine::Image& image, const std::string& resource) {
+  LoginController::ShowResourcePicture = [&renderer, assetsDir](engine::Image& image,
+                                                                const std::string& resource) {
     static std::map<std::string, engine::TextureResult> cache;
     auto slash = resource.find('/');
-    std::string folder = resource.substr(0, slash), name = slash == std::string::npos ? "" : resource.substr(slash + 1);
+    std::string folder = resource.substr(0, slash),
+                name = slash == std::string::npos ? "" : resource.substr(slash + 1);
     // The name comes from the back end: it may pick a picture, never a path.
     bool plain = folder == "Flags" && !name.empty() && name.size() <= 16;
-    for (char ch : name) plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-');
+    for (char ch : name)
+      plain = plain && (std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-');
     if (!plain) {
       engine::Logf("[LOG][CODE] no picture for \"{}\"", resource);
       image.ClearTexture();
@@ -310,7 +315,8 @@ void BuildAccountModule(SceneParts& parts) {
   controller.EmailFieldText = &mail;
   auto* wp = &withPassword;
   // A refused password is typed again from scratch.
-  withPassword.SceneEventsGroup.ServerAnsweredWithError.Listen(withPassword.Guard([&pass] { pass.SetText(""); }));
+  withPassword.SceneEventsGroup.ServerAnsweredWithError.Listen(
+      withPassword.Guard([&pass] { pass.SetText(""); }));
   b.Btn(password, "LoginBtn", "Войти").onClick.Listen(withPassword.Guard([wp] { wp->Login(); }));
   b.Btn(password, "ForgotBtn", "Забыли пароль?", false).onClick.Listen(login.Guard(show(kRecovery)));
   addBack(password, back(kPhone));
@@ -345,7 +351,9 @@ void BuildAccountModule(SceneParts& parts) {
     if (showCaption) showCaption->SetText(reveal ? "Скрыть" : "Показать");
   }));
   regPass.onValueChanged.Listen(registration.Guard([rg](const std::string&) { rg->UpdateUnhitenText(); }));
-  b.Btn(reg, "RegisterBtn", "Зарегистрироваться").onClick.Listen(registration.Guard([rg] { rg->TryRegister(); }));
+  b.Btn(reg, "RegisterBtn", "Зарегистрироваться").onClick.Listen(registration.Guard([rg] {
+    rg->TryRegister();
+  }));
   addBack(reg, back(kPhone));
   registerStep.OnHide.Listen(registration.Guard([rg, showCaption] {
     rg->ShowPassword(false);  // the password is never left on screen in the clear
@@ -359,7 +367,9 @@ void BuildAccountModule(SceneParts& parts) {
   auto& code = b.Field(smsNode, "Code", "Код из смс", CT::IntegerNumber);
   controller.Sms = &code;
   sms.SmsCode = &code;
-  b.Btn(smsNode, "ConfirmBtn", "Подтвердить").onClick.Listen(loginRequest.Guard([lr] { lr->TryConfirmSms(); }));
+  b.Btn(smsNode, "ConfirmBtn", "Подтвердить").onClick.Listen(loginRequest.Guard([lr] {
+    lr->TryConfirmSms();
+  }));
   addBack(smsNode, back(kPhone));
 
   // ---- personal data
@@ -373,7 +383,9 @@ void BuildAccountModule(SceneParts& parts) {
   auto& instagram = b.Field(data, "Instagram", "Instagram", CT::Standard);
   dataStep.InstagramName = &instagram;
   auto* ds = &dataStep;
-  b.SideButton(instagram, "PasteBtn", "Вставить").onClick.Listen(dataStep.Guard([ds] { ds->PastInstagram(); }));
+  b.SideButton(instagram, "PasteBtn", "Вставить").onClick.Listen(dataStep.Guard([ds] {
+    ds->PastInstagram();
+  }));
   // The pickers slide up over the page, whatever the step's scroll.
   auto& dDay = DatePicker(page, "Day", DayPickerData(), theme);
   auto& dMonth = DatePicker(page, "Month", MonthPickerData(), theme);
@@ -439,7 +451,9 @@ void BuildAccountModule(SceneParts& parts) {
   recCode.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
   recPass.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
   next.onClick.Listen(recovery.Guard([rs] { rs->LoginWithCode(); }));
-  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", false).onClick.Listen(recovery.Guard([rs] { rs->Init(); }));
+  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", false).onClick.Listen(recovery.Guard([rs] {
+    rs->Init();
+  }));
   addBack(rec, back(kPhone));
   recStep.OnShow.Listen(recovery.Guard([rs, &recCode, &recPass] {
     recCode.SetText("");

@@ -78,7 +78,8 @@ void LoginController::SetByIndex(int i) {
 }
 
 void LoginController::CheckPhone() {
-  if (NumberFieldText && RegisterPhoneNumber) RegisterPhoneNumber->SetTextWithoutNotify(NumberFieldText->GetText());
+  if (NumberFieldText && RegisterPhoneNumber)
+    RegisterPhoneNumber->SetTextWithoutNotify(NumberFieldText->GetText());
 }
 
 void LoginController::ShowPicker() {

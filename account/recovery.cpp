@@ -70,7 +70,9 @@ void RecoverySmsRequest::RequestCode() {
   MakeRequest();
 }
 
-bool RecoverySmsRequest::BothFilled() const { return !FieldText(pass).empty() && !FieldText(SmsCode).empty(); }
+bool RecoverySmsRequest::BothFilled() const {
+  return !FieldText(pass).empty() && !FieldText(SmsCode).empty();
+}
 
 void RecoverySmsRequest::CheckInputData() {
   if (NextButton) NextButton->SetInteractable(BothFilled());

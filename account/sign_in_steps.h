@@ -65,7 +65,7 @@ class RegisterPhoneMailRequest : public BaseRequest {
   engine::InputField* RegisterPhoneNumber = nullptr;
   engine::TextTarget* RegisterPassword1 = nullptr;
   engine::TextTarget* RegisterPasswordUnhiden = nullptr;  // the password in plain text
-  engine::Node* unhidenView = nullptr;  // the node of that view (shown by ShowPassword)
+  engine::Node* unhidenView = nullptr;                    // the node of that view (shown by ShowPassword)
   CountriesCodes* CountriesCodesHolder = nullptr;
   engine::Event<> OnRegistered;
   std::string phone;

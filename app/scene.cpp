@@ -11,6 +11,7 @@
 #include "core/app_data.h"
 #include "core/init_connection_request.h"
 #include "core/premium_controller.h"
+#include "core/scene_links.h"
 #include "core/server.h"
 #include "core/silent_login.h"
 #include "core/silent_logout.h"
@@ -20,9 +21,6 @@
 #include "engine/render/sounds.h"
 #include "engine/render/window.h"
 #include "engine/ui/event_system.h"
-#include "core/scene_links.h"
-#include "ui/scene_parts.h"
-#include "ui/small_widgets.h"
 #include "engine/ui/widgets.h"
 #include "services/localization_collection.h"
 #include "services/localization_model.h"
@@ -31,6 +29,8 @@
 #include "ui/menus.h"
 #include "ui/page_base.h"
 #include "ui/popup_base.h"
+#include "ui/scene_parts.h"
+#include "ui/small_widgets.h"
 #include "ui/theme.h"
 #include "ui/ui_controller.h"
 #include "ui/ui_shell.h"
@@ -88,7 +88,6 @@ constexpr PopupTitle kPopups[] = {
 
 }  // namespace
 
-
 // The subsystems' modules in the order the build lists them.
 #define LUMORA_MODULE(Name) void Build##Name##Module(SceneParts& parts);
 #include "scene_modules.inc"
@@ -118,8 +117,8 @@ void ProvideShellLinks(AppContext& ctx, SceneLinks& links, UIController& hub) {
   links.Keep(links.share.Provide(hub.Guard([events](const std::string& text) {
     // The desktop has no share sheet: the text goes to the clipboard and the user is told so.
     if (events->setClipboard) events->setClipboard(text);
-    InfoPopup::Show(InfoPopupData("Поделиться", "Ссылка скопирована в буфер обмена", 0, "OK", "", "", {}, {}, false,
-                                  true));
+    InfoPopup::Show(InfoPopupData("Поделиться", "Ссылка скопирована в буфер обмена", 0, "OK", "", "", {}, {},
+                                  false, true));
   })));
   const bool windowed = ctx.window && !ctx.window->Headless();
   links.Keep(links.openUrl.Provide([windowed](const std::string& url) {
@@ -188,15 +187,17 @@ void BuildScene(AppContext& ctx) {
   // The shell and the texts outlive restarts: core reaches the UI through them.
   static UiShell shell;
   static std::shared_ptr<LocalizationConfigSO> texts;
-  if (!texts) texts = std::make_shared<LocalizationConfigSO>(LoadLocalizationCollectionFromAssets(ctx.assetsDir));
+  if (!texts)
+    texts = std::make_shared<LocalizationConfigSO>(LoadLocalizationCollectionFromAssets(ctx.assetsDir));
   static ui::Theme theme;
 
   auto& root = ctx.scene.Root();
   auto& services = root.CreateChild("Services");
   auto& links = services.AddComponent<SceneLinks>();
   services.AddComponent<LocalizationModel>(texts);
-  services.AddComponent<Server>(ctx.http, Server::Urls{ctx.config.mainUrl, ctx.config.backupUrl,
-                                                       ctx.config.debugMainUrl, ctx.config.backupDebugMainUrl});
+  services.AddComponent<Server>(
+      ctx.http, Server::Urls{ctx.config.mainUrl, ctx.config.backupUrl, ctx.config.debugMainUrl,
+                             ctx.config.backupDebugMainUrl});
   auto& bindings = services.AddComponent<SceneBindings>();
 
   // Menus open pages through the hub of this scene, found when tapped.
@@ -232,7 +233,8 @@ void BuildScene(AppContext& ctx) {
   ProvideShellLinks(ctx, links, hub);
 
   std::map<PopupType, PopupBase*> simplePopups;
-  for (const auto& p : kPopups) simplePopups[p.type] = &BuildSimplePopup(*parts.popups, p.type, p.title, p.text, theme);
+  for (const auto& p : kPopups)
+    simplePopups[p.type] = &BuildSimplePopup(*parts.popups, p.type, p.title, p.text, theme);
 
   auto& startUp = root.CreateChild("StartUp");
   auto& app = startUp.AddComponent<AppController>();

@@ -26,8 +26,8 @@ class DevServer {
       FILE* f = fopen(out_.c_str(), "w");
       dup2(fileno(f), 1);
       dup2(fileno(f), 2);
-      execl(LUMORA_DEVSERVER_PATH, "lumora-devserver", "--port", "0", "--data-dir", dataDir_.c_str(), "--quiet",
-            nullptr);
+      execl(LUMORA_DEVSERVER_PATH, "lumora-devserver", "--port", "0", "--data-dir", dataDir_.c_str(),
+            "--quiet", nullptr);
       _exit(127);
     }
     for (int i = 0; i < 200 && url_.empty(); ++i) {

@@ -46,8 +46,9 @@ double ColdStartMs(const std::string& base, const std::filesystem::path& dir, in
   const auto data = dir / ("client" + std::to_string(run));
   const auto script = dir / "start.txt";
   const std::string log = (dir / ("client" + std::to_string(run) + ".log")).string();
-  std::vector<std::string> args = {LUMORA_APP_PATH, "--headless", "--main-url", base, "--backup-url", base,
-                                   "--data-dir", data.string(), "--script", script.string(), "--log", log};
+  std::vector<std::string> args = {
+      LUMORA_APP_PATH, "--headless",    "--main-url", base, "--backup-url", base, "--data-dir", data.string(),
+      "--script",      script.string(), "--log",      log};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -80,7 +81,8 @@ int main() {
   for (int i = 0; i < 7; ++i) {
     const double ms = ColdStartMs(dev.Url(), dir, i);
     if (ms < 0) {
-      std::fprintf(stderr, "cold start run %d failed; see %s\n", i, (dir / ("client" + std::to_string(i) + ".log")).c_str());
+      std::fprintf(stderr, "cold start run %d failed; see %s\n", i,
+                   (dir / ("client" + std::to_string(i) + ".log")).c_str());
       return 1;
     }
     starts.push_back(ms);

@@ -30,9 +30,14 @@ Json Comments(int count, bool withNewAnswer) {
   for (int t = 9; t >= 0; --t) {
     const int root = t * perThread + 1;
     auto add = [&](int id, int parent) {
-      list.push_back(Json{{"id", std::to_string(id)}, {"parent_id", std::to_string(parent)}, {"user_id", "5"},
-                          {"is_admin", "0"}, {"user_fio", "Анна Смирнова"}, {"photo", ""},
-                          {"comment", "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82%21"}, {"date", "1700000000"}});
+      list.push_back(Json{{"id", std::to_string(id)},
+                          {"parent_id", std::to_string(parent)},
+                          {"user_id", "5"},
+                          {"is_admin", "0"},
+                          {"user_fio", "Анна Смирнова"},
+                          {"photo", ""},
+                          {"comment", "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82%21"},
+                          {"date", "1700000000"}});
     };
     add(root, 0);
     for (int a = 1; a < perThread; ++a) add(root + a, root);
@@ -66,8 +71,8 @@ void BM_CommentMerge(benchmark::State& state) {
     parts.moreButton = [&theme](engine::Node& c) -> engine::Button& {
       return lumora::comments_ui::BuildMoreButton(c, theme);
     };
-    lumora::CommentHelperService builder(std::make_shared<lumora::CommentLists>(), true, 10, 0, 0, parts, "play",
-                                         nullptr, nullptr);
+    lumora::CommentHelperService builder(std::make_shared<lumora::CommentLists>(), true, 10, 0, 0, parts,
+                                         "play", nullptr, nullptr);
     state.ResumeTiming();
 
     auto t0 = std::chrono::steady_clock::now();
@@ -77,7 +82,8 @@ void BM_CommentMerge(benchmark::State& state) {
     auto t2 = std::chrono::steady_clock::now();
 
     state.PauseTiming();
-    if (builder.Lists()->addedItems.size() != static_cast<size_t>(count + 1)) state.SkipWithError("lines missing");
+    if (builder.Lists()->addedItems.size() != static_cast<size_t>(count + 1))
+      state.SkipWithError("lines missing");
     firstMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
     refreshMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
     ++runs;

@@ -3,13 +3,12 @@
 // the same bytes. home_scroll_frame_pct: one frame (update, layout, render) while the list
 // scrolls, as a share of a 60 fps frame. Pictures are not fetched (no transport).
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-
-#include <fmt/format.h>
 
 #include "core/protocol/json.h"
 #include "core/storage.h"
@@ -44,7 +43,8 @@ std::string BigReply() {
   r["banners"] = Json::array();
   Json cats = Json::array();
   for (int c = 0; c < 30; ++c)
-    cats.push_back(Json{{"id", std::to_string(c + 1)}, {"title", "Категория " + std::to_string(c + 1)},
+    cats.push_back(Json{{"id", std::to_string(c + 1)},
+                        {"title", "Категория " + std::to_string(c + 1)},
                         {"highlight", c % 5 == 0 ? "1" : "0"}});
   r["play_categories"] = cats;
   Json plays = Json::array();
@@ -105,7 +105,8 @@ struct HomeRig {
       r.EndFrame();
     });
     data = &scene->Root().CreateChild("Services").AddComponent<lumora::PlaysData>();
-    page = &lumora::ui::BuildTitledPage(scene->Root(), lumora::PageBase::ScreenType::MeinMenu, "Розыгрыши", theme);
+    page = &lumora::ui::BuildTitledPage(scene->Root(), lumora::PageBase::ScreenType::MeinMenu, "Розыгрыши",
+                                        theme);
     page->GetNode().SetActive(true);
     parts = lumora::BuildHomePage(page->GetNode(), data->allPlays, data->myPlays, data->categories, theme);
     Frame();
@@ -203,7 +204,8 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   if (reporter.parseNs > 0 && reporter.processNs > 0)
     std::printf("home_reply_ratio %.2f <=3\n", reporter.processNs / reporter.parseNs);
-  if (reporter.frameNs > 0) std::printf("home_scroll_frame_pct %.2f <=10\n", 100.0 * reporter.frameNs / 16.7e6);
+  if (reporter.frameNs > 0)
+    std::printf("home_scroll_frame_pct %.2f <=10\n", 100.0 * reporter.frameNs / 16.7e6);
   benchmark::Shutdown();
   return 0;
 }

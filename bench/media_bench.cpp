@@ -33,7 +33,9 @@ class TableHttp : public engine::HttpClient {
     pending_.push_back({++next_, std::move(r.url), std::move(done)});
     return next_;
   }
-  void Cancel(engine::HttpRequestId id) override { std::erase_if(pending_, [id](auto& p) { return p.id == id; }); }
+  void Cancel(engine::HttpRequestId id) override {
+    std::erase_if(pending_, [id](auto& p) { return p.id == id; });
+  }
   void Pump() override {
     auto now = std::move(pending_);
     pending_.clear();
@@ -67,7 +69,8 @@ std::string Png(int i) {
   auto* px = static_cast<uint32_t*>(s->pixels);
   for (int y = 0; y < 512; ++y)
     for (int x = 0; x < 512; ++x)
-      px[y * (s->pitch / 4) + x] = SDL_MapRGBA(s->format, uint8_t(x + i * 7), uint8_t(y + i * 13), uint8_t(i), 255);
+      px[y * (s->pitch / 4) + x] =
+          SDL_MapRGBA(s->format, uint8_t(x + i * 7), uint8_t(y + i * 13), uint8_t(i), 255);
   std::vector<char> buf(512 * 512 * 4 + 4096);
   SDL_RWops* rw = SDL_RWFromMem(buf.data(), int(buf.size()));
   IMG_SavePNG_RW(s, rw, 0);
@@ -100,7 +103,8 @@ int main() {
   hub.http = &http;
 
   constexpr int kWarm = 20, kCount = 200, kBatch = 20;
-  for (int i = 0; i < kWarm + kCount; ++i) http.bodies["http://bench/p" + std::to_string(i) + ".png"] = Png(i);
+  for (int i = 0; i < kWarm + kCount; ++i)
+    http.bodies["http://bench/p" + std::to_string(i) + ".png"] = Png(i);
 
   double loadSeconds = 0;
   auto run = [&](int from, int count) {

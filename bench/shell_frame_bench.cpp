@@ -26,7 +26,9 @@ namespace {
 // The shell is measured without a back end: requests never complete.
 class SilentHttp : public engine::HttpClient {
  public:
-  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override { return ++n_; }
+  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override {
+    return ++n_;
+  }
   void Cancel(engine::HttpRequestId) override {}
   void Pump() override {}
   size_t InFlight() const override { return 0; }
@@ -72,8 +74,8 @@ void BM_ShellFrame(benchmark::State& state) {
     renderer.EndFrame();
   });
   lumora::AppConfig config;
-  lumora::AppContext ctx{scene, renderer, events, http, config, clock, window.get(), &fonts, nullptr, assets,
-                         [](int) {}, [] {}};
+  lumora::AppContext ctx{scene,        renderer, events,  http,   config,     clock,
+                         window.get(), &fonts,   nullptr, assets, [](int) {}, [] {}};
   lumora::BuildScene(ctx);
   for (int i = 0; i < 5; ++i) scene.Frame();
   if (lumora::UIController::instance) lumora::UIController::instance->ShowFirstPage(false);
@@ -97,7 +99,8 @@ class Collector : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (auto& r : runs)
-      if (r.benchmark_name().find("BM_ShellFrame") == 0 && !r.error_occurred) frameNs = r.GetAdjustedRealTime() * 1000.0;
+      if (r.benchmark_name().find("BM_ShellFrame") == 0 && !r.error_occurred)
+        frameNs = r.GetAdjustedRealTime() * 1000.0;
     ConsoleReporter::ReportRuns(runs);
   }
   double frameNs = 0;
@@ -109,7 +112,8 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   Collector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  if (reporter.frameNs > 0) std::printf("shell_frame_share_pct %.2f <=10\n", 100.0 * reporter.frameNs / 16.7e6);
+  if (reporter.frameNs > 0)
+    std::printf("shell_frame_share_pct %.2f <=10\n", 100.0 * reporter.frameNs / 16.7e6);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,14 +1,13 @@
 // The winners page with 5,000 winners: building it from the reply and one frame of scrolling
 // (update, layout, render headless), as shares of a 60 fps frame; and where pictures load.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -49,13 +48,14 @@ class CountingHttp : public engine::HttpClient {
 lumora::Json Reply() {
   lumora::Json list = lumora::Json::array();
   for (int k = 0; k < kWinners; ++k)
-    list.push_back(lumora::Json{{"user_fio", fmt::format("Победитель {}", k)},
-                                {"city", "Москва"},
-                                {"play_date", "1709596800"},
-                                {"prize_title", "Путёвка на море"},
-                                {"user_id", std::to_string(k)},
-                                {"photo", fmt::format("http://media/avatar{}.png", k)},
-                                {"links", lumora::Json::array({lumora::Json{{"site", "VK"}, {"url", "https://vk"}}})}});
+    list.push_back(
+        lumora::Json{{"user_fio", fmt::format("Победитель {}", k)},
+                     {"city", "Москва"},
+                     {"play_date", "1709596800"},
+                     {"prize_title", "Путёвка на море"},
+                     {"user_id", std::to_string(k)},
+                     {"photo", fmt::format("http://media/avatar{}.png", k)},
+                     {"links", lumora::Json::array({lumora::Json{{"site", "VK"}, {"url", "https://vk"}}})}});
   return lumora::Json{{"winners", list}};
 }
 
@@ -99,7 +99,8 @@ struct Bench {
       engine::UiDraw::Draw(scene->Root(), renderer);
       renderer.EndFrame();
     });
-    auto& page = lumora::ui::BuildTitledPage(scene->Root(), lumora::PageBase::ScreenType::Winners, "Победители", theme);
+    auto& page = lumora::ui::BuildTitledPage(scene->Root(), lumora::PageBase::ScreenType::Winners,
+                                             "Победители", theme);
     auto parts = lumora::BuildWinnersPage(page.GetNode(), theme);
     page.GetNode().SetActive(true);
     winners = parts.request;

@@ -15,8 +15,8 @@ struct AdsSettings {
     std::string secondRewardedPlacement;
     std::string secondInterstitialPlacement;
   };
-  Platform android{"lumora-local-rewarded", "lumora-local-interstitial", "lumora-local-game", "Rewarded_Android",
-                   "Interstitial_Android"};
+  Platform android{"lumora-local-rewarded", "lumora-local-interstitial", "lumora-local-game",
+                   "Rewarded_Android", "Interstitial_Android"};
   Platform ios{"lumora-local-rewarded", "lumora-local-interstitial", "lumora-local-game", "Rewarded_iOS",
                "Interstitial_iOS"};
   // The second network runs its test adverts.

@@ -1,7 +1,5 @@
 // Earning coins by adverts: the advert network and its controllers, the earn page, the home
 // page's advert cards.
-#include "ui/scene_parts.h"
-
 #include "coins/ad_controller.h"
 #include "coins/ads_settings.h"
 #include "coins/get_ad_for_earn_request.h"
@@ -15,6 +13,7 @@
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
 #include "services/localization_model.h"
+#include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -93,7 +92,8 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   button.onClick.Listen(earn.Guard([&earn] { earn.TryShowAd(); }));
   auto& loader = ui::AddPanel(watch, "Loader", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
   ui::AddLabel(loader, "Text", "Загрузка рекламы…", theme.buttonTextSize, theme.onSecondary);
-  auto& timerBack = ui::AddPanel(watch, "TimerBack", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
+  auto& timerBack =
+      ui::AddPanel(watch, "TimerBack", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
   earn.timerText = &ui::AddLabel(timerBack, "TimerText", "", theme.bodySize, theme.onSecondary);
   timerBack.SetActive(false);
   earn.loader = &loader;
@@ -145,9 +145,9 @@ void BuildCoinsModule(SceneParts& parts) {
   links.Keep(links.isAdReady.Provide([&controller](const std::string& adId, bool isDonate) {
     return controller.IsAdReady(adId, isDonate);
   }));
-  links.Keep(links.showRewardedVideo.Provide(controller.Guard(
-      [&controller](std::function<void(bool)> processed, const std::string& adId, bool isDonate,
-                    std::function<void()> onError) {
+  links.Keep(links.showRewardedVideo.Provide(
+      controller.Guard([&controller](std::function<void(bool)> processed, const std::string& adId,
+                                     bool isDonate, std::function<void()> onError) {
         controller.ShowRewardedVideo(std::move(processed), adId, isDonate, std::move(onError));
       })));
 }

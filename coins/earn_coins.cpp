@@ -1,8 +1,8 @@
 #include "coins/earn_coins.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "coins/ad_controller.h"
 #include "coins/reward_popup.h"
@@ -14,7 +14,9 @@
 
 namespace lumora {
 
-void EarnCoins::OnEnable() { OnServerRespond = [this](const ServerRespond& r) { Respond(r); }; }
+void EarnCoins::OnEnable() {
+  OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
+}
 
 void EarnCoins::Start() {
   if (timerBlock) timerBlock->SetActive(false);
@@ -85,8 +87,8 @@ void EarnCoins::TryShowAd() {
     return;
   }
   SetShows(Shows() + 1);
-  ads->ShowRewardedVideo(Guard([this](bool rewarded) { AdProcessed(rewarded); }), AdController::kYandexAdId, false,
-                         nullptr);
+  ads->ShowRewardedVideo(Guard([this](bool rewarded) { AdProcessed(rewarded); }), AdController::kYandexAdId,
+                         false, nullptr);
 }
 
 void EarnCoins::AdProcessed(bool isRewarded) {

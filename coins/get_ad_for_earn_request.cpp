@@ -1,8 +1,8 @@
 #include "coins/get_ad_for_earn_request.h"
 
-#include <climits>
-
 #include <fmt/format.h>
+
+#include <climits>
 
 #include "coins/ad_controller.h"
 #include "coins/reward_popup.h"
@@ -81,8 +81,8 @@ void GetAdForEarnRequest::RequestAd() {
   adRequested = true;
   timeAdRequest = Time() + kAdRequestGrace;
   if (AdController* ads = AdController::Instance()) {
-    ads->ShowRewardedVideo(Guard([this](bool rewarded) { AdProcessed(rewarded); }), AdController::kYandexAdId, false,
-                           nullptr);
+    ads->ShowRewardedVideo(Guard([this](bool rewarded) { AdProcessed(rewarded); }), AdController::kYandexAdId,
+                           false, nullptr);
   } else {
     engine::Log("[LOG][AD] no advert controller");
     AdProcessed(false);

@@ -21,7 +21,7 @@ class GetAdForEarnRequest : public BaseRequest {
   static constexpr double kAdRequestGrace = 5;  // seconds before the watchdog re-checks
   static constexpr int kWaitForAdsTries = 5;
 
-  std::string show_ads;            // the advert id from the back end
+  std::string show_ads;             // the advert id from the back end
   int32_t allowRegisterAfter = -1;  // seconds until the next advert; -1: none pending
   double showTimerTime = -1;        // app time the busy indicator was last shown
   double timeAdRequest = -1;

@@ -17,8 +17,8 @@ void HomePageAd::Init(const std::string& desc, const std::string& media, const s
 }
 
 void HomePageAd::OnClick() {
-  MediaPopup::Show(MediaPopupData({AdInfo.media}, {AdInfo.description}, 0, nullptr, 0, AdInfo.link, "link", nullptr,
-                                  false));
+  MediaPopup::Show(MediaPopupData({AdInfo.media}, {AdInfo.description}, 0, nullptr, 0, AdInfo.link, "link",
+                                  nullptr, false));
 }
 
 }  // namespace lumora

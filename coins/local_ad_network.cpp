@@ -1,9 +1,9 @@
 #include "coins/local_ad_network.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -133,7 +133,8 @@ void LocalAdNetwork::LoadRewardedAd(const std::string& adUnitId, LoadListener li
     if (onLoaded) onLoaded(a);
   };
   ad->onLoadFailed = listener.onFailedToLoad;
-  if (ad->state == Ad::State::Failed && listener.onFailedToLoad) listener.onFailedToLoad("no advert video configured");
+  if (ad->state == Ad::State::Failed && listener.onFailedToLoad)
+    listener.onFailedToLoad("no advert video configured");
 }
 
 void LocalAdNetwork::Initialize(const std::string& gameId, bool testMode, InitDone onComplete,
@@ -165,7 +166,8 @@ void LocalAdNetwork::Load(const std::string& placement, std::function<void(const
 }
 
 void LocalAdNetwork::Show(const std::string& placement,
-                          std::function<void(const std::string&, ShowCompletion)> onComplete, Failed onFailed) {
+                          std::function<void(const std::string&, ShowCompletion)> onComplete,
+                          Failed onFailed) {
   auto it = std::find_if(ads_.begin(), ads_.end(), [&](const std::shared_ptr<Ad>& a) {
     return a->second && a->unit == placement && a->state == Ad::State::Ready && !a->destroyed;
   });

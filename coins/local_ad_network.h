@@ -46,7 +46,8 @@ class LocalAdNetwork : public engine::Component, public FirstAdNetwork, public S
   bool IsInitialized() const override { return initialized_; }
   void Load(const std::string& placement, std::function<void(const std::string& placement)> onLoaded,
             Failed onFailed) override;
-  void Show(const std::string& placement, std::function<void(const std::string& placement, ShowCompletion)> onComplete,
+  void Show(const std::string& placement,
+            std::function<void(const std::string& placement, ShowCompletion)> onComplete,
             Failed onFailed) override;
 
   // The close button.

@@ -27,7 +27,8 @@ void SecondNetworkAdController::ShowInterstitial(std::function<void(bool)> onCom
   LoadAndShow(settings_.Current().secondInterstitialPlacement, std::move(onCompleted));
 }
 
-void SecondNetworkAdController::LoadAndShow(const std::string& placement, std::function<void(bool)> onCompleted) {
+void SecondNetworkAdController::LoadAndShow(const std::string& placement,
+                                            std::function<void(bool)> onCompleted) {
   if (!network_) {
     engine::Log("[LOG][AD] no second advert network");
     return;
@@ -46,12 +47,10 @@ void SecondNetworkAdController::LoadAndShow(const std::string& placement, std::f
     engine::Logf("[LOG][AD] Ad Unit {} shown to its end", unit);
     if (onCompleted) onCompleted(true);
   });
-  network_->Load(
-      placement,
-      Guard([this, completed, showFailed](const std::string& unit) {
-        if (network_) network_->Show(unit, completed, showFailed);
-      }),
-      loadFailed);
+  network_->Load(placement, Guard([this, completed, showFailed](const std::string& unit) {
+                   if (network_) network_->Show(unit, completed, showFailed);
+                 }),
+                 loadFailed);
 }
 
 }  // namespace lumora

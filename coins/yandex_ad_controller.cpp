@@ -107,7 +107,8 @@ void YandexAdController::ShowAd(std::function<void(bool)> AdProcessed, std::func
 }
 
 void YandexAdController::HandleRewarded(const AdReward& reward) {
-  Say(fmt::format("[YA AD] HandleRewarded event received: amout = {}, type = {}", reward.amount, reward.type));
+  Say(fmt::format("[YA AD] HandleRewarded event received: amout = {}, type = {}", reward.amount,
+                  reward.type));
   auto done = std::move(adProcessed);
   adProcessed = nullptr;
   onError = nullptr;

@@ -84,7 +84,9 @@ void AddCommentPopupController::CancelMessage() {
   Hide();
 }
 
-std::string AddCommentPopupController::Text() const { return CommentMessage ? CommentMessage->GetText() : std::string(); }
+std::string AddCommentPopupController::Text() const {
+  return CommentMessage ? CommentMessage->GetText() : std::string();
+}
 
 void AddCommentPopupController::Send() {
   const std::string text = Text();

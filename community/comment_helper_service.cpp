@@ -21,8 +21,9 @@ void DestroyNode(engine::Node& node) {
 
 }  // namespace
 
-CommentHelperService::CommentHelperService(std::shared_ptr<CommentLists> lists, bool isFirstLoading_, int limit_,
-                                           int rootCount_, int32_t topestId_, Scene scene, std::string commentType,
+CommentHelperService::CommentHelperService(std::shared_ptr<CommentLists> lists, bool isFirstLoading_,
+                                           int limit_, int rootCount_, int32_t topestId_, Scene scene,
+                                           std::string commentType,
                                            std::function<void(const std::string&)> openProfile,
                                            std::function<void()> fetch)
     : lists_(lists ? std::move(lists) : std::make_shared<CommentLists>()),

@@ -57,7 +57,8 @@ class CommentHelperService {
 
   CommentHelperService(std::shared_ptr<CommentLists> lists, bool isFirstLoading, int limit, int rootCount,
                        int32_t topestId, Scene scene, std::string commentType,
-                       std::function<void(const std::string& userId)> openProfile, std::function<void()> fetch);
+                       std::function<void(const std::string& userId)> openProfile,
+                       std::function<void()> fetch);
   ~CommentHelperService();
   CommentHelperService(const CommentHelperService&) = delete;
   CommentHelperService& operator=(const CommentHelperService&) = delete;

@@ -79,8 +79,8 @@ engine::VerticalLayoutGroup& AddColumnGroup(engine::Node& node, engine::Padding 
 
 }  // namespace
 
-UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme& theme, bool answer, bool photo,
-                                        engine::Node* viewport) {
+UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme& theme, bool answer,
+                                        bool photo, engine::Node* viewport) {
   auto& line = container.CreateChild(answer ? "Answer" : "Comment");
   line.Rect() = TopLeft();
   // Built hidden and shown once at the end: every part enables in one pass, and the parts that
@@ -105,7 +105,8 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
 
   // Name, date and the actions button share the first row; the name takes what is left.
   auto& head = ui::AddRow(body, "Head", theme, 8);
-  auto& name = ui::AddText(head, "Name", "", ui::BodyStyle(theme).Bold().Align(engine::HAlign::Left, engine::VAlign::Middle));
+  auto& name = ui::AddText(head, "Name", "",
+                           ui::BodyStyle(theme).Bold().Align(engine::HAlign::Left, engine::VAlign::Middle));
   name.SetFontSize(theme.bodySize - 2);
   name.SetMaxLines(1);
   name.SetRichText(false);
@@ -113,8 +114,8 @@ UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme
   ui::SetLayoutSize(name.GetNode(), 0, -1, 1);
   auto& nameBtn = name.GetNode().AddComponent<engine::Button>();
   nameBtn.onClick.Listen(c.Guard([&c] { c.OnOpenProfile(); }));
-  auto& date = ui::AddText(head, "Date", "",
-                           ui::CaptionStyle(theme).NoWrap().Align(engine::HAlign::Left, engine::VAlign::Middle));
+  auto& date = ui::AddText(
+      head, "Date", "", ui::CaptionStyle(theme).NoWrap().Align(engine::HAlign::Left, engine::VAlign::Middle));
   date.SetFontSize(theme.captionSize - 2);
   date.SetMaxLines(1);
   // The caption is drawn by the button's own node: one node less in every line.
@@ -153,7 +154,8 @@ engine::Node& BuildCommentsHeader(engine::Node& container, const ui::Theme& them
   AddColumnGroup(header, {kTextLeft, kInset, kInset, kInset}, 12);
   header.AddComponent<engine::LayoutElement>().SetMinHeight(kAvatar + 2 * kInset);
   AddAvatar(header);
-  auto& text = ui::AddText(header, "Text", "", ui::BodyStyle(theme).Align(engine::HAlign::Left, engine::VAlign::Middle));
+  auto& text = ui::AddText(header, "Text", "",
+                           ui::BodyStyle(theme).Align(engine::HAlign::Left, engine::VAlign::Middle));
   text.SetFontSize(theme.captionSize + 2);
   text.SetRichText(true);
   // Beside the avatar even when the note is one line.
@@ -184,18 +186,21 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
   title.SetFontSize(theme.titleSize - 4);
 
   // A fixed box: a long text scrolls out of it rather than growing the popup off the screen.
-  auto& inputNode = ui::AddPanel(body, "Input", engine::RectTransform::Fill(), theme.background, theme.cornerRadius / 2);
+  auto& inputNode =
+      ui::AddPanel(body, "Input", engine::RectTransform::Fill(), theme.background, theme.cornerRadius / 2);
   ui::SetLayoutSize(inputNode, -1, 380);
   auto& input = inputNode.AddComponent<engine::InputField>();
   input.SetLineType(engine::InputField::LineType::MultiLineNewline);
-  auto& inputText = ui::AddLabel(inputNode, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
-                                 engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
+  auto& inputText =
+      ui::AddLabel(inputNode, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
+                   engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
   inputText.SetWrap(true);
   inputText.SetRichText(false);
   inputText.SetTruncateVertically(true);
   input.SetTextComponent(&inputText);
-  auto& placeholder = ui::AddLabel(inputNode, "Placeholder", "Ваш комментарий", theme.captionSize + 2, theme.textMuted,
-                                   engine::HAlign::Left, engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
+  auto& placeholder =
+      ui::AddLabel(inputNode, "Placeholder", "Ваш комментарий", theme.captionSize + 2, theme.textMuted,
+                   engine::HAlign::Left, engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
   input.SetPlaceholder(&placeholder.GetNode());
 
   auto& buttons = ui::AddRow(body, "Buttons", theme);

@@ -22,10 +22,10 @@ namespace comments_ui {
 
 constexpr float kAnswerIndent = 64;
 
-// A line at the end of container, as high as its text needs. answer: indented; photo: the photo variant's menu. viewport:
-// the scroll view the line lives in (bodies far outside it are not drawn).
-UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme& theme, bool answer, bool photo,
-                                        engine::Node* viewport);
+// A line at the end of container, as high as its text needs. answer: indented; photo: the photo variant's
+// menu. viewport: the scroll view the line lives in (bodies far outside it are not drawn).
+UserCommentController& BuildCommentLine(engine::Node& container, const ui::Theme& theme, bool answer,
+                                        bool photo, engine::Node* viewport);
 // The header row ("CommentsBlock") with the viewer's avatar, the note and the write button.
 engine::Node& BuildCommentsHeader(engine::Node& container, const ui::Theme& theme);
 engine::Button& BuildMoreButton(engine::Node& container, const ui::Theme& theme);

@@ -71,8 +71,10 @@ void CommentsPageController::OnOpenProfile(const std::string& userId) { OnOpenPr
 void CommentsPageController::ShowObject(const std::string& id) {
   objectId = id;
   answerCommentId_.clear();
-  if (builder_) builder_->Reset();
-  else lists_->addedCommentsIds.clear();
+  if (builder_)
+    builder_->Reset();
+  else
+    lists_->addedCommentsIds.clear();
   if (IsActiveAndEnabled()) {
     RefreshHeader();
     Fetch();

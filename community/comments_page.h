@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "core/object_comments.h"
 #include "community/comment_helper_service.h"
 #include "core/base_request.h"
+#include "core/object_comments.h"
 #include "engine/core/event.h"
 
 namespace engine {

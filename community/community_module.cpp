@@ -15,7 +15,8 @@ namespace lumora {
 namespace {
 
 // The header and the lines of an object's comments at the end of a page's column.
-ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commentType, const ui::Theme& theme) {
+ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commentType,
+                               const ui::Theme& theme) {
   engine::Node* content = pageNode.Find("Scroll/Content");
   engine::Node* scroll = pageNode.Find("Scroll");
   if (!content || !scroll) {
@@ -39,7 +40,9 @@ ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commen
   page.scene.answerLine = [&theme, scroll](engine::Node& c) -> UserCommentController& {
     return comments_ui::BuildCommentLine(c, theme, true, false, scroll);
   };
-  page.scene.moreButton = [&theme](engine::Node& c) -> engine::Button& { return comments_ui::BuildMoreButton(c, theme); };
+  page.scene.moreButton = [&theme](engine::Node& c) -> engine::Button& {
+    return comments_ui::BuildMoreButton(c, theme);
+  };
   if (auto* write = header.Find("WriteBtn")) {
     if (auto* button = write->GetComponent<engine::Button>())
       button->onClick.Listen(page.Guard([&page] { page.SendComment(); }));

@@ -1,8 +1,8 @@
 #include "community/user_comment_controller.h"
 
-#include <cmath>
-
 #include <fmt/format.h>
+
+#include <cmath>
 
 #include "community/add_comment_popup.h"
 #include "core/decoder.h"
@@ -92,8 +92,9 @@ void UserCommentController::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
 }
 
-void UserCommentController::UpdateCommentComponentData(const CommentRecord& record, const std::string& objectId,
-                                                       const std::string& type, bool myGallery,
+void UserCommentController::UpdateCommentComponentData(const CommentRecord& record,
+                                                       const std::string& objectId, const std::string& type,
+                                                       bool myGallery,
                                                        std::function<void(const std::string&)> openProfile) {
   std::string decoded = Decoder::Encode(record.comment);
   if (commentId != record.id) GetNode().SetName("Comment" + record.id);
@@ -133,7 +134,8 @@ void UserCommentController::ShowPart(engine::Node* part, bool show) {
 std::vector<std::string> UserCommentController::MenuEntries() const {
   const std::string viewer = Server::UserId();
   if (!userId.empty() && userId == viewer) return {kAnswer, kEdit, kDelete};
-  if (commentType == "user" && !playId.empty() && playId == viewer) return {kAnswer, kDelete, kComplain, kBlock};
+  if (commentType == "user" && !playId.empty() && playId == viewer)
+    return {kAnswer, kDelete, kComplain, kBlock};
   if (commentType == "user_photo" && isMyGallery) return {kAnswer, kDelete, kComplain};
   return {kAnswer, kComplain, kBlock};
 }
@@ -194,7 +196,8 @@ void UserCommentController::Confirm(const std::string& title, const std::string&
                                     std::function<void()> onYes) {
   auto* shell = Shell::Instance();
   if (!shell) return;
-  shell->ShowInfoPopup(InfoPopupData(title, message, 0, "Да", "Отменить", "", Guard(std::move(onYes)), {}, true, true));
+  shell->ShowInfoPopup(
+      InfoPopupData(title, message, 0, "Да", "Отменить", "", Guard(std::move(onYes)), {}, true, true));
 }
 
 void UserCommentController::OnDeleteButtonClick() {
@@ -202,7 +205,8 @@ void UserCommentController::OnDeleteButtonClick() {
 }
 
 void UserCommentController::OnComplaintButtonClick() {
-  Confirm("Жалоба на комментарий", "Вы уверены, что хотите отправить жалобу?", [this] { ComplaintComment(); });
+  Confirm("Жалоба на комментарий", "Вы уверены, что хотите отправить жалобу?",
+          [this] { ComplaintComment(); });
 }
 
 void UserCommentController::OnBlockingUserButtonClick() {
@@ -233,7 +237,8 @@ void UserCommentController::BlockingUserRequest() { BanRequest("1"); }
 void UserCommentController::UnblockingUserRequest() { BanRequest("0"); }
 
 void UserCommentController::ComplaintComment() {
-  TextMsg = "Жалоба на сообщение " + commentType + " Id: " + playId + " userId: " + userId + " comment:" + fullComment;
+  TextMsg = "Жалоба на сообщение " + commentType + " Id: " + playId + " userId: " + userId +
+            " comment:" + fullComment;
   SetRequestTypeAndResetData(RequestType::POST, OpCode::send_message);
   AddData("receiver_user_id", "0");
   AddData("theme_id", "3");
@@ -247,11 +252,12 @@ void UserCommentController::Respond(const ServerRespond& respond) {
   };
   switch (respond.opCode) {
     case OpCode::send_message:
-      ShowInfoPopup(LocalizationModel::GetTextVariantById("Спасибо!"),
-                    LocalizationModel::GetTextVariantById(
-                        "Мы рассмотрим этот отчет в течение 24 часов, и если сообщение будет признано неуместным, "
-                        "оно будет удалено в течение этого срока. Мы также предпримем действия против его автора"),
-                    {});
+      ShowInfoPopup(
+          LocalizationModel::GetTextVariantById("Спасибо!"),
+          LocalizationModel::GetTextVariantById(
+              "Мы рассмотрим этот отчет в течение 24 часов, и если сообщение будет признано неуместным, "
+              "оно будет удалено в течение этого срока. Мы также предпримем действия против его автора"),
+          {});
       break;
     case OpCode::ban_user:
       refresh();

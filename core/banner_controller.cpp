@@ -33,7 +33,8 @@ void BannerController::OpenAppPage(const std::string& page, const std::string& p
     OnOpenHome();
 }
 
-void BannerController::PressAction(const BannerPopupData& d, const std::function<void(const std::string&)>& openUrl) {
+void BannerController::PressAction(const BannerPopupData& d,
+                                   const std::function<void(const std::string&)>& openUrl) {
   if (d.adPage == "link") {
     if (!d.adLink.empty() && openUrl) openUrl(d.adLink);
     return;

@@ -35,7 +35,9 @@ class BannerController {
   engine::Event<> OnOpenHome;
 
   // What the popup's buttons do, independent of its look.
-  static bool ShowsActionButton(const BannerPopupData& d) { return !(d.adPage == "link" && d.adLink.empty()); }
+  static bool ShowsActionButton(const BannerPopupData& d) {
+    return !(d.adPage == "link" && d.adLink.empty());
+  }
   static bool ShowsText(const BannerPopupData& d) { return !d.desc.empty(); }
   // Action button: a "link" banner opens its URL through openUrl; others call the click callback.
   static void PressAction(const BannerPopupData& d, const std::function<void(const std::string&)>& openUrl);

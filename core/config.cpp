@@ -66,28 +66,50 @@ const std::vector<std::pair<std::string, std::string>>& AppConfig::Keys() {
 }
 
 bool AppConfig::Set(const std::string& key, const std::string& value) {
-  if (key == "main-url") mainUrl = value;
-  else if (key == "backup-url") backupUrl = value;
-  else if (key == "debug-main-url") debugMainUrl = value;
-  else if (key == "backup-debug-main-url") backupDebugMainUrl = value;
-  else if (key == "data-dir") dataDir = value;
-  else if (key == "log") logFile = value;
-  else if (key == "store-package-id") storePackageId = value;
-  else if (key == "push-app-id") pushAppId = value;
-  else if (key == "advert-unit-id") advertUnitId = value;
-  else if (key == "deep-link-domain") deepLinkDomain = value;
-  else if (key == "ca-bundle") caBundle = value;
-  else if (key == "headless") headless = ParseBool(value);
-  else if (key == "script") script = value;
-  else if (key == "exit-after-init") exitAfterInit = ParseBool(value);
-  else if (key == "screenshot-dir") screenshotDir = value;
-  else if (key == "assets-dir") assetsDir = value;
-  else if (key == "inspector") inspector = ParseBool(value);
-  else if (key == "har") harFile = value;
-  else if (key == "inspector-tap") inspectorTap = ParseBool(value);
-  else if (key == "time-scale") return ParsePositive(value, timeScale);
-  else if (key == "script-timeout") return ParsePositive(value, scriptTimeout);
-  else if (key == "max-fps") return ParseInt(value, 1, 1000, maxFps);
+  if (key == "main-url")
+    mainUrl = value;
+  else if (key == "backup-url")
+    backupUrl = value;
+  else if (key == "debug-main-url")
+    debugMainUrl = value;
+  else if (key == "backup-debug-main-url")
+    backupDebugMainUrl = value;
+  else if (key == "data-dir")
+    dataDir = value;
+  else if (key == "log")
+    logFile = value;
+  else if (key == "store-package-id")
+    storePackageId = value;
+  else if (key == "push-app-id")
+    pushAppId = value;
+  else if (key == "advert-unit-id")
+    advertUnitId = value;
+  else if (key == "deep-link-domain")
+    deepLinkDomain = value;
+  else if (key == "ca-bundle")
+    caBundle = value;
+  else if (key == "headless")
+    headless = ParseBool(value);
+  else if (key == "script")
+    script = value;
+  else if (key == "exit-after-init")
+    exitAfterInit = ParseBool(value);
+  else if (key == "screenshot-dir")
+    screenshotDir = value;
+  else if (key == "assets-dir")
+    assetsDir = value;
+  else if (key == "inspector")
+    inspector = ParseBool(value);
+  else if (key == "har")
+    harFile = value;
+  else if (key == "inspector-tap")
+    inspectorTap = ParseBool(value);
+  else if (key == "time-scale")
+    return ParsePositive(value, timeScale);
+  else if (key == "script-timeout")
+    return ParsePositive(value, scriptTimeout);
+  else if (key == "max-fps")
+    return ParseInt(value, 1, 1000, maxFps);
   else if (key == "window-size") {
     auto x = value.find('x');
     int w = 0, h = 0;

@@ -19,14 +19,14 @@ struct AppConfig {
   std::string pushAppId = "lumora-local";
   std::string advertUnitId = "lumora-local-rewarded";
   std::string deepLinkDomain = "lumora.local";
-  std::string caBundle;     // empty: the system's
+  std::string caBundle;  // empty: the system's
   bool headless = false;
-  std::string script;       // UI-driver script
+  std::string script;         // UI-driver script
   std::string screenshotDir;  // relative screenshot names of a script go here; empty: the current directory
   double scriptTimeout = 10;  // real seconds a script's wait step allows when it names none
   double timeScale = 1.0;
   bool exitAfterInit = false;
-  int windowWidth = 405;      // --window-size WxH (window pixels; the canvas stays 720x1280)
+  int windowWidth = 405;  // --window-size WxH (window pixels; the canvas stays 720x1280)
   int windowHeight = 720;
   int maxFps = 60;            // frame cap (also with vsync, for drivers that ignore it)
   std::string assetsDir;      // empty: found beside the executable or in the source tree

@@ -12,7 +12,8 @@ std::string Decoder::Encode(std::string_view value) {
   size_t start = 0;
   while (true) {
     size_t sp = value.find(' ', start);
-    out += UnescapeDataString(value.substr(start, sp == std::string_view::npos ? value.size() - start : sp - start));
+    out += UnescapeDataString(
+        value.substr(start, sp == std::string_view::npos ? value.size() - start : sp - start));
     if (sp == std::string_view::npos) break;
     out += ' ';
     start = sp + 1;

@@ -10,9 +10,15 @@ struct InfoPopupData {
   InfoPopupData(std::string title_, std::string infoText_, float size_, std::string mainBtnTitle,
                 std::string secondBtnTitle, std::string contentImage, std::function<void()> callbackRight,
                 std::function<void()> callbackLeft, bool twoButtons, bool forceClosePressBtns)
-      : title(std::move(title_)), infoText(std::move(infoText_)), size(size_), MainBtnTitle(std::move(mainBtnTitle)),
-        SecondBtnTitle(std::move(secondBtnTitle)), ContentImage(std::move(contentImage)),
-        CallbackRight(std::move(callbackRight)), CallbackLeft(std::move(callbackLeft)), TwoButtons(twoButtons),
+      : title(std::move(title_)),
+        infoText(std::move(infoText_)),
+        size(size_),
+        MainBtnTitle(std::move(mainBtnTitle)),
+        SecondBtnTitle(std::move(secondBtnTitle)),
+        ContentImage(std::move(contentImage)),
+        CallbackRight(std::move(callbackRight)),
+        CallbackLeft(std::move(callbackLeft)),
+        TwoButtons(twoButtons),
         ForceClosePressBtns(forceClosePressBtns) {}
 
   std::string title;

@@ -6,7 +6,8 @@
 namespace lumora {
 namespace {
 
-constexpr std::array<std::string_view, 5> kSecretKeys = {"password", "new_password", "code", "token", "guest_id"};
+constexpr std::array<std::string_view, 5> kSecretKeys = {"password", "new_password", "code", "token",
+                                                         "guest_id"};
 
 bool IsKeyChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -44,10 +45,12 @@ std::string RedactSecrets(std::string_view s) {
     if (c == '=') {
       size_t keyEnd = i;
       if (keyEnd > 0 && s[keyEnd - 1] == ']') --keyEnd;
-      if (SecretKeyEndingAt(s, keyEnd, &key) && (keyEnd == i || (keyEnd >= key.size() + 1 && s[keyEnd - key.size() - 1] == '['))) {
+      if (SecretKeyEndingAt(s, keyEnd, &key) &&
+          (keyEnd == i || (keyEnd >= key.size() + 1 && s[keyEnd - key.size() - 1] == '['))) {
         out.push_back('=');
         size_t j = i + 1;
-        while (j < s.size() && s[j] != '&' && s[j] != ' ' && s[j] != ']' && s[j] != '\n' && s[j] != ';' && s[j] != ',')
+        while (j < s.size() && s[j] != '&' && s[j] != ' ' && s[j] != ']' && s[j] != '\n' && s[j] != ';' &&
+               s[j] != ',')
           ++j;
         if (j > i + 1) out += kMask;
         i = j;
@@ -74,8 +77,8 @@ std::string RedactSecrets(std::string_view s) {
           bool numeric = s[j] == '-' || std::isdigit(static_cast<unsigned char>(s[j]));
           if (numeric && key != "code") {
             size_t k = j;
-            while (k < s.size() && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '.' || s[k] == '-' ||
-                                    s[k] == '+'))
+            while (k < s.size() && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '.' ||
+                                    s[k] == '-' || s[k] == '+'))
               ++k;
             out += kMask;
             i = k;

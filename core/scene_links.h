@@ -72,17 +72,17 @@ class Link<R(A...)> : public LinkBase {
     auto fn = Latest();
     if (!fn) {
       LogMissing();
-      if constexpr (!std::is_void_v<R>) return R{};
-      else return;
+      if constexpr (!std::is_void_v<R>)
+        return R{};
+      else
+        return;
     }
     return (*fn)(std::forward<A>(args)...);
   }
 
   // For links that many serve (bool results): asks each provider, newest first, until one
   // answers true. False when none did.
-  bool Any(A... args) const
-    requires std::is_same_v<R, bool>
-  {
+  bool Any(A... args) const requires std::is_same_v<R, bool> {
     Compact();
     auto snapshot = slots_;
     for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it)
@@ -141,7 +141,8 @@ class SceneLinks : public engine::Component {
   Link<void(const std::string& playId)> reloadPlay{all_, "reloadPlay"};
   Link<void()> reloadPlayComments{all_, "reloadPlayComments"};
   Link<void()> clearWaitingPlay{all_, "clearWaitingPlay"};
-  Link<void(const std::string& playId, const std::string& commentId)> openPlayToAnswer{all_, "openPlayToAnswer"};
+  Link<void(const std::string& playId, const std::string& commentId)> openPlayToAnswer{all_,
+                                                                                       "openPlayToAnswer"};
   Link<void(const std::string& playId, const std::string& title, const std::string& description,
             const std::string& teamCode)>
       sharePlay{all_, "sharePlay"};
@@ -161,7 +162,8 @@ class SceneLinks : public engine::Component {
   // ---- community
   // Builds the comments block of one comment type at the end of a page's column
   // ("<Page>/Scroll/Content") and returns it; null when the page has no column.
-  Link<ObjectComments*(engine::Node& page, const std::string& commentType)> attachComments{all_, "attachComments"};
+  Link<ObjectComments*(engine::Node& page, const std::string& commentType)> attachComments{all_,
+                                                                                           "attachComments"};
   // Reloads the open list of comments of this type ("profile", "user_photo"); true when one was open.
   Link<bool(const std::string& commentType)> reloadComments{all_, "reloadComments"};
   Link<void(const std::string& userId)> openProfile{all_, "openProfile"};

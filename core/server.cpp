@@ -87,7 +87,8 @@ void Server::CancelTransfer(engine::HttpRequestId id) {
 
 void Server::MakeRequest(RequestType requestType, RequestData data, BinaryMap binaryData,
                          std::function<void()> OnComplete) {
-  engine::Log(fmt::format("[SERVER] Request:op_code={}; data={}", OpCodeName(data.opCode), KeysOf(data.Data)));
+  engine::Log(
+      fmt::format("[SERVER] Request:op_code={}; data={}", OpCodeName(data.opCode), KeysOf(data.Data)));
   if (!OnRequest) {
     engine::Log("[SERVER] no server enabled; request dropped");
     return;
@@ -105,7 +106,9 @@ void Server::MakeRequestLocal(RequestType requestType, RequestData data, BinaryM
   StartRoutine(ServerRequest(std::move(props)));
 }
 
-void Server::RepeatLast(std::shared_ptr<RequestProps> props) { StartRoutine(ServerRequest(std::move(props))); }
+void Server::RepeatLast(std::shared_ptr<RequestProps> props) {
+  StartRoutine(ServerRequest(std::move(props)));
+}
 
 std::string Server::ChooseBaseUrl() const {
   if (!requestsAddress.empty()) return requestsAddress;
@@ -151,8 +154,8 @@ engine::Routine Server::ServerRequest(std::shared_ptr<RequestProps> props) {
   if (type == RequestType::GET)
     engine::Log(RedactSecrets("[LOG][SERVER] Request (GET): " + req.url));
   else
-    engine::Log(RedactSecrets("[LOG][SERVER] Request (POST): " + req.url + " [Form: " +
-                              FormLogText(props->data, props->binaryData) + "]"));
+    engine::Log(RedactSecrets("[LOG][SERVER] Request (POST): " + req.url +
+                              " [Form: " + FormLogText(props->data, props->binaryData) + "]"));
 
   uint64_t netId = 0;
   if (auto* recorder = NetRecorder::Active()) netId = Record(*recorder, *props, req);
@@ -262,8 +265,8 @@ bool Server::ApplySideEffects(OpCode op, const Json* R) {
 
   std::string bannerImage = text("banner_image").value_or("");
   if (!bannerImage.empty())
-    BannerController::ShowBanner(bannerImage, text("bannerText").value_or(""), text("banner_page").value_or(""),
-                                 text("banner_page_id").value_or(""));
+    BannerController::ShowBanner(bannerImage, text("bannerText").value_or(""),
+                                 text("banner_page").value_or(""), text("banner_page_id").value_or(""));
 
   if (R) {
     if (auto v = text("new_coins_value")) {

@@ -29,10 +29,14 @@ class Server : public engine::Component {
 
   struct RequestData {
     RequestData() = default;
-    RequestData(RequestType type, OpCode op, DataMap data, SuccessCallback onSuccess = {}, ErrorCallback onError = {},
-                TimeoutCallback onTimeout = {})
-        : requestType(type), opCode(op), Data(std::move(data)), OnSuccessCallback(std::move(onSuccess)),
-          OnErrorCallback(std::move(onError)), OnTimeoutCallback(std::move(onTimeout)) {}
+    RequestData(RequestType type, OpCode op, DataMap data, SuccessCallback onSuccess = {},
+                ErrorCallback onError = {}, TimeoutCallback onTimeout = {})
+        : requestType(type),
+          opCode(op),
+          Data(std::move(data)),
+          OnSuccessCallback(std::move(onSuccess)),
+          OnErrorCallback(std::move(onError)),
+          OnTimeoutCallback(std::move(onTimeout)) {}
     RequestType requestType = RequestType::POST;
     OpCode opCode = OpCode::none;
     DataMap Data;  // values already escaped

@@ -57,28 +57,50 @@ std::string Server::MD5Hash(std::string_view input) { return engine::Md5Hex(inpu
 
 std::string Server::GetErrorDescription(int64_t code) {
   switch (static_cast<ErrorCode>(code)) {
-    case ErrorCode::NoSuchOperation: return "Такой операции нет";
-    case ErrorCode::InDevelopment: return "Операция в разработке";
-    case ErrorCode::WrongCredentials: return "Неправильные логин/тел/пароль";
-    case ErrorCode::BadData: return "Неверный формат данных в запросе";
-    case ErrorCode::UserBlocked: return "Пользователь заблокирован";
-    case ErrorCode::UserExists: return "Пользователь с указанным телефоном (или электронной почтой) уже существует";
-    case ErrorCode::NotLoggedIn: return "Вы не залогинены";
-    case ErrorCode::ConfirmationFailed: return "Ошибка подтверждения";
-    case ErrorCode::SmsRequired: return "Требуется sms-подтверждение";
-    case ErrorCode::UserInfoRequired: return "Требуется информация о пользователе";
-    case ErrorCode::NotFound: return "Данные не найдены";
-    case ErrorCode::AlreadyLoggedIn: return "Вы уже вошли";
-    case ErrorCode::UserBanned: return "Пользователь заблокирован";
-    case ErrorCode::TeamRequired: return "Необходима команда (командный розыгрыш)";
-    case ErrorCode::TeamExists: return "Команда уже существует";
-    case ErrorCode::NoSuchTeam: return "Команда не существует";
-    case ErrorCode::TeamFull: return "Команда заполнена";
-    case ErrorCode::NotEnoughCoins: return "Не достаточно монет";
-    case ErrorCode::CodeExists: return "Код существует";
-    case ErrorCode::CodeNotFound: return "Код не найден";
-    case ErrorCode::TeamCreatorCannotLeave: return "Создатель команды не может выйти из розыгрыша";
-    default: return "";
+    case ErrorCode::NoSuchOperation:
+      return "Такой операции нет";
+    case ErrorCode::InDevelopment:
+      return "Операция в разработке";
+    case ErrorCode::WrongCredentials:
+      return "Неправильные логин/тел/пароль";
+    case ErrorCode::BadData:
+      return "Неверный формат данных в запросе";
+    case ErrorCode::UserBlocked:
+      return "Пользователь заблокирован";
+    case ErrorCode::UserExists:
+      return "Пользователь с указанным телефоном (или электронной почтой) уже существует";
+    case ErrorCode::NotLoggedIn:
+      return "Вы не залогинены";
+    case ErrorCode::ConfirmationFailed:
+      return "Ошибка подтверждения";
+    case ErrorCode::SmsRequired:
+      return "Требуется sms-подтверждение";
+    case ErrorCode::UserInfoRequired:
+      return "Требуется информация о пользователе";
+    case ErrorCode::NotFound:
+      return "Данные не найдены";
+    case ErrorCode::AlreadyLoggedIn:
+      return "Вы уже вошли";
+    case ErrorCode::UserBanned:
+      return "Пользователь заблокирован";
+    case ErrorCode::TeamRequired:
+      return "Необходима команда (командный розыгрыш)";
+    case ErrorCode::TeamExists:
+      return "Команда уже существует";
+    case ErrorCode::NoSuchTeam:
+      return "Команда не существует";
+    case ErrorCode::TeamFull:
+      return "Команда заполнена";
+    case ErrorCode::NotEnoughCoins:
+      return "Не достаточно монет";
+    case ErrorCode::CodeExists:
+      return "Код существует";
+    case ErrorCode::CodeNotFound:
+      return "Код не найден";
+    case ErrorCode::TeamCreatorCannotLeave:
+      return "Создатель команды не может выйти из розыгрыша";
+    default:
+      return "";
   }
 }
 

@@ -23,7 +23,8 @@ engine::CredentialStore& FallbackCredentials() {
 }
 }  // namespace
 
-void Storage::Install(engine::Preferences* prefs, engine::CredentialStore* credentials, const engine::Clock* clock) {
+void Storage::Install(engine::Preferences* prefs, engine::CredentialStore* credentials,
+                      const engine::Clock* clock) {
   gPrefs = prefs;
   gCredentials = credentials;
   gClock = clock;
@@ -32,7 +33,9 @@ void Storage::Install(engine::Preferences* prefs, engine::CredentialStore* crede
 void Storage::Uninstall() { Install(nullptr, nullptr, nullptr); }
 
 engine::Preferences& Storage::Prefs() { return gPrefs ? *gPrefs : FallbackPrefs(); }
-engine::CredentialStore& Storage::Credentials() { return gCredentials ? *gCredentials : FallbackCredentials(); }
+engine::CredentialStore& Storage::Credentials() {
+  return gCredentials ? *gCredentials : FallbackCredentials();
+}
 
 double Storage::UnixNow() {
   if (gClock) return gClock->UnixNow();

@@ -9,7 +9,8 @@ namespace lumora {
 // real ones at start; tests install temporary ones.
 class Storage {
  public:
-  static void Install(engine::Preferences* prefs, engine::CredentialStore* credentials, const engine::Clock* clock);
+  static void Install(engine::Preferences* prefs, engine::CredentialStore* credentials,
+                      const engine::Clock* clock);
   static void Uninstall();
   // Never null: before Install a memory store stands in (and a log line says so once).
   static engine::Preferences& Prefs();

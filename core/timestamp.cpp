@@ -1,9 +1,9 @@
 #include "core/timestamp.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <ctime>
-
-#include <fmt/format.h>
 
 #include "core/storage.h"
 
@@ -30,7 +30,8 @@ std::string DateTime::ToShortDate() const { return fmt::format("{:02}.{:02}.{:04
 
 DateTime DateTime::FromCivil(int y, int mo, int d, int h, int mi, int s, int msec) {
   auto days = sys_days{year{y} / month{static_cast<unsigned>(mo)} / day{static_cast<unsigned>(d)}};
-  return {days.time_since_epoch().count() * 86'400'000LL + h * 3'600'000LL + mi * 60'000LL + s * 1000LL + msec};
+  return {days.time_since_epoch().count() * 86'400'000LL + h * 3'600'000LL + mi * 60'000LL + s * 1000LL +
+          msec};
 }
 
 DateTime Timestamp::ConvertFromUnixTimestamp(double seconds) {

@@ -36,9 +36,7 @@ std::string UserData::GetUserName() {
 
 void UserData::Init() {
   Server::RequestData d(RequestType::GET, OpCode::get_my_info, {},
-                        [](OpCode, Server::Reply response) {
-                          SetUserData(response ? *response : Json());
-                        });
+                        [](OpCode, Server::Reply response) { SetUserData(response ? *response : Json()); });
   Server::MakeRequest(RequestType::GET, std::move(d));
 }
 

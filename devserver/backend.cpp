@@ -1,11 +1,10 @@
 #include "devserver/backend.h"
 
+#include <fmt/format.h>
 #include <httplib.h>
 
 #include <chrono>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "devserver/connection.h"
 #include "devserver/media_files.h"
@@ -49,7 +48,9 @@ Backend::Backend(BackendOptions options, Console& console)
     : options_(std::move(options)), console_(console), sms_(console) {
   std::error_code ec;
   std::filesystem::create_directories(options_.dataDir, ec);
-  if (ec) throw DbError(fmt::format("cannot create data directory {}: {}", options_.dataDir.string(), ec.message()));
+  if (ec)
+    throw DbError(
+        fmt::format("cannot create data directory {}: {}", options_.dataDir.string(), ec.message()));
   RegisterAllAreas(registry_);
   db_ = std::make_unique<Database>(options_.dataDir / "devserver.db");
   registry_.Prepare(*db_, SeedContext{Now(), options_.settings});
@@ -130,20 +131,22 @@ void Backend::Install(httplib::Server& server, PortRole role) {
     }
     HandleBackend(req, res, role, body);
   });
-  server.Get("/admin/([a-z_]+)", [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
+  server.Get("/admin/([a-z_]+)",
+             [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
   InstallMediaRoute(server, options_.dataDir / "media");
-  server.set_exception_handler([this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
-    std::string what = "unknown exception";
-    try {
-      if (ep) std::rethrow_exception(ep);
-    } catch (const std::exception& e) {
-      what = e.what();
-    } catch (...) {
-    }
-    console_.Error(fmt::format("[ERROR] {} {}: {}", req.method, ForLog(req.path), what));
-    res.status = 500;
-    res.set_content("Internal Server Error", "text/plain");
-  });
+  server.set_exception_handler(
+      [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
+        std::string what = "unknown exception";
+        try {
+          if (ep) std::rethrow_exception(ep);
+        } catch (const std::exception& e) {
+          what = e.what();
+        } catch (...) {
+        }
+        console_.Error(fmt::format("[ERROR] {} {}: {}", req.method, ForLog(req.path), what));
+        res.status = 500;
+        res.set_content("Internal Server Error", "text/plain");
+      });
 }
 
 void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res, PortRole role,
@@ -213,15 +216,15 @@ void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res,
   entry["time_ms"] =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
   requests_.Add(std::move(entry));
-  console_.RequestLine(
-      fmt::format("[REQUEST] {} {} {} keys={} -> {}", PortRoleName(role), in.method, opLabel, KeysOf(in), outcome));
+  console_.RequestLine(fmt::format("[REQUEST] {} {} {} keys={} -> {}", PortRoleName(role), in.method, opLabel,
+                                   KeysOf(in), outcome));
 
   if (drop && !DropConnection(req.remote_addr, req.remote_port, req.local_port)) {
     // Without the socket, break the reply instead: a body shorter than its announced length is
     // a transport error for the client as well.
     console_.Error("[ERROR] could not find the connection to drop; sending a truncated reply");
-    res.set_content_provider(
-        1024, "application/json", [](size_t, size_t, httplib::DataSink&) { return false; });
+    res.set_content_provider(1024, "application/json",
+                             [](size_t, size_t, httplib::DataSink&) { return false; });
   }
 }
 
@@ -234,7 +237,8 @@ OpResult Backend::Execute(const IncomingRequest& in, httplib::Response& res) {
   std::optional<int64_t> user = sessions_.UserOf(in.sessionToken);
   if (op->access == Access::SignedIn && !user) return OpResult::Fail(err::kNotSignedIn);
 
-  OpContext ctx{in, *db_, sms_, options_.settings, Now(), user, std::nullopt, false, std::nullopt, &registry_};
+  OpContext ctx{in,   *db_,         sms_,  options_.settings, Now(),
+                user, std::nullopt, false, std::nullopt,      &registry_};
   OpResult result = op->handler(ctx);
   if (!result.ok) return result;
   if (ctx.signOutEverywhere) sessions_.CloseUser(*ctx.signOutEverywhere);
@@ -244,7 +248,8 @@ OpResult Backend::Execute(const IncomingRequest& in, httplib::Response& res) {
     if (ctx.signInAs)
       res.set_header("Set-Cookie", SessionCookie(sessions_.Open(*ctx.signInAs)));
     else
-      res.set_header("Set-Cookie", fmt::format("{}=; Path=/; Max-Age=0; HttpOnly; SameSite=Lax", kSessionCookie));
+      res.set_header("Set-Cookie",
+                     fmt::format("{}=; Path=/; Max-Age=0; HttpOnly; SameSite=Lax", kSessionCookie));
   }
   return result;
 }
@@ -259,7 +264,8 @@ void Backend::HandleAdmin(const httplib::Request& req, httplib::Response& res) {
 
   if (what == "fault") {
     std::string error;
-    auto rule = MakeFaultRule(param("op"), param("kind"), param("value"), param("count"), param("where"), &error);
+    auto rule =
+        MakeFaultRule(param("op"), param("kind"), param("value"), param("count"), param("where"), &error);
     if (!rule) {
       SendJson(res, Json{{"ok", false}, {"error", error}}, 400);
       return;

@@ -56,7 +56,8 @@ class Backend {
 
  private:
   void Install(httplib::Server& server, PortRole role);
-  void HandleBackend(const httplib::Request& req, httplib::Response& res, PortRole role, const RequestBody& body);
+  void HandleBackend(const httplib::Request& req, httplib::Response& res, PortRole role,
+                     const RequestBody& body);
   void HandleAdmin(const httplib::Request& req, httplib::Response& res);
   OpResult Execute(const IncomingRequest& in, httplib::Response& res);
   // Waits up to ms, less when the server stops meanwhile.

@@ -33,9 +33,11 @@ bool Matches(int fd, const std::string& remoteAddr, int remotePort, int localPor
   if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
   sockaddr_storage local{}, peer{};
   socklen_t len = sizeof local;
-  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || PortOf(local) != localPort) return false;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &len) != 0 || PortOf(local) != localPort)
+    return false;
   len = sizeof peer;
-  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || PortOf(peer) != remotePort) return false;
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || PortOf(peer) != remotePort)
+    return false;
   return AddressOf(peer) == remoteAddr;
 }
 

@@ -33,7 +33,9 @@ class Statement {
   // Parameters are numbered from 1, as in SQL's "?".
   Statement& Bind(int index, const DbValue& value);
   Statement& Bind(int index, std::string_view value) { return Bind(index, DbValue(value)); }
-  Statement& Bind(int index, const std::string& value) { return Bind(index, DbValue(std::string_view(value))); }
+  Statement& Bind(int index, const std::string& value) {
+    return Bind(index, DbValue(std::string_view(value)));
+  }
   Statement& Bind(int index, const char* value) { return Bind(index, DbValue(std::string_view(value))); }
   Statement& Bind(int index, int64_t value) { return Bind(index, DbValue(value)); }
   Statement& Bind(int index, int value) { return Bind(index, DbValue(static_cast<int64_t>(value))); }

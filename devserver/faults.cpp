@@ -1,10 +1,10 @@
 #include "devserver/faults.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#include <fmt/format.h>
 
 namespace lumora::devserver {
 namespace {

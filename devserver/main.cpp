@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -6,8 +7,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "devserver/backend.h"
 #include "devserver/options.h"
@@ -50,7 +49,8 @@ int main(int argc, char** argv) {
     }
     console.Line(fmt::format("lumora-devserver main http://127.0.0.1:{}/backend/", backend.MainPort()));
     if (backend.BackupPort())
-      console.Line(fmt::format("lumora-devserver backup http://127.0.0.1:{}/backend/", *backend.BackupPort()));
+      console.Line(
+          fmt::format("lumora-devserver backup http://127.0.0.1:{}/backend/", *backend.BackupPort()));
     console.RequestLine(fmt::format("data directory {}", cl->dataDir.string()));
 
     std::thread waiter([&backend, stopSignals] {

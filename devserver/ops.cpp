@@ -56,9 +56,13 @@ void Registry::AddColumn(const char* table, const char* column, const char* decl
   columns_.push_back(Column{table, column, declaration});
 }
 
-void Registry::AddUserTable(const char* table, const char* column) { userTables_.emplace_back(table, column); }
+void Registry::AddUserTable(const char* table, const char* column) {
+  userTables_.emplace_back(table, column);
+}
 
-void Registry::AddSeed(std::string name, SeedFn seed) { seeds_.emplace_back(std::move(name), std::move(seed)); }
+void Registry::AddSeed(std::string name, SeedFn seed) {
+  seeds_.emplace_back(std::move(name), std::move(seed));
+}
 
 const Registry::Op* Registry::Find(OpCode op) const {
   auto it = ops_.find(op);

@@ -43,7 +43,9 @@ struct OpResult {
   std::string why;  // for the console only, never in the reply; names keys and rules, never values
 
   static OpResult Ok(Json response = Json::object()) { return OpResult{true, std::move(response), 0, {}}; }
-  static OpResult Fail(int code, std::string why = {}) { return OpResult{false, Json::object(), code, std::move(why)}; }
+  static OpResult Fail(int code, std::string why = {}) {
+    return OpResult{false, Json::object(), code, std::move(why)};
+  }
   // Error 4: the request's data is missing a key or holds a value of the wrong form.
   static OpResult Bad(std::string why) { return Fail(4, std::move(why)); }
 };

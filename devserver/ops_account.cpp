@@ -31,12 +31,13 @@ void SeedCountries(Database& db, const SeedContext&) {
     const char* mnemo;
   };
   static constexpr Country kCountries[] = {
-      {1, "Россия", "+7", "ru"},      {2, "Казахстан", "+7", "kz"}, {3, "Беларусь", "+375", "by"},
-      {4, "Украина", "+380", "ua"},   {5, "Армения", "+374", "am"}, {6, "Узбекистан", "+998", "uz"},
+      {1, "Россия", "+7", "ru"},    {2, "Казахстан", "+7", "kz"}, {3, "Беларусь", "+375", "by"},
+      {4, "Украина", "+380", "ua"}, {5, "Армения", "+374", "am"}, {6, "Узбекистан", "+998", "uz"},
   };
   int sort = 0;
   for (const auto& c : kCountries) {
-    auto st = db.Prepare("INSERT OR IGNORE INTO countries(id, title, code, mnemo, sort) VALUES(?, ?, ?, ?, ?)");
+    auto st =
+        db.Prepare("INSERT OR IGNORE INTO countries(id, title, code, mnemo, sort) VALUES(?, ?, ?, ?, ?)");
     st.Bind(1, c.id).Bind(2, c.title).Bind(3, c.code).Bind(4, c.mnemo).Bind(5, sort++);
     st.Run();
   }
@@ -200,7 +201,8 @@ OpResult Register(OpContext& ctx) {
   std::optional<User> current;
   if (ctx.userId) current = FindUserById(ctx.db, *ctx.userId);
   if (current && !current->guest) return OpResult::Fail(err::kAlreadySignedIn);
-  if (FindUserByPhone(ctx.db, r.phone) || FindUserByEmail(ctx.db, r.email)) return OpResult::Fail(err::kUserExists);
+  if (FindUserByPhone(ctx.db, r.phone) || FindUserByEmail(ctx.db, r.email))
+    return OpResult::Fail(err::kUserExists);
 
   // A guest who registers keeps its account: the session's guest, or the one its guest id names.
   std::optional<User> guest = current;
@@ -229,10 +231,12 @@ OpResult ConfirmRegistration(OpContext& ctx) {
   if (!ctx.Has("code")) return OpResult::Bad("code: missing");
   auto user = FindUserById(ctx.db, *ctx.userId);
   if (!user) return OpResult::Fail(err::kNotSignedIn);
-  if (user->guest || user->smsConfirmed) return OpResult::Fail(err::kConfirmationFailed, "nothing to confirm");
+  if (user->guest || user->smsConfirmed)
+    return OpResult::Fail(err::kConfirmationFailed, "nothing to confirm");
   CodeCheck check = CheckSmsCode(ctx, user->phone, "register", ctx.Value("code"), true);
   if (check != CodeCheck::Ok)
-    return OpResult::Fail(err::kConfirmationFailed, check == CodeCheck::Wrong ? "wrong code" : "no live code");
+    return OpResult::Fail(err::kConfirmationFailed,
+                          check == CodeCheck::Wrong ? "wrong code" : "no live code");
   MarkSmsConfirmed(ctx.db, user->id);
   user->smsConfirmed = true;
   Json reply = SignInReply(*user, ctx.now);
@@ -244,8 +248,10 @@ OpResult GetCountries(OpContext& ctx) {
   Json list = Json::array();
   auto st = ctx.db.Prepare("SELECT id, title, mnemo, code FROM countries ORDER BY sort, id");
   while (st.Step())
-    list.push_back(
-        Json{{"id", std::to_string(st.Int(0))}, {"title", st.Text(1)}, {"mnemo", st.Text(2)}, {"code", st.Text(3)}});
+    list.push_back(Json{{"id", std::to_string(st.Int(0))},
+                        {"title", st.Text(1)},
+                        {"mnemo", st.Text(2)},
+                        {"code", st.Text(3)}});
   return OpResult::Ok(Json{{"countries", std::move(list)}});
 }
 

@@ -68,7 +68,8 @@ OpResult TakeRewardForAd(OpContext& ctx) {
   Transaction tx(ctx.db);
   AdViews v = ViewsOf(ctx.db, user->id);
   if (WaitLeft(v, ctx.now) > 0) return OpResult::Fail(err::kNotFound, "the wait between adverts is not over");
-  if (v.offeredAt == 0 || v.offeredAt <= v.rewardedAt) return OpResult::Fail(err::kNotFound, "no advert on offer");
+  if (v.offeredAt == 0 || v.offeredAt <= v.rewardedAt)
+    return OpResult::Fail(err::kNotFound, "no advert on offer");
   // Re-read inside the transaction so the credit adds to the stored balance.
   auto fresh = FindUserById(ctx.db, user->id);
   if (!fresh) return OpResult::Fail(err::kNotSignedIn);
@@ -79,7 +80,8 @@ OpResult TakeRewardForAd(OpContext& ctx) {
   st.Bind(1, ctx.now).Bind(2, fresh->id);
   st.Run();
   tx.Commit();
-  return OpResult::Ok(Json{{"reward", reward}, {"new_coins_value", coins}, {"allow_register_after", kAdWait}});
+  return OpResult::Ok(
+      Json{{"reward", reward}, {"new_coins_value", coins}, {"allow_register_after", kAdWait}});
 }
 
 }  // namespace

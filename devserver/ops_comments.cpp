@@ -66,7 +66,8 @@ std::string AvatarOf(const OpContext& ctx, int64_t userId, const std::string& ph
   return MediaUrl(ctx, fmt::format("avatar{}.png", (userId - 1) % 10 + 1));
 }
 
-std::string FioOf(int64_t userId, const std::string& first, const std::string& surname, const std::string& stored) {
+std::string FioOf(int64_t userId, const std::string& first, const std::string& surname,
+                  const std::string& stored) {
   if (!stored.empty()) return stored;
   if (first.empty()) return fmt::format("Гость_{}", userId);
   return surname.empty() ? first : first + " " + surname;
@@ -129,8 +130,8 @@ std::optional<OpResult> ReadId(const OpContext& ctx, const char* key, int64_t& o
 }
 
 // "0" for a root, else a live comment on the same object.
-std::optional<OpResult> ReadParent(const OpContext& ctx, std::string_view object, int64_t objectId, int64_t& parent,
-                                   int64_t& root) {
+std::optional<OpResult> ReadParent(const OpContext& ctx, std::string_view object, int64_t objectId,
+                                   int64_t& parent, int64_t& root) {
   parent = 0;
   root = 0;
   std::string text = ctx.Has("comment_id") ? ctx.Value("comment_id") : "0";
@@ -145,10 +146,12 @@ std::optional<OpResult> ReadParent(const OpContext& ctx, std::string_view object
   return std::nullopt;
 }
 
-std::optional<OpResult> ReadText(const OpContext& ctx, const char* key, size_t maxCharacters, std::string& out) {
+std::optional<OpResult> ReadText(const OpContext& ctx, const char* key, size_t maxCharacters,
+                                 std::string& out) {
   if (!ctx.Has(key)) return OpResult::Bad(fmt::format("{}: missing", key));
   out = ctx.Value(key);
-  if (!IsCommentText(out, maxCharacters)) return OpResult::Bad(fmt::format("{}: blank, too long or not text", key));
+  if (!IsCommentText(out, maxCharacters))
+    return OpResult::Bad(fmt::format("{}: blank, too long or not text", key));
   return std::nullopt;
 }
 
@@ -158,7 +161,13 @@ int64_t InsertComment(OpContext& ctx, std::string_view object, int64_t objectId,
   auto st = ctx.db.Prepare(
       "INSERT INTO comments(object, object_id, parent_id, root_id, user_id, comment, created_at) "
       "VALUES(?, ?, ?, ?, ?, ?, ?)");
-  st.Bind(1, object).Bind(2, objectId).Bind(3, parent).Bind(4, root).Bind(5, *ctx.userId).Bind(6, text).Bind(7, ctx.now);
+  st.Bind(1, object)
+      .Bind(2, objectId)
+      .Bind(3, parent)
+      .Bind(4, root)
+      .Bind(5, *ctx.userId)
+      .Bind(6, text)
+      .Bind(7, ctx.now);
   st.Run();
   const int64_t id = ctx.db.LastInsertId();
   if (root == 0) {
@@ -173,7 +182,8 @@ int64_t InsertComment(OpContext& ctx, std::string_view object, int64_t objectId,
 // The comment and every answer below it.
 void DeleteThread(Database& db, int64_t id) {
   auto st = db.Prepare(
-      "WITH RECURSIVE thread(id) AS (SELECT ? UNION SELECT c.id FROM comments c JOIN thread t ON c.parent_id = t.id) "
+      "WITH RECURSIVE thread(id) AS (SELECT ? UNION SELECT c.id FROM comments c JOIN thread t ON c.parent_id "
+      "= t.id) "
       "UPDATE comments SET deleted = 1 WHERE id IN (SELECT id FROM thread)");
   st.Bind(1, id);
   st.Run();
@@ -252,7 +262,8 @@ std::optional<OpResult> ReadObject(const OpContext& ctx, std::string& object, in
   object = ctx.Value("object");
   if (object != "user" && object != "user_photo") return OpResult::Bad("object: not user or user_photo");
   if (auto bad = ReadId(ctx, "id", objectId)) return *bad;
-  if (object == "user" && !UserExists(ctx.db, objectId)) return OpResult::Fail(err::kNotFound, "id: no such user");
+  if (object == "user" && !UserExists(ctx.db, objectId))
+    return OpResult::Fail(err::kNotFound, "id: no such user");
   return std::nullopt;
 }
 
@@ -293,7 +304,8 @@ OpResult CommentDelete(OpContext& ctx) {
   if (!found || found->object == "play") return OpResult::Fail(err::kNotFound, "id: no such comment");
   const bool author = found->userId == *ctx.userId;
   const bool wallOwner = found->object == "user" && found->objectId == *ctx.userId;
-  if (!author && !wallOwner) return OpResult::Fail(err::kNotFound, "id: neither the author's nor on the own wall");
+  if (!author && !wallOwner)
+    return OpResult::Fail(err::kNotFound, "id: neither the author's nor on the own wall");
   DeleteThread(ctx.db, id);
   return OpResult::Ok();
 }
@@ -309,7 +321,8 @@ OpResult BanUser(OpContext& ctx) {
   if (userId == *ctx.userId) return OpResult::Bad("user_id: the user themself");
   if (!UserExists(ctx.db, userId)) return OpResult::Fail(err::kNotFound, "user_id: no such user");
   if (ban == "1") {
-    auto st = ctx.db.Prepare("INSERT OR IGNORE INTO user_bans(user_id, banned_user_id, created_at) VALUES(?, ?, ?)");
+    auto st = ctx.db.Prepare(
+        "INSERT OR IGNORE INTO user_bans(user_id, banned_user_id, created_at) VALUES(?, ?, ?)");
     st.Bind(1, *ctx.userId).Bind(2, userId).Bind(3, ctx.now);
     st.Run();
   } else {
@@ -340,7 +353,8 @@ OpResult SendMessage(OpContext& ctx) {
   std::string text;
   if (auto bad = ReadText(ctx, "message", kMaxMessageCharacters, text)) return *bad;
   auto st = ctx.db.Prepare(
-      "INSERT INTO messages(sender_id, receiver_user_id, theme_id, message, created_at) VALUES(?, ?, ?, ?, ?)");
+      "INSERT INTO messages(sender_id, receiver_user_id, theme_id, message, created_at) VALUES(?, ?, ?, ?, "
+      "?)");
   st.Bind(1, *ctx.userId).Bind(2, receiver).Bind(3, theme).Bind(4, text).Bind(5, ctx.now);
   st.Run();
   return OpResult::Ok(Json{{"message_id", std::to_string(ctx.db.LastInsertId())}});
@@ -363,7 +377,7 @@ void SeedComments(Database& db, const SeedContext& seed) {
 
   struct Demo {
     int64_t play;
-    int author;  // index into the demo accounts; -1: the administration
+    int author;   // index into the demo accounts; -1: the administration
     int answers;  // index of the demo comment answered (in this table), -1 for a root
     const char* text;
   };
@@ -404,7 +418,8 @@ void SeedComments(Database& db, const SeedContext& seed) {
     const int64_t parent = d.answers >= 0 ? ids[static_cast<size_t>(d.answers)] : 0;
     const int64_t root = d.answers >= 0 ? roots[static_cast<size_t>(d.answers)] : 0;
     auto st = db.Prepare(
-        "INSERT INTO comments(object, object_id, parent_id, root_id, user_id, author_name, is_admin, comment, "
+        "INSERT INTO comments(object, object_id, parent_id, root_id, user_id, author_name, is_admin, "
+        "comment, "
         "created_at) VALUES('play', ?, ?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, d.play).Bind(2, parent).Bind(3, root).Bind(4, user).Bind(5, admin ? "Администрация" : "");
     st.Bind(6, admin ? 1 : 0).Bind(7, d.text).Bind(8, at);
@@ -423,7 +438,10 @@ void SeedComments(Database& db, const SeedContext& seed) {
     auto st = db.Prepare(
         "INSERT INTO comments(object, object_id, parent_id, root_id, user_id, comment, created_at) "
         "VALUES('user', ?, 0, 0, ?, ?, ?)");
-    st.Bind(1, authors[0]).Bind(2, authors[1]).Bind(3, "Привет! Поздравляю с победой в прошлом розыгрыше!").Bind(4, at);
+    st.Bind(1, authors[0])
+        .Bind(2, authors[1])
+        .Bind(3, "Привет! Поздравляю с победой в прошлом розыгрыше!")
+        .Bind(4, at);
     st.Run();
     auto own = db.Prepare("UPDATE comments SET root_id = id WHERE id = ?");
     own.Bind(1, db.LastInsertId());

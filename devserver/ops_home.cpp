@@ -79,13 +79,14 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
     const char* title;
     const char* highlight;
   };
-  static constexpr Category kCategories[] = {
-      {1, "Электроника", "1"},   {2, "Путешествия", "0"},        {3, "Для дома", "0"},
-      {4, "Красота и здоровье", "0"}, {5, "Спорт и отдых", "1"}, {6, "Детям", "0"},
-      {7, "Архив акций", "0"},   {8, "Скоро в розыгрыше", "0"}};
+  static constexpr Category kCategories[] = {{1, "Электроника", "1"},   {2, "Путешествия", "0"},
+                                             {3, "Для дома", "0"},      {4, "Красота и здоровье", "0"},
+                                             {5, "Спорт и отдых", "1"}, {6, "Детям", "0"},
+                                             {7, "Архив акций", "0"},   {8, "Скоро в розыгрыше", "0"}};
   int sort = 0;
   for (const auto& c : kCategories) {
-    auto st = db.Prepare("INSERT OR REPLACE INTO play_categories(id, title, highlight, sort) VALUES(?, ?, ?, ?)");
+    auto st =
+        db.Prepare("INSERT OR REPLACE INTO play_categories(id, title, highlight, sort) VALUES(?, ?, ?, ?)");
     st.Bind(1, c.id).Bind(2, c.title).Bind(3, c.highlight).Bind(4, sort++);
     st.Run();
   }
@@ -102,16 +103,18 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
   };
   const Play plays[] = {
       {1, 1, "Смартфон нового поколения", "Разыгрываем смартфон среди всех участников.",
-       "Зарегистрируйтесь до начала розыгрыша. Победитель определяется случайно.", "1", "", now + 2 * kDay + 5 * kHour,
-       now + 3 * kDay, 0},
-      {2, 1, "Беспроводные наушники", "Наушники с шумоподавлением.", "Один победитель.", "", "", now + 90 * kMinute,
-       now + kDay, 0},
-      {3, 2, "Выходные в Санкт-Петербурге", "Два дня в Санкт-Петербурге на двоих.", "Проезд и проживание включены.",
-       "2", "", now + 5 * kDay, now + 6 * kDay, 0},
+       "Зарегистрируйтесь до начала розыгрыша. Победитель определяется случайно.", "1", "",
+       now + 2 * kDay + 5 * kHour, now + 3 * kDay, 0},
+      {2, 1, "Беспроводные наушники", "Наушники с шумоподавлением.", "Один победитель.", "", "",
+       now + 90 * kMinute, now + kDay, 0},
+      {3, 2, "Выходные в Санкт-Петербурге", "Два дня в Санкт-Петербурге на двоих.",
+       "Проезд и проживание включены.", "2", "", now + 5 * kDay, now + 6 * kDay, 0},
       {4, 3, "Робот-пылесос", "Уборка без вашего участия.", "Три победителя.", "", "", now + 30 * kMinute,
        now + 2 * kHour, 0},
-      {5, 2, "Путёвка на море", "Неделя на побережье.", "Розыгрыш завершён.", "2", "", now - 3 * kDay, now - kDay, 1},
-      {6, 3, "Кофемашина", "Кофемашина для дома.", "Розыгрыш завершён.", "", "", now - 4 * kDay, now - 2 * kDay, 1},
+      {5, 2, "Путёвка на море", "Неделя на побережье.", "Розыгрыш завершён.", "2", "", now - 3 * kDay,
+       now - kDay, 1},
+      {6, 3, "Кофемашина", "Кофемашина для дома.", "Розыгрыш завершён.", "", "", now - 4 * kDay,
+       now - 2 * kDay, 1},
       {7, 1, "Умные часы", "Часы с пульсометром и GPS.", "Пять победителей.", "1", "demo.mp4", now + 45,
        now + 2 * kDay, 0},
       {8, 1, "Игровая приставка", "Новая приставка и две игры.", "Один победитель.", "", "", now + 7 * kDay,
@@ -124,12 +127,12 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
        now + 20 * kHour, now + 2 * kDay, 0},
       {12, 3, "Набор посуды", "Кастрюли и сковорода с антипригарным покрытием.", "Три победителя.", "3", "",
        now + 4 * kHour, now + kDay, 0},
-      {13, 3, "Умная колонка", "Колонка с голосовым помощником.", "Десять победителей.", "3", "", now + 55 * kMinute,
-       now + 10 * kHour, 0},
-      {14, 4, "Набор косметики", "Уход за кожей на каждый день.", "Пять победителей.", "4", "", now + 6 * kHour,
-       now + kDay, 0},
-      {15, 4, "Сертификат в спа-салон", "День отдыха в спа-салоне.", "Два победителя.", "4", "", now + 2 * kDay,
-       now + 3 * kDay, 0},
+      {13, 3, "Умная колонка", "Колонка с голосовым помощником.", "Десять победителей.", "3", "",
+       now + 55 * kMinute, now + 10 * kHour, 0},
+      {14, 4, "Набор косметики", "Уход за кожей на каждый день.", "Пять победителей.", "4", "",
+       now + 6 * kHour, now + kDay, 0},
+      {15, 4, "Сертификат в спа-салон", "День отдыха в спа-салоне.", "Два победителя.", "4", "",
+       now + 2 * kDay, now + 3 * kDay, 0},
       {16, 4, "Электрическая зубная щётка", "Щётка с тремя режимами.", "Розыгрыш завершён.", "", "",
        now - 6 * kDay, now - 5 * kDay, 1},
       {17, 5, "Горный велосипед", "Велосипед с алюминиевой рамой.", "Один победитель.", "5", "demo.mp4",
@@ -138,16 +141,16 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
        now + 3 * kHour, 0},
       {19, 5, "Палатка для похода", "Четырёхместная палатка.", "Два победителя.", "", "", now - kHour,
        now + 12 * kHour, 0},
-      {20, 6, "Конструктор", "Большой набор для юных инженеров.", "Пять победителей.", "6", "", now + 3 * kHour,
-       now + kDay, 0},
-      {21, 6, "Детский самокат", "Самокат со светящимися колёсами.", "Три победителя.", "6", "", now + 4 * kDay,
-       now + 5 * kDay, 0},
-      {22, 6, "Набор для рисования", "Краски, кисти и альбом.", "Десять победителей.", "", "", now + 15 * kMinute,
-       now + 2 * kHour, 0},
-      {23, 7, "Телевизор 55 дюймов", "Телевизор с поддержкой 4K.", "Розыгрыш завершён.", "1", "", now - 10 * kDay,
-       now - 9 * kDay, 1},
-      {24, 7, "Электросамокат", "Самокат с запасом хода 30 км.", "Розыгрыш завершён.", "5", "", now - 12 * kDay,
-       now - 11 * kDay, 1},
+      {20, 6, "Конструктор", "Большой набор для юных инженеров.", "Пять победителей.", "6", "",
+       now + 3 * kHour, now + kDay, 0},
+      {21, 6, "Детский самокат", "Самокат со светящимися колёсами.", "Три победителя.", "6", "",
+       now + 4 * kDay, now + 5 * kDay, 0},
+      {22, 6, "Набор для рисования", "Краски, кисти и альбом.", "Десять победителей.", "", "",
+       now + 15 * kMinute, now + 2 * kHour, 0},
+      {23, 7, "Телевизор 55 дюймов", "Телевизор с поддержкой 4K.", "Розыгрыш завершён.", "1", "",
+       now - 10 * kDay, now - 9 * kDay, 1},
+      {24, 7, "Электросамокат", "Самокат с запасом хода 30 км.", "Розыгрыш завершён.", "5", "",
+       now - 12 * kDay, now - 11 * kDay, 1},
       {25, 7, "Сертификат в книжный магазин", "Сертификат на 5 000 рублей.", "Розыгрыш завершён.", "", "",
        now - 8 * kDay, now - 7 * kDay, 1},
   };
@@ -157,7 +160,8 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
     if (*p.firstMedia) images.push_back(p.firstMedia);
     images.push_back(fmt::format("play{}.jpg", p.id));
     auto st = db.Prepare(
-        "INSERT OR REPLACE INTO plays(id, category_id, title, description, rules, images, partner_id, start_time, "
+        "INSERT OR REPLACE INTO plays(id, category_id, title, description, rules, images, partner_id, "
+        "start_time, "
         "finish_time, finished, sort) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, p.id)
         .Bind(2, p.category)
@@ -202,7 +206,8 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
       {3, "banner2.jpg", "https://partners.lumora.example/sport", "Всё для спорта со скидкой"}};
   sort = 0;
   for (const auto& a : kAdverts) {
-    auto st = db.Prepare("INSERT OR REPLACE INTO home_adverts(id, media, link, description, sort) VALUES(?, ?, ?, ?, ?)");
+    auto st = db.Prepare(
+        "INSERT OR REPLACE INTO home_adverts(id, media, link, description, sort) VALUES(?, ?, ?, ?, ?)");
     st.Bind(1, a.id).Bind(2, a.media).Bind(3, a.link).Bind(4, a.description).Bind(5, sort++);
     st.Run();
   }
@@ -212,14 +217,16 @@ void SeedCatalogue(Database& db, const SeedContext& seed) {
     const char* title;
     const char* image;
   };
-  static constexpr Story kStories[] = {{1, "Победители недели", "story1.jpg"}, {2, "Как участвовать", "story4.jpg"}};
+  static constexpr Story kStories[] = {{1, "Победители недели", "story1.jpg"},
+                                       {2, "Как участвовать", "story4.jpg"}};
   sort = 0;
   for (const auto& g : kStories) {
     auto st = db.Prepare("INSERT OR REPLACE INTO story_groups(id, title, image, sort) VALUES(?, ?, ?, ?)");
     st.Bind(1, g.id).Bind(2, g.title).Bind(3, g.image).Bind(4, sort++);
     st.Run();
   }
-  auto banner = db.Prepare("INSERT OR REPLACE INTO home_banners(id, image, link) VALUES(1, 'banner3.jpg', '')");
+  auto banner =
+      db.Prepare("INSERT OR REPLACE INTO home_banners(id, image, link) VALUES(1, 'banner3.jpg', '')");
   banner.Run();
 }
 
@@ -283,20 +290,23 @@ OpResult HomePage(OpContext& ctx) {
   Json ads = Json::array();
   auto ad = ctx.db.Prepare("SELECT media, link, description FROM home_adverts ORDER BY sort, id");
   while (ad.Step())
-    ads.push_back(Json{{"video", MediaUrl(ctx, ad.Text(0))}, {"link", ad.Text(1)}, {"description", ad.Text(2)}});
+    ads.push_back(
+        Json{{"video", MediaUrl(ctx, ad.Text(0))}, {"link", ad.Text(1)}, {"description", ad.Text(2)}});
   r["play_videos"] = std::move(ads);
   r["bar_code"] = ctx.userId ? fmt::format("{:012d}", *ctx.userId) : std::string();
   r["qr_code"] = ctx.userId ? fmt::format("lumora:user:{}", *ctx.userId) : std::string();
   Json banners = Json::array();
   auto b = ctx.db.Prepare("SELECT id, image, link FROM home_banners ORDER BY id");
   while (b.Step())
-    banners.push_back(Json{{"id", std::to_string(b.Int(0))}, {"image", MediaUrl(ctx, b.Text(1))}, {"link", b.Text(2)}});
+    banners.push_back(
+        Json{{"id", std::to_string(b.Int(0))}, {"image", MediaUrl(ctx, b.Text(1))}, {"link", b.Text(2)}});
   r["banners"] = std::move(banners);
 
   Json categories = Json::array();
   auto cats = ctx.db.Prepare("SELECT id, title, highlight FROM play_categories ORDER BY sort, id");
   while (cats.Step())
-    categories.push_back(Json{{"id", std::to_string(cats.Int(0))}, {"title", cats.Text(1)}, {"highlight", cats.Text(2)}});
+    categories.push_back(
+        Json{{"id", std::to_string(cats.Int(0))}, {"title", cats.Text(1)}, {"highlight", cats.Text(2)}});
   r["play_categories"] = std::move(categories);
 
   r["plays"] = PlaysJson(ctx, ctx.userId, false);
@@ -310,7 +320,9 @@ OpResult HomePage(OpContext& ctx) {
   Json stories = Json::array();
   auto sg = ctx.db.Prepare("SELECT id, title, image FROM story_groups ORDER BY sort, id");
   while (sg.Step())
-    stories.push_back(Json{{"group_id", std::to_string(sg.Int(0))}, {"title", sg.Text(1)}, {"image", MediaUrl(ctx, sg.Text(2))}});
+    stories.push_back(Json{{"group_id", std::to_string(sg.Int(0))},
+                           {"title", sg.Text(1)},
+                           {"image", MediaUrl(ctx, sg.Text(2))}});
   r["stories_groups"] = std::move(stories);
   return OpResult::Ok(std::move(r));
 }

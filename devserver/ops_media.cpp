@@ -12,12 +12,12 @@
 //   notapicture.jpg               a text file under a picture's name
 // Other areas form the address with MediaUrl(ctx, "play3.jpg").
 #include <fcntl.h>
+#include <fmt/format.h>
+#include <httplib.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <httplib.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -30,8 +30,6 @@
 #include <sstream>
 #include <thread>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "devserver/media_files.h"
 #include "devserver/ops.h"
@@ -64,8 +62,10 @@ bool ValidName(std::string_view name) {
 
 const char* ContentType(const fs::path& file) {
   static const std::map<std::string, const char*> types = {
-      {".jpg", "image/jpeg"}, {".jpeg", "image/jpeg"}, {".png", "image/png"},  {".gif", "image/gif"},
-      {".webp", "image/webp"}, {".mp4", "video/mp4"},  {".webm", "video/webm"}, {".mov", "video/quicktime"},
+      {".jpg", "image/jpeg"},      {".jpeg", "image/jpeg"},
+      {".png", "image/png"},       {".gif", "image/gif"},
+      {".webp", "image/webp"},     {".mp4", "video/mp4"},
+      {".webm", "video/webm"},     {".mov", "video/quicktime"},
       {".avi", "video/x-msvideo"}, {".txt", "text/plain; charset=utf-8"},
   };
   auto it = types.find(file.extension().string());
@@ -103,8 +103,9 @@ std::string FontFile() {
 // A drawtext filter (empty without a font: the pictures then differ by colour only).
 std::string Text(const std::string& font, const std::string& text, int size, const std::string& where) {
   if (font.empty()) return {};
-  return fmt::format(",drawtext=fontfile={}:text='{}':fontsize={}:fontcolor=white:borderw=3:bordercolor=black@0.6:{}",
-                     font, text, size, where);
+  return fmt::format(
+      ",drawtext=fontfile={}:text='{}':fontsize={}:fontcolor=white:borderw=3:bordercolor=black@0.6:{}", font,
+      text, size, where);
 }
 
 std::vector<std::string> Ffmpeg(std::vector<std::string> args) {
@@ -118,12 +119,19 @@ bool MakeAll(const fs::path& dir) {
   const std::string font = FontFile();
   const std::string centre = "x=(w-tw)/2:y=(h-th)/2";
   const std::string number = "%{eif\\:n+1\\:d}";
-  auto pictures = [&](const char* colour, const char* size, double hueStep, int count, const std::string& label,
-                      int fontSize, const std::string& pattern, bool png) {
-    std::vector<std::string> args = {
-        "-f", "lavfi", "-i",
-        fmt::format("color=c={}:s={}:r=25,hue=h=n*{}{}", colour, size, hueStep, Text(font, label, fontSize, centre)),
-        "-frames:v", std::to_string(count), "-start_number", "1", "-f", "image2"};
+  auto pictures = [&](const char* colour, const char* size, double hueStep, int count,
+                      const std::string& label, int fontSize, const std::string& pattern, bool png) {
+    std::vector<std::string> args = {"-f",
+                                     "lavfi",
+                                     "-i",
+                                     fmt::format("color=c={}:s={}:r=25,hue=h=n*{}{}", colour, size, hueStep,
+                                                 Text(font, label, fontSize, centre)),
+                                     "-frames:v",
+                                     std::to_string(count),
+                                     "-start_number",
+                                     "1",
+                                     "-f",
+                                     "image2"};
     if (png) {
       args.insert(args.end(), {"-c:v", "png"});
     } else {
@@ -136,20 +144,37 @@ bool MakeAll(const fs::path& dir) {
             pictures("0x3b7dd8", "256x256", 36, 10, number, 130, "avatar%d.png", true) &&
             pictures("0x8a3bd8", "720x1280", 60, 6, "Story " + number, 110, "story%d.jpg", false) &&
             pictures("0x20a060", "1200x400", 120, 3, "Banner " + number, 130, "banner%d.jpg", false);
-  ok = ok && Run(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=3", "-f", "lavfi", "-i",
-                         "sine=frequency=440:sample_rate=44100:duration=3", "-c:v", "libx264", "-preset", "ultrafast",
-                         "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-b:a", "64k", "-ac", "2", "-shortest",
-                         "-movflags", "+faststart", "-f", "mp4", (dir / "demo.mp4").string()}));
-  ok = ok && Run(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=480x270:rate=25:duration=3", "-f", "lavfi", "-i",
-                         "sine=frequency=660:sample_rate=48000:duration=3", "-c:v", "libvpx", "-deadline", "realtime",
-                         "-cpu-used", "8", "-b:v", "600k", "-g", "25", "-c:a", "libvorbis", "-ac", "2", "-shortest",
-                         "-f", "webm", (dir / "demo.webm").string()}));
-  const std::string countdown = Text(font, "%{eif\\:10-t\\:d}", 220, centre) +
-                                Text(font, "AD", 48, "x=24:y=24");
-  ok = ok && Run(Ffmpeg({"-f", "lavfi", "-i", "color=c=0x202040:s=640x360:r=25:d=10" + countdown, "-f", "lavfi",
-                         "-i", "sine=frequency=520:sample_rate=44100:duration=10", "-c:v", "libx264", "-preset",
-                         "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-b:a", "64k", "-ac", "2",
-                         "-shortest", "-movflags", "+faststart", "-f", "mp4", (dir / "ad1.mp4").string()}));
+  ok = ok &&
+       Run(Ffmpeg({"-f",         "lavfi",   "-i",        "testsrc2=size=640x360:rate=25:duration=3",
+                   "-f",         "lavfi",   "-i",        "sine=frequency=440:sample_rate=44100:duration=3",
+                   "-c:v",       "libx264", "-preset",   "ultrafast",
+                   "-pix_fmt",   "yuv420p", "-g",        "25",
+                   "-c:a",       "aac",     "-b:a",      "64k",
+                   "-ac",        "2",       "-shortest", "-movflags",
+                   "+faststart", "-f",      "mp4",       (dir / "demo.mp4").string()}));
+  ok = ok && Run(Ffmpeg({"-f",        "lavfi",
+                         "-i",        "testsrc2=size=480x270:rate=25:duration=3",
+                         "-f",        "lavfi",
+                         "-i",        "sine=frequency=660:sample_rate=48000:duration=3",
+                         "-c:v",      "libvpx",
+                         "-deadline", "realtime",
+                         "-cpu-used", "8",
+                         "-b:v",      "600k",
+                         "-g",        "25",
+                         "-c:a",      "libvorbis",
+                         "-ac",       "2",
+                         "-shortest", "-f",
+                         "webm",      (dir / "demo.webm").string()}));
+  const std::string countdown =
+      Text(font, "%{eif\\:10-t\\:d}", 220, centre) + Text(font, "AD", 48, "x=24:y=24");
+  ok = ok &&
+       Run(Ffmpeg({"-f",         "lavfi",   "-i",        "color=c=0x202040:s=640x360:r=25:d=10" + countdown,
+                   "-f",         "lavfi",   "-i",        "sine=frequency=520:sample_rate=44100:duration=10",
+                   "-c:v",       "libx264", "-preset",   "ultrafast",
+                   "-pix_fmt",   "yuv420p", "-g",        "25",
+                   "-c:a",       "aac",     "-b:a",      "64k",
+                   "-ac",        "2",       "-shortest", "-movflags",
+                   "+faststart", "-f",      "mp4",       (dir / "ad1.mp4").string()}));
   if (!ok) return false;
   // Bad inputs for the clients' tests.
   std::ifstream in(dir / "play1.jpg", std::ios::binary);
@@ -161,8 +186,10 @@ bool MakeAll(const fs::path& dir) {
 
 fs::path CacheDir() {
   if (const char* d = std::getenv("LUMORA_MEDIA_CACHE"); d && *d) return fs::path(d) / kMediaVersion;
-  if (const char* d = std::getenv("XDG_CACHE_HOME"); d && *d) return fs::path(d) / "lumora-devserver-media" / kMediaVersion;
-  if (const char* d = std::getenv("HOME"); d && *d) return fs::path(d) / ".cache/lumora-devserver-media" / kMediaVersion;
+  if (const char* d = std::getenv("XDG_CACHE_HOME"); d && *d)
+    return fs::path(d) / "lumora-devserver-media" / kMediaVersion;
+  if (const char* d = std::getenv("HOME"); d && *d)
+    return fs::path(d) / ".cache/lumora-devserver-media" / kMediaVersion;
   return {};
 }
 
@@ -194,9 +221,10 @@ bool Prepare(const fs::path& dir) {
     if (ok) {
       for (auto& e : fs::directory_iterator(tmp, ec)) fs::rename(e.path(), cache / e.path().filename(), ec);
       std::ofstream(cache / ".complete") << kMediaVersion << "\n";
-      Say(fmt::format("[MEDIA] demo media made in {} ms",
-                      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-                          .count()));
+      Say(fmt::format(
+          "[MEDIA] demo media made in {} ms",
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+              .count()));
     } else {
       Say("[MEDIA] could not make the demo media (is ffmpeg installed?)");
     }

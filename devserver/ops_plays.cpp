@@ -85,10 +85,10 @@ constexpr Partner kPartners[] = {
      "Скидка 5% на посуду"},
     {"4", "Красота", "Косметика и уход.", "banner1.jpg", "https://partners.lumora.example/beauty", "20",
      "Скидка 20% на уход"},
-    {"5", "СпортЛайф", "Спортивные товары и инвентарь.", "banner2.jpg", "https://partners.lumora.example/sport", "10",
-     "Всё для спорта со скидкой"},
-    {"6", "Детский мир чудес", "Игрушки и товары для детей.", "banner3.jpg", "https://partners.lumora.example/kids",
-     "7", "Скидка 7% на игрушки"},
+    {"5", "СпортЛайф", "Спортивные товары и инвентарь.", "banner2.jpg",
+     "https://partners.lumora.example/sport", "10", "Всё для спорта со скидкой"},
+    {"6", "Детский мир чудес", "Игрушки и товары для детей.", "banner3.jpg",
+     "https://partners.lumora.example/kids", "7", "Скидка 7% на игрушки"},
 };
 
 // The kinds of the demo catalogue. Plays without a row are simple, free plays paid with a network
@@ -123,8 +123,29 @@ void SeedPlayDetails(Database& db, const SeedContext&) {
   };
   const Row rows[] = {
       // Simple and free, the play's own video.
-      {1, "", 0, 0, "0", "demo.mp4", 2, "", false, 1, 0, 0, 0, "", "Участвовать", 0, 10, 1000, 0, 0, 1,
-       "https://lumora.example/rules/1", "https://lumora.example/live/1"},
+      {1,
+       "",
+       0,
+       0,
+       "0",
+       "demo.mp4",
+       2,
+       "",
+       false,
+       1,
+       0,
+       0,
+       0,
+       "",
+       "Участвовать",
+       0,
+       10,
+       1000,
+       0,
+       0,
+       1,
+       "https://lumora.example/rules/1",
+       "https://lumora.example/live/1"},
       // Paid, the own advert.
       {3, "", 0, 50, "0", "ad1.mp4", 5, "", false, 1, 0, 0, 0, "", "Участвовать", 0, 2, 500, 0, 0, 1, "", ""},
       // A quiz.
@@ -134,33 +155,113 @@ void SeedPlayDetails(Database& db, const SeedContext&) {
       // Teams.
       {14, "", 1, 0, "0", "demo.mp4", 2, "", false, 1, 0, 0, 0, "", "Участвовать", 0, 2, 5, 2, 50, 1, "", ""},
       // Instagram.
-      {10, "", 0, 0, "0", "demo.mp4", 2, "[\"https://instagram.com/lumora.travel\",\"https://instagram.com/kazan.tour\"]",
-       false, 1, 0, 0, 0, "", "Участвовать", 0, 10, 1000, 0, 0, 1, "", ""},
+      {10,
+       "",
+       0,
+       0,
+       "0",
+       "demo.mp4",
+       2,
+       "[\"https://instagram.com/lumora.travel\",\"https://instagram.com/kazan.tour\"]",
+       false,
+       1,
+       0,
+       0,
+       0,
+       "",
+       "Участвовать",
+       0,
+       10,
+       1000,
+       0,
+       0,
+       1,
+       "",
+       ""},
       // A network advert with the own video as the fallback.
-      {11, "", 0, 0, "1", "demo.mp4", 2, "", false, 1, 0, 0, 0, "", "Участвовать", 0, 10, 1000, 0, 0, 1, "", ""},
+      {11, "", 0,    0, "1", "demo.mp4", 2,  "", false, 1, 0, 0, 0, "", "Участвовать",
+       0,  10, 1000, 0, 0,   1,          "", ""},
       // A donation towards a goal.
-      {20, "donate", 0, 0, "0", "demo.mp4", 2, "", false, 1, 3500, 500, 10000, "руб.", "Пожертвовать", 75, 1, 1000,
-       0, 0, 3, "", ""},
+      {20,     "donate",       0,  0, "0",  "demo.mp4", 2, "", false, 1, 3500, 500, 10000,
+       "руб.", "Пожертвовать", 75, 1, 1000, 0,          0, 3,  "",    ""},
       // Multi-registration with and without the progress bar.
-      {17, "multi_register", 0, 0, "0", "demo.mp4", 2, "", false, 1, 120, 1, 500, "регистраций", "Участвовать", 30,
-       1, 500, 0, 0, 5, "", ""},
-      {15, "multi_register", 0, 0, "0", "demo.mp4", 2, "", false, 0, 0, 1, 100, "регистраций", "Участвовать", 0, 1,
-       100, 0, 0, 2, "", ""},
+      {17,
+       "multi_register",
+       0,
+       0,
+       "0",
+       "demo.mp4",
+       2,
+       "",
+       false,
+       1,
+       120,
+       1,
+       500,
+       "регистраций",
+       "Участвовать",
+       30,
+       1,
+       500,
+       0,
+       0,
+       5,
+       "",
+       ""},
+      {15,
+       "multi_register",
+       0,
+       0,
+       "0",
+       "demo.mp4",
+       2,
+       "",
+       false,
+       0,
+       0,
+       1,
+       100,
+       "регистраций",
+       "Участвовать",
+       0,
+       1,
+       100,
+       0,
+       0,
+       2,
+       "",
+       ""},
       // Too dear for a new account.
-      {18, "", 0, 1000, "0", "demo.mp4", 2, "", false, 1, 0, 0, 0, "", "Участвовать", 0, 1, 1000, 0, 0, 1, "", ""},
+      {18, "", 0,    1000, "0", "demo.mp4", 2,  "", false, 1, 0, 0, 0, "", "Участвовать",
+       0,  1,  1000, 0,    0,   1,          "", ""},
   };
   for (const auto& r : rows) {
     auto st = db.Prepare(
-        "INSERT OR REPLACE INTO play_details(play_id, play_type, need_command, need_coins, show_ads, ad_video, "
+        "INSERT OR REPLACE INTO play_details(play_id, play_type, need_command, need_coins, show_ads, "
+        "ad_video, "
         "ad_video_min_view_time, insta, quiz, show_progress, progress_start, progress_step, progress_max, "
-        "progress_currency, register_text, register_wait, min_players, max_players, min_commands, max_commands, "
+        "progress_currency, register_text, register_wait, min_players, max_players, min_commands, "
+        "max_commands, "
         "winners_count, rules_link, url_online_viewers) "
         "VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     st.Bind(1, r.play).Bind(2, r.type).Bind(3, r.team).Bind(4, r.coins).Bind(5, r.showAds).Bind(6, r.video);
-    st.Bind(7, r.minView).Bind(8, r.insta).Bind(9, r.quiz ? Dump(quiz) : std::string("[]")).Bind(10, r.showProgress);
-    st.Bind(11, fmt::format("{}", r.start)).Bind(12, fmt::format("{}", r.step)).Bind(13, fmt::format("{}", r.max));
-    st.Bind(14, r.currency).Bind(15, r.registerText).Bind(16, r.wait).Bind(17, r.minPlayers).Bind(18, r.maxPlayers);
-    st.Bind(19, r.minTeams).Bind(20, r.maxTeams).Bind(21, r.winners).Bind(22, r.rulesLink).Bind(23, r.viewers);
+    st.Bind(7, r.minView)
+        .Bind(8, r.insta)
+        .Bind(9, r.quiz ? Dump(quiz) : std::string("[]"))
+        .Bind(10, r.showProgress);
+    st.Bind(11, fmt::format("{}", r.start))
+        .Bind(12, fmt::format("{}", r.step))
+        .Bind(13, fmt::format("{}", r.max));
+    st.Bind(14, r.currency)
+        .Bind(15, r.registerText)
+        .Bind(16, r.wait)
+        .Bind(17, r.minPlayers)
+        .Bind(18, r.maxPlayers);
+    st.Bind(19, r.minTeams)
+        .Bind(20, r.maxTeams)
+        .Bind(21, r.winners)
+        .Bind(22, r.rulesLink)
+        .Bind(23, r.viewers);
     st.Run();
   }
 }
@@ -174,7 +275,8 @@ void SeedConsolation(Database& db, const SeedContext& seed) {
   reg.Run();
   auto prize = db.Prepare(
       "INSERT OR REPLACE INTO play_consolations(user_id, play_id, prize, promocode, url, url_text) "
-      "SELECT id, 6, 'скидка 15% на кофе', 'COFFEE15', 'https://partners.lumora.example/coffee', 'Забрать скидку' "
+      "SELECT id, 6, 'скидка 15% на кофе', 'COFFEE15', 'https://partners.lumora.example/coffee', 'Забрать "
+      "скидку' "
       "FROM users WHERE phone = '79990000001'");
   prize.Run();
 }
@@ -190,7 +292,8 @@ struct Details {
   bool showProgress = true;
   double progressStart = 0, progressStep = 0, progressMax = 0;
   std::string currency, registerText = "Участвовать";
-  int64_t wait = 0, minPlayers = 1, maxPlayers = 1000, minTeams = 0, maxTeams = 0, roundsCount = 1, winners = 1;
+  int64_t wait = 0, minPlayers = 1, maxPlayers = 1000, minTeams = 0, maxTeams = 0, roundsCount = 1,
+          winners = 1;
   std::string rulesLink, viewers;
   bool Repeated() const { return playType == "donate" || playType == "multi_register"; }
 };
@@ -207,7 +310,8 @@ Details DetailsOf(Database& db, int64_t playId) {
   Details d;
   auto st = db.Prepare(
       "SELECT play_type, need_command, need_coins, show_ads, ad_video, ad_video_min_view_time, insta, quiz, "
-      "show_progress, progress_start, progress_step, progress_max, progress_currency, register_text, register_wait, "
+      "show_progress, progress_start, progress_step, progress_max, progress_currency, register_text, "
+      "register_wait, "
       "min_players, max_players, min_commands, max_commands, rounds_count, winners_count, rules_link, "
       "url_online_viewers FROM play_details WHERE play_id = ?");
   st.Bind(1, playId);
@@ -247,12 +351,13 @@ struct PlayRow {
 
 std::optional<PlayRow> FindPlay(Database& db, int64_t id) {
   auto st = db.Prepare(
-      "SELECT id, title, description, rules, images, partner_id, start_time, finish_time, finished FROM plays "
+      "SELECT id, title, description, rules, images, partner_id, start_time, finish_time, finished FROM "
+      "plays "
       "WHERE id = ?");
   st.Bind(1, id);
   if (!st.Step()) return std::nullopt;
-  return PlayRow{st.Int(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4), st.Text(5), st.Int(6), st.Int(7),
-                 st.Int(8) != 0};
+  return PlayRow{st.Int(0),  st.Text(1), st.Text(2), st.Text(3),    st.Text(4),
+                 st.Text(5), st.Int(6),  st.Int(7),  st.Int(8) != 0};
 }
 
 struct Registration {
@@ -360,7 +465,8 @@ const Partner* FindPartner(const std::string& id) {
 }
 
 // The progress keys of donation and multi-registration plays, for the user.
-void AddProgress(Json& r, Database& db, const Details& d, int64_t playId, std::optional<int64_t> user, int64_t now) {
+void AddProgress(Json& r, Database& db, const Details& d, int64_t playId, std::optional<int64_t> user,
+                 int64_t now) {
   if (!d.Repeated()) return;
   r["progress_current"] = Decimal(ProgressNow(db, d, playId));
   r["progress_max"] = Decimal(d.progressMax);
@@ -419,7 +525,8 @@ OpResult GetPlayInfo(OpContext& ctx) {
   Json gallery = Json::array();
   if (auto images = ParseJson(play->images); images && images->is_array())
     for (const auto& img : *images)
-      if (img.is_string()) gallery.push_back(Json{{"url", MediaUrl(ctx, img.get<std::string>())}, {"description", ""}});
+      if (img.is_string())
+        gallery.push_back(Json{{"url", MediaUrl(ctx, img.get<std::string>())}, {"description", ""}});
   r["gallery"] = std::move(gallery);
   if (!d.quiz.empty()) r["quiz_questions"] = PublicQuiz(d.quiz);
   r["min_players"] = std::to_string(d.minPlayers);
@@ -431,7 +538,8 @@ OpResult GetPlayInfo(OpContext& ctx) {
 
   Json winners = Json::array();
   auto w = ctx.db.Prepare(
-      "SELECT user_id, user_fio, city, prize_title, command_title FROM winners WHERE play_id = ? ORDER BY id LIMIT 200");
+      "SELECT user_id, user_fio, city, prize_title, command_title FROM winners WHERE play_id = ? ORDER BY id "
+      "LIMIT 200");
   w.Bind(1, *id);
   while (w.Step())
     winners.push_back(Json{{"user_id", std::to_string(w.Int(0))},
@@ -445,7 +553,8 @@ OpResult GetPlayInfo(OpContext& ctx) {
     auto o = ctx.db.Prepare("SELECT 1 FROM delivery_orders WHERE user_id = ? AND play_id = ?");
     o.Bind(1, *ctx.userId).Bind(2, *id);
     ordered = o.Step();
-    auto c = ctx.db.Prepare("SELECT prize, promocode, url, url_text FROM play_consolations WHERE user_id = ? AND play_id = ?");
+    auto c = ctx.db.Prepare(
+        "SELECT prize, promocode, url, url_text FROM play_consolations WHERE user_id = ? AND play_id = ?");
     c.Bind(1, *ctx.userId).Bind(2, *id);
     if (c.Step()) {
       r["consolation_prize"] = c.Text(0);
@@ -513,7 +622,8 @@ OpResult RegisterToPlay(OpContext& ctx) {
   } else if (ctx.Has("instagram")) {
     if (!IsShortText(ctx.Value("instagram"))) return OpResult::Bad("instagram: not a short clean text");
   }
-  if (!d.insta.empty() && ctx.Value("instagram").empty()) return OpResult::Bad("instagram: required for this play");
+  if (!d.insta.empty() && ctx.Value("instagram").empty())
+    return OpResult::Bad("instagram: required for this play");
   bool allRight = true;
   if (auto problem = QuizProblem(d.quiz, ctx.Value("quiz_result"), &allRight)) return OpResult::Bad(*problem);
 
@@ -536,7 +646,8 @@ OpResult RegisterToPlay(OpContext& ctx) {
     if (!create && static_cast<int64_t>(TeamMembers(ctx.db, *id, team).size()) >= d.maxPlayers)
       return Refused(*user, "the team is full");
     if (create) {
-      auto st = ctx.db.Prepare("INSERT INTO play_teams(play_id, title, creator_user_id, created_at) VALUES(?, ?, ?, ?)");
+      auto st = ctx.db.Prepare(
+          "INSERT INTO play_teams(play_id, title, creator_user_id, created_at) VALUES(?, ?, ?, ?)");
       st.Bind(1, *id).Bind(2, team).Bind(3, user->id).Bind(4, ctx.now);
       st.Run();
     }
@@ -544,14 +655,16 @@ OpResult RegisterToPlay(OpContext& ctx) {
 
   if (!reg.registered) {
     auto st = ctx.db.Prepare(
-        "INSERT INTO play_registrations(user_id, play_id, command_title, winner, created_at) VALUES(?, ?, ?, 0, ?)");
+        "INSERT INTO play_registrations(user_id, play_id, command_title, winner, created_at) VALUES(?, ?, ?, "
+        "0, ?)");
     st.Bind(1, user->id).Bind(2, *id).Bind(3, team).Bind(4, ctx.now);
     st.Run();
   }
   if (d.Repeated()) {
     auto st = ctx.db.Prepare(
         "INSERT INTO play_entries(user_id, play_id, registers_count, last_at) VALUES(?, ?, 1, ?) "
-        "ON CONFLICT(user_id, play_id) DO UPDATE SET registers_count = registers_count + 1, last_at = excluded.last_at");
+        "ON CONFLICT(user_id, play_id) DO UPDATE SET registers_count = registers_count + 1, last_at = "
+        "excluded.last_at");
     st.Bind(1, user->id).Bind(2, *id).Bind(3, ctx.now);
     st.Run();
   }
@@ -583,7 +696,8 @@ OpResult UnregisterFromPlay(OpContext& ctx) {
   if (play && play->finished) return OpResult::Fail(err::kBadData, "the play is over");
   if (!reg.team.empty()) {
     auto creator = TeamCreator(ctx.db, *id, reg.team);
-    if (creator && *creator == *ctx.userId) return OpResult::Fail(err::kBadData, "the team's creator cannot leave");
+    if (creator && *creator == *ctx.userId)
+      return OpResult::Fail(err::kBadData, "the team's creator cannot leave");
   }
   auto st = ctx.db.Prepare("DELETE FROM play_registrations WHERE user_id = ? AND play_id = ?");
   st.Bind(1, *ctx.userId).Bind(2, *id);

@@ -46,17 +46,18 @@ void SeedList(Database& db, List list, std::initializer_list<const char*> titles
 
 void SeedPickers(Database& db, const SeedContext&) {
   SeedList(db, List::Cities,
-           {"Москва", "Санкт-Петербург", "Новосибирск", "Екатеринбург", "Казань", "Нижний Новгород", "Челябинск",
-            "Самара", "Омск", "Ростов-на-Дону", "Уфа", "Красноярск", "Воронеж", "Пермь", "Волгоград", "Краснодар",
-            "Сочи", "Калининград", "Владивосток", "Другой город"});
+           {"Москва",      "Санкт-Петербург", "Новосибирск", "Екатеринбург",   "Казань", "Нижний Новгород",
+            "Челябинск",   "Самара",          "Омск",        "Ростов-на-Дону", "Уфа",    "Красноярск",
+            "Воронеж",     "Пермь",           "Волгоград",   "Краснодар",      "Сочи",   "Калининград",
+            "Владивосток", "Другой город"});
   SeedList(db, List::Jobs,
-           {"Студент", "IT и разработка", "Образование", "Медицина", "Маркетинг и реклама", "Продажи", "Финансы",
-            "Строительство", "Транспорт и логистика", "Государственная служба", "Предприниматель",
+           {"Студент", "IT и разработка", "Образование", "Медицина", "Маркетинг и реклама", "Продажи",
+            "Финансы", "Строительство", "Транспорт и логистика", "Государственная служба", "Предприниматель",
             "Творчество и искусство", "Сфера услуг", "Не работаю", "Другое"});
   SeedList(db, List::Hobbies,
-           {"Спорт", "Путешествия", "Музыка", "Кино и сериалы", "Чтение", "Фотография", "Кулинария", "Видеоигры",
-            "Рыбалка и охота", "Танцы", "Рукоделие", "Автомобили", "Настольные игры", "Садоводство",
-            "Йога и медитация"});
+           {"Спорт", "Путешествия", "Музыка", "Кино и сериалы", "Чтение", "Фотография", "Кулинария",
+            "Видеоигры", "Рыбалка и охота", "Танцы", "Рукоделие", "Автомобили", "Настольные игры",
+            "Садоводство", "Йога и медитация"});
 }
 
 bool Exists(Database& db, List list, int64_t id) {
@@ -132,7 +133,8 @@ std::optional<OpResult> ReadProfileFields(OpContext& ctx, Profile& p, bool keepW
   p.firstName = Trimmed(ctx.Value("first_name"));
   p.surname = Trimmed(ctx.Value("surname"));
   for (const char* key : {"middle_name", "instagram"})
-    if (ctx.Has(key) && !IsShortText(ctx.Value(key))) return OpResult::Bad(fmt::format("{}: too long or not text", key));
+    if (ctx.Has(key) && !IsShortText(ctx.Value(key)))
+      return OpResult::Bad(fmt::format("{}: too long or not text", key));
   if (ctx.Has("middle_name")) p.middleName = Trimmed(ctx.Value("middle_name"));
   if (ctx.Has("instagram")) p.instagram = Trimmed(ctx.Value("instagram"));
   if (ctx.Has("sex")) {
@@ -161,7 +163,8 @@ std::optional<OpResult> ReadProfileFields(OpContext& ctx, Profile& p, bool keepW
     std::string value = ctx.Value(pick.key);
     if (keepWhenEmpty && value.empty()) continue;
     auto id = PositiveId(value);
-    if (!id || !Exists(ctx.db, pick.list, *id)) return OpResult::Bad(fmt::format("{}: no such item", pick.key));
+    if (!id || !Exists(ctx.db, pick.list, *id))
+      return OpResult::Bad(fmt::format("{}: no such item", pick.key));
     *pick.into = std::to_string(*id);
   }
   return std::nullopt;
@@ -173,8 +176,8 @@ std::optional<OpResult> RequireConfirmed(const User& u) {
 }
 
 Profile ProfileOf(const User& u) {
-  return Profile{u.firstName, u.surname, u.middleName, u.sex, u.birthday, u.cityId, u.jobId,
-                 u.hobbyIds, u.instagram, u.photoUrl};
+  return Profile{u.firstName, u.surname, u.middleName, u.sex,       u.birthday,
+                 u.cityId,    u.jobId,   u.hobbyIds,   u.instagram, u.photoUrl};
 }
 
 OpResult SetUserData(OpContext& ctx) {

@@ -50,7 +50,8 @@ OpResult LoginByCode(OpContext& ctx) {
   if (!user) return OpResult::Fail(err::kConfirmationFailed, "no account with this phone");
   CodeCheck check = CheckSmsCode(ctx, *phone, kPurpose, ctx.Value("code"), false);
   if (check != CodeCheck::Ok)
-    return OpResult::Fail(err::kConfirmationFailed, check == CodeCheck::Wrong ? "wrong code" : "no live code");
+    return OpResult::Fail(err::kConfirmationFailed,
+                          check == CodeCheck::Wrong ? "wrong code" : "no live code");
   if (user->blocked) return OpResult::Fail(err::kUserBlocked);
   // The code came by SMS, which proves the phone as well as a registration code would.
   if (!user->smsConfirmed) {
@@ -72,7 +73,8 @@ OpResult SetNewPassword(OpContext& ctx) {
   if (!user) return OpResult::Fail(err::kNotSignedIn);
   CodeCheck check = CheckSmsCode(ctx, user->phone, kPurpose, ctx.Value("code"), true);
   if (check != CodeCheck::Ok)
-    return OpResult::Fail(err::kConfirmationFailed, check == CodeCheck::Wrong ? "wrong code" : "no live code");
+    return OpResult::Fail(err::kConfirmationFailed,
+                          check == CodeCheck::Wrong ? "wrong code" : "no live code");
   SetPassword(ctx.db, user->id, digest);
   // Whoever knew the old password is signed out; this client gets a fresh session.
   ctx.signOutEverywhere = user->id;

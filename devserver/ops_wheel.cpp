@@ -87,8 +87,14 @@ void SeedWheels(Database& db, const SeedContext&) {
   int sort = 0;
   for (const auto& p : kPrizes) {
     auto st = db.Prepare(
-        "INSERT INTO wheel_prizes(wheel_id, title, image, answer, coins, weight, sort) VALUES(?, ?, ?, ?, ?, ?, ?)");
-    st.Bind(1, p.wheel).Bind(2, p.title).Bind(3, p.image).Bind(4, p.answer).Bind(5, p.coins).Bind(6, p.weight);
+        "INSERT INTO wheel_prizes(wheel_id, title, image, answer, coins, weight, sort) VALUES(?, ?, ?, ?, ?, "
+        "?, ?)");
+    st.Bind(1, p.wheel)
+        .Bind(2, p.title)
+        .Bind(3, p.image)
+        .Bind(4, p.answer)
+        .Bind(5, p.coins)
+        .Bind(6, p.weight);
     st.Bind(7, sort++);
     st.Run();
   }
@@ -114,10 +120,12 @@ std::optional<std::string> WheelTitle(Database& db, int64_t wheel) {
 // The prizes in sector order; only the first twelve can land.
 std::vector<Prize> PrizesOf(Database& db, int64_t wheel) {
   auto st = db.Prepare(
-      "SELECT id, title, answer, coins, weight FROM wheel_prizes WHERE wheel_id = ? ORDER BY sort, id LIMIT ?");
+      "SELECT id, title, answer, coins, weight FROM wheel_prizes WHERE wheel_id = ? ORDER BY sort, id LIMIT "
+      "?");
   st.Bind(1, wheel).Bind(2, kSectors);
   std::vector<Prize> out;
-  while (st.Step()) out.push_back(Prize{st.Int(0), st.Text(1), st.Text(2), st.Int(3), std::max<int64_t>(st.Int(4), 0)});
+  while (st.Step())
+    out.push_back(Prize{st.Int(0), st.Text(1), st.Text(2), st.Int(3), std::max<int64_t>(st.Int(4), 0)});
   return out;
 }
 
@@ -171,7 +179,8 @@ OpResult GetWheel(OpContext& ctx) {
   if (!wheel) return OpResult::Bad("wheel_id is not a positive id");
   auto title = WheelTitle(ctx.db, *wheel);
   if (!title) return OpResult::Fail(err::kNotFound, "no such wheel");
-  auto st = ctx.db.Prepare("SELECT id, title, image FROM wheel_prizes WHERE wheel_id = ? ORDER BY sort, id LIMIT ?");
+  auto st = ctx.db.Prepare(
+      "SELECT id, title, image FROM wheel_prizes WHERE wheel_id = ? ORDER BY sort, id LIMIT ?");
   st.Bind(1, *wheel).Bind(2, kSectors);
   Json prizes = Json::array();
   while (st.Step()) {
@@ -196,7 +205,8 @@ OpResult SpinWheel(OpContext& ctx) {
   const Prize& prize = ChoosePrize(prizes);
 
   Transaction tx(ctx.db);
-  auto spend = ctx.db.Prepare("UPDATE wheel_grants SET spun_at = ?, prize_id = ? WHERE id = ? AND spun_at IS NULL");
+  auto spend =
+      ctx.db.Prepare("UPDATE wheel_grants SET spun_at = ?, prize_id = ? WHERE id = ? AND spun_at IS NULL");
   spend.Bind(1, ctx.now).Bind(2, prize.id).Bind(3, grant->id);
   spend.Run();
   if (ctx.db.Changes() != 1) return OpResult::Fail(err::kNotFound, "the spin was already taken");

@@ -51,21 +51,22 @@ void SeedWinners(Database& db, const SeedContext&) {
     const char* surname;
   };
   static constexpr Person kPeople[] = {
-      {"Анна", "Смирнова"},    {"Иван", "Петров"},       {"Мария", "Кузнецова"}, {"Алексей", "Соколов"},
-      {"Елена", "Попова"},     {"Дмитрий", "Лебедев"},   {"Ольга", "Козлова"},   {"Сергей", "Новиков"},
-      {"Наталья", "Морозова"}, {"Андрей", "Волков"},     {"Татьяна", "Зайцева"}, {"Михаил", "Павлов"},
-      {"Юлия", "Семёнова"},    {"Николай", "Голубев"},   {"Ирина", "Виноградова"}, {"Павел", "Богданов"},
+      {"Анна", "Смирнова"},      {"Иван", "Петров"},     {"Мария", "Кузнецова"},     {"Алексей", "Соколов"},
+      {"Елена", "Попова"},       {"Дмитрий", "Лебедев"}, {"Ольга", "Козлова"},       {"Сергей", "Новиков"},
+      {"Наталья", "Морозова"},   {"Андрей", "Волков"},   {"Татьяна", "Зайцева"},     {"Михаил", "Павлов"},
+      {"Юлия", "Семёнова"},      {"Николай", "Голубев"}, {"Ирина", "Виноградова"},   {"Павел", "Богданов"},
       {"Светлана", "Воробьёва"}, {"Артём", "Фёдоров"},   {"Екатерина", "Михайлова"}, {"Роман", "Беляев"}};
-  static constexpr const char* kCities[] = {"Москва",  "Санкт-Петербург", "Казань", "Новосибирск", "Екатеринбург",
-                                            "Самара",  "Нижний Новгород", "Омск",   "Ростов-на-Дону", "Уфа",
-                                            "Красноярск", "Пермь"};
+  static constexpr const char* kCities[] = {
+      "Москва", "Санкт-Петербург", "Казань", "Новосибирск", "Екатеринбург", "Самара", "Нижний Новгород",
+      "Омск",   "Ростов-на-Дону",  "Уфа",    "Красноярск",  "Пермь"};
   struct Won {
     int64_t id;
     std::string title;
     int64_t finish;
   };
   std::vector<Won> plays;
-  auto st = db.Prepare("SELECT id, title, finish_time FROM plays WHERE finished = 1 ORDER BY finish_time DESC, id");
+  auto st =
+      db.Prepare("SELECT id, title, finish_time FROM plays WHERE finished = 1 ORDER BY finish_time DESC, id");
   while (st.Step()) plays.push_back({st.Int(0), st.Text(1), st.Int(2)});
   if (plays.empty()) return;
 
@@ -100,14 +101,16 @@ void SeedWinners(Database& db, const SeedContext&) {
     const std::string city = kCities[static_cast<size_t>(n * 7) % std::size(kCities)];
     const std::string photo = n % 9 == 4 ? std::string() : fmt::format("avatar{}.png", n % kAvatars + 1);
     Json links = Json::array();
-    if (n % 4 == 1) links.push_back(Json{{"site", "VK"}, {"url", fmt::format("https://vk.example/winner{}", n)}});
+    if (n % 4 == 1)
+      links.push_back(Json{{"site", "VK"}, {"url", fmt::format("https://vk.example/winner{}", n)}});
     if (n % 8 == 1) links.push_back(Json{{"site", "Instagram"}, {"url", ""}});
     // Older entries for later rows: a week of draws per round through the plays.
     const int64_t date = play.finish - (n / static_cast<int>(plays.size())) * 7 * 24 * 3600;
     insert(play.id, kDemoWinnerIds + n, fio, city, play.title, photo, Dump(links), date);
   }
   for (const auto& w : demoWins)
-    insert(w.play, w.user, w.fio.empty() ? "Победитель" : w.fio, "Москва", w.title, "avatar1.png", "[]", w.finish);
+    insert(w.play, w.user, w.fio.empty() ? "Победитель" : w.fio, "Москва", w.title, "avatar1.png", "[]",
+           w.finish);
 }
 
 // A non-negative decimal of at most 9 digits, else nullopt.
@@ -168,7 +171,8 @@ OpResult OrderDelivery(OpContext& ctx) {
   std::vector<std::string> values;
   for (const char* key : kKeys) {
     std::string v = ctx.Value(key);
-    if (!v.empty() && (!IsCleanText(v) || CountCharacters(v) > 128)) return OpResult::Bad(fmt::format("{} is not a short text", key));
+    if (!v.empty() && (!IsCleanText(v) || CountCharacters(v) > 128))
+      return OpResult::Bad(fmt::format("{} is not a short text", key));
     values.push_back(std::move(v));
   }
   if (self == "0") {
@@ -176,14 +180,16 @@ OpResult OrderDelivery(OpContext& ctx) {
       if (Blank(values[i])) return OpResult::Bad(fmt::format("{} is required by post", kKeys[i]));
     if (!IsZip(values[5])) return OpResult::Bad("zip_code is not 6 digits");
   }
-  auto won = ctx.db.Prepare("SELECT 1 FROM play_registrations WHERE user_id = ? AND play_id = ? AND winner = 1");
+  auto won =
+      ctx.db.Prepare("SELECT 1 FROM play_registrations WHERE user_id = ? AND play_id = ? AND winner = 1");
   won.Bind(1, *ctx.userId).Bind(2, *playId);
   if (!won.Step()) return OpResult::Fail(err::kNotFound, "the user did not win this play");
   auto ordered = ctx.db.Prepare("SELECT 1 FROM delivery_orders WHERE user_id = ? AND play_id = ?");
   ordered.Bind(1, *ctx.userId).Bind(2, *playId);
   if (ordered.Step()) return OpResult::Bad("delivery already ordered");
   auto ins = ctx.db.Prepare(
-      "INSERT INTO delivery_orders(user_id, play_id, self_delivery, city, street, building, corp, flat, zip_code, "
+      "INSERT INTO delivery_orders(user_id, play_id, self_delivery, city, street, building, corp, flat, "
+      "zip_code, "
       "created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   ins.Bind(1, *ctx.userId).Bind(2, *playId).Bind(3, self == "1" ? 1 : 0);
   for (int i = 0; i < 6; ++i) ins.Bind(4 + i, values[static_cast<size_t>(i)]);

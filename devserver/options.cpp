@@ -63,7 +63,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
 
 std::string Usage() {
   return "usage: lumora-devserver [--port N] [--backup-port N] [--data-dir DIR] [--server-address URL]\n"
-         "                        [--demo-password P] [--fault op:kind[:value[:count[:where]]]]... [--quiet]\n"
+         "                        [--demo-password P] [--fault op:kind[:value[:count[:where]]]]... "
+         "[--quiet]\n"
          "  --port N            main port on 127.0.0.1 (0: a free one; default 0)\n"
          "  --backup-port N     also serve a backup port (0: a free one)\n"
          "  --data-dir DIR      state directory, created if missing\n"

@@ -38,7 +38,9 @@ const FilePart* IncomingRequest::File(std::string_view field) const {
   return nullptr;
 }
 
-std::string IncomingRequest::OpName() const { return op ? std::string(OpCodeName(*op)) : std::string("unknown"); }
+std::string IncomingRequest::OpName() const {
+  return op ? std::string(OpCodeName(*op)) : std::string("unknown");
+}
 
 IncomingRequest ParseBackendRequest(const httplib::Request& req, PortRole role, const RequestBody& body) {
   IncomingRequest in;
@@ -102,7 +104,9 @@ Json DescribeRequest(const IncomingRequest& in) {
   d["raw"] = std::move(raw);
   Json files = Json::array();
   for (const auto& f : in.files)
-    files.push_back({{"field", f.field}, {"file_name", f.fileName}, {"content_type", f.contentType},
+    files.push_back({{"field", f.field},
+                     {"file_name", f.fileName},
+                     {"content_type", f.contentType},
                      {"size", f.content.size()}});
   d["files"] = std::move(files);
   d["session"] = !in.sessionToken.empty();

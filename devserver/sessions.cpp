@@ -37,7 +37,8 @@ void SmsOutbox::Send(const std::string& phoneDigits, const std::string& code) {
     std::lock_guard lock(mu_);
     codes_[phoneDigits] = code;
   }
-  console_.Line(fmt::format("[SMS] a code went to {}; read it at /admin/sms?phone={}", phoneDigits, phoneDigits));
+  console_.Line(
+      fmt::format("[SMS] a code went to {}; read it at /admin/sms?phone={}", phoneDigits, phoneDigits));
 }
 
 std::optional<std::string> SmsOutbox::LastCode(const std::string& phoneDigits) const {

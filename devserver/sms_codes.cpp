@@ -28,7 +28,8 @@ void IssueSmsCode(OpContext& ctx, const std::string& phoneDigits, std::string_vi
   std::string code = RandomDigits(kSmsCodeDigits);
   std::string salt = RandomHex(16);
   auto st = ctx.db.Prepare(
-      "INSERT INTO sms_codes(phone, purpose, code_salt, code_hash, created_at, attempts) VALUES(?, ?, ?, ?, ?, 0) "
+      "INSERT INTO sms_codes(phone, purpose, code_salt, code_hash, created_at, attempts) VALUES(?, ?, ?, ?, "
+      "?, 0) "
       "ON CONFLICT(phone) DO UPDATE SET purpose = excluded.purpose, code_salt = excluded.code_salt, "
       "code_hash = excluded.code_hash, created_at = excluded.created_at, attempts = 0");
   st.Bind(1, phoneDigits).Bind(2, purpose).Bind(3, salt).Bind(4, SaltedHash(salt, code)).Bind(5, ctx.now);

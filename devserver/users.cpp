@@ -48,7 +48,8 @@ namespace {
 
 constexpr const char* kColumns =
     "id, ifnull(phone, ''), ifnull(email, ''), country_id, first_name, surname, middle_name, sex, birthday, "
-    "city_id, job_id, hobby_id, instagram, photo_url, coins, guest, premium_until, free_regs, daily_reward_at, "
+    "city_id, job_id, hobby_id, instagram, photo_url, coins, guest, premium_until, free_regs, "
+    "daily_reward_at, "
     "sms_confirmed, blocked";
 
 User Read(const Statement& st) {

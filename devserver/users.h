@@ -24,7 +24,7 @@ struct User {
   int64_t freeRegs = 0;       // play registrations without an advert
   int64_t dailyRewardAt = 0;  // when the last daily reward was taken
   bool guest = false;
-  bool smsConfirmed = true;   // false from registration until the SMS code comes back
+  bool smsConfirmed = true;  // false from registration until the SMS code comes back
   bool blocked = false;
 };
 

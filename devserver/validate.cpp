@@ -12,14 +12,20 @@ constexpr int64_t kEarliestBirthday = -2208988800;  // 1900-01-01
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool AllDigits(std::string_view text) { return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit); }
+bool AllDigits(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), IsDigit);
+}
 
 // Length of the UTF-8 sequence starting at text[i], 0 when it is malformed (overlong forms,
 // surrogates and values past U+10FFFF included).
 size_t SequenceLength(std::string_view text, size_t i) {
   auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   unsigned char lead = byte(i);
-  size_t n = lead < 0x80 ? 1 : (lead & 0xe0) == 0xc0 ? 2 : (lead & 0xf0) == 0xe0 ? 3 : (lead & 0xf8) == 0xf0 ? 4 : 0;
+  size_t n = lead < 0x80             ? 1
+             : (lead & 0xe0) == 0xc0 ? 2
+             : (lead & 0xf0) == 0xe0 ? 3
+             : (lead & 0xf8) == 0xf0 ? 4
+                                     : 0;
   if (n == 0 || i + n > text.size()) return 0;
   uint32_t cp = n == 1 ? lead : n == 2 ? (lead & 0x1fu) : n == 3 ? (lead & 0x0fu) : (lead & 0x07u);
   for (size_t k = 1; k < n; ++k) {
@@ -47,15 +53,17 @@ bool IsCleanText(std::string_view text) {
 }
 
 size_t CountCharacters(std::string_view utf8) {
-  return static_cast<size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+  return static_cast<size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
 }
 
 bool IsName(std::string_view text) {
   return IsShortText(text) && text.find_first_not_of(' ') != std::string_view::npos;
 }
 
-bool IsShortText(std::string_view text) { return IsCleanText(text) && CountCharacters(text) <= kMaxNameCharacters; }
+bool IsShortText(std::string_view text) {
+  return IsCleanText(text) && CountCharacters(text) <= kMaxNameCharacters;
+}
 
 std::optional<std::string> PhoneDigits(std::string_view text) {
   std::string digits;
@@ -75,7 +83,8 @@ bool IsEmail(std::string_view text) {
   for (char c : text)
     if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f) return false;
   size_t at = text.find('@');
-  if (at == 0 || at == std::string_view::npos || text.find('@', at + 1) != std::string_view::npos) return false;
+  if (at == 0 || at == std::string_view::npos || text.find('@', at + 1) != std::string_view::npos)
+    return false;
   size_t dot = text.find('.', at + 2);
   return dot != std::string_view::npos && dot + 1 < text.size();
 }

@@ -16,7 +16,9 @@ namespace {
 
 class NullHttp : public engine::HttpClient {
  public:
-  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override { return ++n; }
+  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override {
+    return ++n;
+  }
   void Cancel(engine::HttpRequestId) override {}
   void Pump() override {}
   size_t InFlight() const override { return 0; }

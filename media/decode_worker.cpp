@@ -42,7 +42,8 @@ class Worker {
         queue_.pop_front();
       }
       if (!job->cancelled) {
-        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(job->bytes.data()), job->bytes.size());
+        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(job->bytes.data()),
+                                             job->bytes.size());
         job->result = engine::DecodeImage(bytes, job->maxSide);
         if (job->result.ok() && job->halve) {
           auto& img = job->result.image;

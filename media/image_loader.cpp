@@ -112,7 +112,8 @@ void ImageLoader::DelayLoad() {
   if (!curUrl.empty() && (isLoading || !showsCurrent)) LoadImage(curUrl, false, isMuted, needCache, false);
 }
 
-void ImageLoader::LoadImage(const std::string& url, bool forceReload, bool muted, bool cache, bool showSeekBar) {
+void ImageLoader::LoadImage(const std::string& url, bool forceReload, bool muted, bool cache,
+                            bool showSeekBar) {
   const bool download = LoadImageWithoutDownloading(url, forceReload, muted, cache, showSeekBar);
   if (download && IsActiveAndEnabled()) StartDownload(url);
 }
@@ -128,8 +129,8 @@ engine::Routine ImageLoader::LoadImageRoutine(std::string url, bool forceReload,
   co_await engine::Until([flag] { return *flag; });
 }
 
-bool ImageLoader::LoadImageWithoutDownloading(const std::string& url, bool forceReload, bool muted, bool cache,
-                                              bool showSeekBar) {
+bool ImageLoader::LoadImageWithoutDownloading(const std::string& url, bool forceReload, bool muted,
+                                              bool cache, bool showSeekBar) {
   needCache = cache;
   isMuted = muted;
   engine::Image* widget = image ? image : GetNode().GetComponent<engine::Image>();
@@ -269,7 +270,9 @@ void ImageLoader::Fade() {
   engine::TweenSpec spec;
   spec.duration = 1.0;
   spec.apply = [widget, from](float t) {
-    auto mix = [t](uint8_t a, uint8_t b) { return uint8_t(std::clamp(a + (b - a) * t, 0.0f, 255.0f) + 0.5f); };
+    auto mix = [t](uint8_t a, uint8_t b) {
+      return uint8_t(std::clamp(a + (b - a) * t, 0.0f, 255.0f) + 0.5f);
+    };
     widget->SetColor({mix(from.r, 255), mix(from.g, 255), mix(from.b, 255), mix(from.a, 255)});
   };
   Tween(std::move(spec));

@@ -32,8 +32,8 @@ class ImageLoader : public engine::Component {
   ~ImageLoader() override;
 
   // --- set by the owner or the scene ---
-  bool keepOnDisable = false;   // keep the picture while disabled
-  bool preserveAspect = true;   // passed to the widget
+  bool keepOnDisable = false;  // keep the picture while disabled
+  bool preserveAspect = true;  // passed to the widget
   // The tint a downloaded picture fades in from (to opaque white, over 1 second).
   engine::Color fadeFrom{255, 255, 255, 0};
   std::function<void()> OnLoaded;  // after a downloaded or cached picture is shown
@@ -43,15 +43,15 @@ class ImageLoader : public engine::Component {
   bool isLoading = false;  // a load is pending: (re)started when next enabled
   bool isMuted = true;
   bool needCache = false;
-  engine::Node* loader = nullptr;   // the spinner while downloading
-  engine::Image* image = nullptr;   // the widget on the same node
-  VideoLoader* Video = nullptr;     // the video view for a video URL
+  engine::Node* loader = nullptr;  // the spinner while downloading
+  engine::Image* image = nullptr;  // the widget on the same node
+  VideoLoader* Video = nullptr;    // the video view for a video URL
 
   // The one entry point: shows url (see the class comment). forceReload clears the shown
   // picture first; isMuted plays a video without sound; needCache keeps the texture in the
   // process-wide cache; showSeekBar shows a video's seek bar.
-  void LoadImage(const std::string& url, bool forceReload = false, bool isMuted = true, bool needCache = false,
-                 bool showSeekBar = false);
+  void LoadImage(const std::string& url, bool forceReload = false, bool isMuted = true,
+                 bool needCache = false, bool showSeekBar = false);
   // The same as a routine that ends when the download has (for loading one after another).
   engine::Routine LoadImageRoutine(std::string url, bool forceReload = false, bool isMuted = true,
                                    bool needCache = false, bool showSeekBar = false);
@@ -81,7 +81,9 @@ class ImageLoader : public engine::Component {
   // The in-memory cache: URL -> texture, filled by loads with needCache, kept for the process.
   static const std::map<std::string, Picture>& HashTexture() { return hashTexture; }
   // Loaders showing each picture (by texture).
-  static const std::map<engine::TextureId, std::vector<ImageLoader*>>& InstancesList() { return instancesList; }
+  static const std::map<engine::TextureId, std::vector<ImageLoader*>>& InstancesList() {
+    return instancesList;
+  }
   // Frees the cache and every downloaded texture no loader shows (tests, shutdown).
   static void ClearCache();
 

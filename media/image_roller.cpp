@@ -28,8 +28,9 @@ void ImageRollerController::Reset() {
   imagesinRow.clear();
 }
 
-void ImageRollerController::InitImages(const std::vector<std::string>& images, const std::vector<std::string>& descs,
-                                       int startFrom, bool isMuted, bool showSeekBar) {
+void ImageRollerController::InitImages(const std::vector<std::string>& images,
+                                       const std::vector<std::string>& descs, int startFrom, bool isMuted,
+                                       bool showSeekBar) {
   if (images.empty()) return;
   Reset();
   descsInRow.clear();
@@ -139,7 +140,8 @@ void ImageRollerController::ColorDots() {
   for (int i = 0; i < int(AllDots.size()); ++i) {
     engine::Node* dot = AllDots[i];
     if (!dot) continue;
-    if (auto* img = dot->GetComponent<engine::Image>()) img->SetColor(i == curBnr ? ActiveColor : InactiveColor);
+    if (auto* img = dot->GetComponent<engine::Image>())
+      img->SetColor(i == curBnr ? ActiveColor : InactiveColor);
   }
 }
 

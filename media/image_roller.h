@@ -42,8 +42,8 @@ class ImageRollerController : public engine::Component {
   std::map<int, std::string> imagesinRow, descsInRow;
   float startMouseX = 0;
 
-  void InitImages(const std::vector<std::string>& images, const std::vector<std::string>& descs, int startFrom,
-                  bool isMuted, bool showSeekBar);
+  void InitImages(const std::vector<std::string>& images, const std::vector<std::string>& descs,
+                  int startFrom, bool isMuted, bool showSeekBar);
   void AddImage(const std::string& url, const std::string& desc, bool isMuted, bool showSeekBar);
   void Reset();
   void OnClick();

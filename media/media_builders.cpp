@@ -37,7 +37,7 @@ Picture MakeDefaultPicture(engine::Renderer& renderer) {
       uint8_t* p = &px[(size_t(y) * w + x) * 4];
       Color c{222, 222, 228, 255};
       const int dx = x - 66, dy = y - 30;
-      if (dx * dx + dy * dy < 81) c = {190, 190, 200, 255};                   // sun
+      if (dx * dx + dy * dy < 81) c = {190, 190, 200, 255};                        // sun
       if (y > 70 - (x < 48 ? x : 96 - x) / 2 && y < 84) c = {180, 180, 192, 255};  // hill
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
     }
@@ -48,7 +48,8 @@ Picture MakeDefaultPicture(engine::Renderer& renderer) {
 }
 
 VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme) {
-  Node& root = ui::AddPanel(parent, withSound ? "VideoAudio" : "Video", RectTransform::Fill(), Color{0, 0, 0, 255});
+  Node& root =
+      ui::AddPanel(parent, withSound ? "VideoAudio" : "Video", RectTransform::Fill(), Color{0, 0, 0, 255});
   root.AddComponent<VideoPlayerHost>();
   auto& raw = root.CreateChild("VideoRaw");
   raw.Rect() = RectTransform::Fill();
@@ -69,7 +70,8 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   RectTransform totalRect{{1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {90, 0}};
   auto& total = ui::AddLabel(bar, "TotalTime", "0:00", theme.captionSize, Color{255, 255, 255, 255},
                              engine::HAlign::Right, engine::VAlign::Middle, totalRect);
-  Node& track = ui::AddPanel(bar, "Track", RectTransform::Fill(110, 30, 110, 30), Color{255, 255, 255, 90}, 6);
+  Node& track =
+      ui::AddPanel(bar, "Track", RectTransform::Fill(110, 30, 110, 30), Color{255, 255, 255, 90}, 6);
   Node& fillArea = track.CreateChild("Fill");
   fillArea.Rect() = RectTransform::Fill();
   fillArea.AddComponent<engine::Image>(theme.primary).SetRaycastTarget(false);
@@ -97,7 +99,9 @@ void InstallMediaTemplates(MediaHub& hub, const ui::Theme& theme) {
     return spinner;
   };
   hub.VideoLoaderTemplate = [t](Node& parent) -> VideoLoader& { return BuildVideoView(parent, false, *t); };
-  hub.VideoLoaderAudioTemplate = [t](Node& parent) -> VideoLoader& { return BuildVideoView(parent, true, *t); };
+  hub.VideoLoaderAudioTemplate = [t](Node& parent) -> VideoLoader& {
+    return BuildVideoView(parent, true, *t);
+  };
 }
 
 ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, const RectTransform& rect,
@@ -144,8 +148,8 @@ ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, c
     img.SetPreserveAspect(true);
     item.AddComponent<engine::Button>().SetTargetGraphic(&img);
     RectTransform descRect{{0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {-32, 80}};
-    auto& desc = ui::AddLabel(item, "Desc", "", t->bodySize, Color{255, 255, 255, 255}, engine::HAlign::Center,
-                              engine::VAlign::Bottom, descRect);
+    auto& desc = ui::AddLabel(item, "Desc", "", t->bodySize, Color{255, 255, 255, 255},
+                              engine::HAlign::Center, engine::VAlign::Bottom, descRect);
     desc.SetWrap(true);
     desc.GetNode().SetActive(false);
     return item.AddComponent<ImageLoader>();
@@ -183,7 +187,8 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   if (Node* dots = popup.roller->DotsConteiner) dots->Rect().anchoredPosition.y = -(8 + 80 + theme.spacing);
 
   constexpr float kRound = 88;
-  Node& timerNode = ui::AddPanel(root, "Timer", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
+  Node& timerNode =
+      ui::AddPanel(root, "Timer", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
   ui::SetLayoutSize(timerNode, kRound, kRound);
   auto& timerText = ui::AddLabel(timerNode, "Text", "", theme.titleSize, Color{255, 255, 255, 255});
   timerText.SetBold(true);
@@ -195,7 +200,8 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   Node& spacer = root.CreateChild("Spacer");
   ui::SetLayoutSize(spacer, 0, 0, 1);
 
-  Node& closeNode = ui::AddPanel(root, "CloseBtn", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
+  Node& closeNode =
+      ui::AddPanel(root, "CloseBtn", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
   ui::SetLayoutSize(closeNode, kRound, kRound);
   ui::AddLabel(closeNode, "Text", "✕", 40, Color{255, 255, 255, 255});
   auto& close = closeNode.AddComponent<engine::Button>();
@@ -203,8 +209,8 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   close.onClick.Listen(popup.Guard([p] { p->ClickClose(); }));
 
   // Above the dots.
-  RectTransform adRect{{0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(8 + 80 + 2 * theme.spacing + 24)},
-                       {480, theme.buttonHeight}};
+  RectTransform adRect{
+      {0.5f, 1}, {0.5f, 1}, {0.5f, 1}, {0, -(8 + 80 + 2 * theme.spacing + 24)}, {480, theme.buttonHeight}};
   auto& ad = ui::AddButton(root, "AdBtn", "Подробнее", theme, true);
   ad.GetNode().Rect() = adRect;
   behind(ad.GetNode());

@@ -27,7 +27,8 @@ void InstallMediaTemplates(MediaHub& hub, const ui::Theme& theme);
 
 // A carousel named `name` filling rect: "Scroll/Row" holds the items, "Dots" the dots.
 ImageRollerController& BuildImageRoller(engine::Node& parent, const std::string& name,
-                                        const engine::RectTransform& rect, float itemWidth, const ui::Theme& theme);
+                                        const engine::RectTransform& rect, float itemWidth,
+                                        const ui::Theme& theme);
 
 // The full-screen media popup "MediaPopup", opaque: "Roller" over the whole screen, and over it a
 // row of "Timer/Text", "Spacer" and "CloseBtn" along the top, "AdBtn" near the bottom; hidden.

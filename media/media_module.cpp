@@ -1,10 +1,10 @@
 // Pictures and videos: the templates and references the loaders take from the hub.
-#include "ui/scene_parts.h"
 #include "engine/core/node.h"
 #include "media/image_loader.h"
 #include "media/media_builders.h"
 #include "media/media_hub.h"
 #include "media/media_popup.h"
+#include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {

@@ -1,8 +1,8 @@
-#include "core/scene_links.h"
 #include "media/media_popup.h"
 
 #include <cmath>
 
+#include "core/scene_links.h"
 #include "core/shell.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"

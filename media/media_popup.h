@@ -57,7 +57,6 @@ class MediaPopup : public PopupBase {
   void OpenAdLink();
   const MediaPopupData& Data() const { return data_; }
 
-
  protected:
   void Awake() override;
   void OnDestroy() override;

@@ -15,9 +15,15 @@ struct MediaPopupData {
   MediaPopupData(std::vector<std::string> urls, std::vector<std::string> descs, int startIndex,
                  CloseCallback onClose, float rewardSeconds, std::string adLinkText, std::string adPageText,
                  ClickCallback onClick, bool seekBar = false)
-      : url(std::move(urls)), desc(std::move(descs)), adLink(std::move(adLinkText)), adPage(std::move(adPageText)),
-        rewardTime(rewardSeconds), stratIndex(startIndex), callback(std::move(onClose)),
-        clickCallback(std::move(onClick)), showSeekBar(seekBar) {}
+      : url(std::move(urls)),
+        desc(std::move(descs)),
+        adLink(std::move(adLinkText)),
+        adPage(std::move(adPageText)),
+        rewardTime(rewardSeconds),
+        stratIndex(startIndex),
+        callback(std::move(onClose)),
+        clickCallback(std::move(onClick)),
+        showSeekBar(seekBar) {}
 
   std::vector<std::string> url;
   std::vector<std::string> desc;

@@ -1,11 +1,9 @@
 #include "media/video_loader.h"
 
+#include <cmath>
 #include <utility>
 
 #include "core/net_recorder.h"
-
-#include <cmath>
-
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/graphic.h"
@@ -69,7 +67,8 @@ void VideoLoader::EndStreamEntry(bool ok, const std::string& error, bool timedOu
 
 void VideoLoader::CancelStreamEntry() {
   const uint64_t id = std::exchange(netId_, 0);
-  if (auto* recorder = NetRecorder::Active(); id && recorder) recorder->Cancel(id, "VideoLoader " + GetNode().Path());
+  if (auto* recorder = NetRecorder::Active(); id && recorder)
+    recorder->Cancel(id, "VideoLoader " + GetNode().Path());
 }
 
 void VideoLoader::TakePlayer() {
@@ -96,7 +95,8 @@ void VideoLoader::PlayVedeo(const std::string& url, bool isMuted) {
     endSubscribed_ = true;
     engine::VideoPlayer* player = Video;
     endConn_ = player->loopPointReached.Connect(Guard([this] { OnEndPlaing(); }));
-    errorConn_ = player->errorReceived.Connect(Guard([this](const std::string& error) { EndStreamEntry(false, error, false); }));
+    errorConn_ = player->errorReceived.Connect(
+        Guard([this](const std::string& error) { EndStreamEntry(false, error, false); }));
   }
   url_ = url;
   muted_ = isMuted;
@@ -208,12 +208,15 @@ void VideoLoader::Update() {
   if (!isDragging && Video->FrameCount() > 0) {
     const float progress = float(double(Video->Frame()) / double(Video->FrameCount()));
     if (std::isfinite(progress)) {
-      if (slider) slider->SetValueWithoutNotify(slider->MinValue() + progress * (slider->MaxValue() - slider->MinValue()));
+      if (slider)
+        slider->SetValueWithoutNotify(slider->MinValue() +
+                                      progress * (slider->MaxValue() - slider->MinValue()));
       OnPlaing(progress);
       OnCurTimeChanged(SecToMin(Video->Length() * progress));
     }
   }
-  if (VideoRaw && !VideoRaw->Enabled() && Video && Video->Texture() != engine::kNoTexture) VideoRaw->SetEnabled(true);
+  if (VideoRaw && !VideoRaw->Enabled() && Video && Video->Texture() != engine::kNoTexture)
+    VideoRaw->SetEnabled(true);
 }
 
 }  // namespace lumora

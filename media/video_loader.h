@@ -37,8 +37,8 @@ class VideoLoader : public engine::Component {
   engine::Image* VideoRaw = nullptr;     // the surface; hidden until the first frame shows
   bool isStartPlaying = false;
   bool isInited = false;
-  engine::Slider* slider = nullptr;      // optional seek bar
-  engine::Node* loader = nullptr;        // spinner until ready
+  engine::Slider* slider = nullptr;  // optional seek bar
+  engine::Node* loader = nullptr;    // spinner until ready
   double startLoadingTime = 0;
   bool isDragging = false;
   // Seconds a start may stall before it is tried again.

@@ -38,7 +38,8 @@ void DeliveryRequest::OnEnable() {
     const Json* code = Find(error, "code");
     const auto value = code ? AsInt(*code) : std::nullopt;
     const auto& current = CurrentRequest();
-    const bool signInRepeats = value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current && !current->silentSignInDone;
+    const bool signInRepeats = value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current &&
+                               !current->silentSignInDone;
     if (!signInRepeats) SetOrderUsable(true);
   };
 }
@@ -80,7 +81,8 @@ void DeliveryRequest::MakeRequest() {
     return;
   }
   const bool byPost = !ByPost || ByPost->IsOn();
-  if (byPost && (Blank(TextOf(City)) || Blank(TextOf(Str)) || Blank(TextOf(Building)) || Blank(TextOf(Zip)))) {
+  if (byPost &&
+      (Blank(TextOf(City)) || Blank(TextOf(Str)) || Blank(TextOf(Building)) || Blank(TextOf(Zip)))) {
     Refuse("Не все поля заполнены", false);
     return;
   }

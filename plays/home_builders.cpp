@@ -74,9 +74,11 @@ RectTransform AroundFirst(const Padding& p, float height, float grow = 0) {
 }
 
 void AddFrames(Node& card, HomePagePlay& play, const ui::Theme& theme) {
-  auto& first = Overlay(ui::AddPanel(card, "FrameFirst", RectTransform::Fill(), theme.surface, theme.cornerRadius));
+  auto& first =
+      Overlay(ui::AddPanel(card, "FrameFirst", RectTransform::Fill(), theme.surface, theme.cornerRadius));
   first.GetComponent<engine::Image>()->SetBorder(theme.secondary, 2);
-  auto& violet = Overlay(ui::AddPanel(card, "FrameViolet", RectTransform::Fill(), theme.surface, theme.cornerRadius));
+  auto& violet =
+      Overlay(ui::AddPanel(card, "FrameViolet", RectTransform::Fill(), theme.surface, theme.cornerRadius));
   violet.GetComponent<engine::Image>()->SetBorder(theme.primary, 5);
   violet.SetActive(false);
   play.FrameFirst = &first;
@@ -156,7 +158,8 @@ HomePagePlay& BuildPlayCard(Node& row, const ui::Theme& theme, const HomeLayout&
 
 Node& BuildAdCell(Node& row, const ui::Theme& theme, const HomeLayout& layout) {
   // As high as the row (the row sizes it), as wide as a play card.
-  auto& cell = ui::AddPanel(row, "Ad", Free(layout.playWidth, layout.cardHeight), theme.surface, theme.cornerRadius);
+  auto& cell =
+      ui::AddPanel(row, "Ad", Free(layout.playWidth, layout.cardHeight), theme.surface, theme.cornerRadius);
   cell.GetComponent<engine::Image>()->SetBorder(theme.secondary, 2);
   return cell;
 }
@@ -171,7 +174,8 @@ PlaysPanel& BuildPlaysPanel(Node& conteiner, const ui::Theme& theme, const HomeL
   auto& panel = node.AddComponent<PlaysPanel>();
   panel.PlayWidth = layout.playWidth;
   panel.Distance = layout.cardDistance;
-  auto& title = ui::AddText(node, "Title", "", ui::TitleStyle(theme).Align(engine::HAlign::Left, engine::VAlign::Middle));
+  auto& title = ui::AddText(node, "Title", "",
+                            ui::TitleStyle(theme).Align(engine::HAlign::Left, engine::VAlign::Middle));
   title.SetFontSize(theme.titleSize - 4);
   ui::SetLayoutSize(title.GetNode(), -1, -1).SetMinHeight(layout.panelTitleHeight);
   panel.CategoryName = &title;
@@ -184,7 +188,8 @@ PlaysPanel& BuildPlaysPanel(Node& conteiner, const ui::Theme& theme, const HomeL
   auto& content = view.CreateChild("Content");
   content.Rect() = Free(layout.playWidth, layout.cardHeight);
   MakeRow(content, layout.cardDistance, {}, false);
-  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   auto& scroll = view.AddComponent<RowScroll>();
   scroll.SetContent(&content);
   scroll.SetVertical(false);
@@ -246,15 +251,18 @@ HomePagePlay& BuildListCard(Node& container, const ui::Theme& theme, const HomeL
   play.Desc->SetFontSize(theme.captionSize - 2);
   // The mark ends the texts, at their right.
   auto& markRow = ui::AddRow(texts, "Mark", theme, 0);
-  markRow.GetComponent<engine::HorizontalLayoutGroup>()->SetChildAlignment(engine::ChildAlignment::UpperRight);
+  markRow.GetComponent<engine::HorizontalLayoutGroup>()->SetChildAlignment(
+      engine::ChildAlignment::UpperRight);
   play.Select = &AddSelectMark(markRow, theme);
   MakeTappable(card, play);
   return play;
 }
 
-Node& BuildPlayList(Node& content, const std::string& name, const std::string& title, const ui::Theme& theme) {
-  auto& caption = ui::AddText(content, name + "Title", title,
-                              ui::BodyStyle(theme).Bold().Align(engine::HAlign::Left, engine::VAlign::Middle));
+Node& BuildPlayList(Node& content, const std::string& name, const std::string& title,
+                    const ui::Theme& theme) {
+  auto& caption =
+      ui::AddText(content, name + "Title", title,
+                  ui::BodyStyle(theme).Bold().Align(engine::HAlign::Left, engine::VAlign::Middle));
   ui::SetLayoutSize(caption.GetNode(), -1, -1).SetMinHeight(56);
   auto& wrapper = content.CreateChild(name + "View");
   wrapper.Rect() = Free();
@@ -266,8 +274,8 @@ Node& BuildPlayList(Node& content, const std::string& name, const std::string& t
   return list;
 }
 
-HomePageParts BuildHomePage(Node& page, PlaysHolder& allPlays, PlaysHolder& myPlays, CategoriesHolder& categories,
-                            const ui::Theme& theme, const HomeLayout& layout) {
+HomePageParts BuildHomePage(Node& page, PlaysHolder& allPlays, PlaysHolder& myPlays,
+                            CategoriesHolder& categories, const ui::Theme& theme, const HomeLayout& layout) {
   HomePageParts parts;
   Node* scrollNode = page.Find("Scroll");
   Node* content = page.Find("Scroll/Content");
@@ -301,7 +309,9 @@ HomePageParts BuildHomePage(Node& page, PlaysHolder& allPlays, PlaysHolder& myPl
   request.PanelHeight = layout.panelHeight;
   request.PlayPanelDistance = layout.panelDistance;
   request.Conteiner = &catalogue;
-  request.panelTemplate = [&theme, layout](Node& c) -> PlaysPanel& { return BuildPlaysPanel(c, theme, layout); };
+  request.panelTemplate = [&theme, layout](Node& c) -> PlaysPanel& {
+    return BuildPlaysPanel(c, theme, layout);
+  };
   request.storyGroupContainer = &storyRow;
   request.StoriesBlock = &stories;
   request.storyGroupTemplate = [&theme, layout](Node& c, const Json& g) -> Node& {

@@ -25,7 +25,7 @@ struct HomeLayout {
   float cardHeight = 470;
   float pictureHeight = 292;  // 16:9 of the card's width
   float panelTitleHeight = 56;
-  float panelHeight = 540;    // title and row
+  float panelHeight = 540;  // title and row
   float panelDistance = 30;
   float cardDistance = 24;
   float storyTileWidth = 140;
@@ -60,6 +60,7 @@ struct HomePageParts {
   engine::Node* stories = nullptr;
 };
 HomePageParts BuildHomePage(engine::Node& page, PlaysHolder& allPlays, PlaysHolder& myPlays,
-                            CategoriesHolder& categories, const ui::Theme& theme, const HomeLayout& layout = {});
+                            CategoriesHolder& categories, const ui::Theme& theme,
+                            const HomeLayout& layout = {});
 
 }  // namespace lumora

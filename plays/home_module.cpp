@@ -1,6 +1,4 @@
 // The home page, my plays and the partners' plays.
-#include "ui/scene_parts.h"
-
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
@@ -9,6 +7,7 @@
 #include "plays/home_page_request.h"
 #include "plays/play_lists.h"
 #include "plays/plays_data.h"
+#include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -36,7 +35,8 @@ void BuildHomeScene(SceneParts& parts) {
       page.OnShow.Listen(onShow);
       page.OnShowFromBack.Listen(onShow);
       request->OnOpenPlay.Listen(request->Guard(openPlay));
-      request->OnOpenStoryGroups.Listen(request->Guard([&links](const std::string& id) { links.openStoryGroup(id); }));
+      request->OnOpenStoryGroups.Listen(
+          request->Guard([&links](const std::string& id) { links.openStoryGroup(id); }));
     }
   }
 
@@ -50,7 +50,9 @@ void BuildHomeScene(SceneParts& parts) {
       helper.lineHeight = layout.listLineHeight;
       helper.wonContainer = &BuildPlayList(*content, "Won", "Мои победы", theme);
       helper.waitingContainer = &BuildPlayList(*content, "Waiting", "Жду розыгрыша", theme);
-      helper.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
+      helper.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& {
+        return BuildListCard(c, theme, layout);
+      };
       helper.OnOpenPlay.Listen(helper.Guard(openPlay));
       auto onShow = helper.Guard([&helper] { helper.Init(); });
       page.OnShow.Listen(onShow);
@@ -67,7 +69,9 @@ void BuildHomeScene(SceneParts& parts) {
       list.distance = 0;
       list.bottomdist = 24;
       list.container = &BuildPlayList(*content, "PartnerPlays", "Розыгрыши партнёра", theme);
-      list.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& { return BuildListCard(c, theme, layout); };
+      list.cardTemplate = [&theme, layout](Node& c) -> HomePagePlay& {
+        return BuildListCard(c, theme, layout);
+      };
       list.OnOpenPlay.Listen(list.Guard(openPlay));
       links.Keep(links.showPartnerPlays.Provide(
           list.Guard([&list](const std::string& partnerId) { list.Init(partnerId); })));

@@ -1,11 +1,10 @@
 #include "plays/home_page_play.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <utility>
 
-#include <fmt/format.h>
-
-#include "plays/plays_data.h"
 #include "core/protocol/json.h"
 #include "core/timestamp.h"
 #include "engine/core/log.h"
@@ -14,6 +13,7 @@
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
 #include "media/media_hub.h"
+#include "plays/plays_data.h"
 #include "plays/plays_holder.h"
 
 namespace lumora {

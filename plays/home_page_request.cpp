@@ -2,18 +2,18 @@
 
 #include <algorithm>
 
-#include "core/scene_links.h"
 #include "core/app_data.h"
+#include "core/scene_links.h"
 #include "core/server.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/selectable.h"
 #include "plays/home_page_play.h"
 #include "plays/plays_holder.h"
 #include "plays/plays_panel.h"
-#include "engine/ui/selectable.h"
 #include "ui/pickers.h"
 #include "ui/ui_controller.h"
 
@@ -33,8 +33,9 @@ void FillHolder(PlaysHolder& holder, const Json& list) {
     if (!p) continue;
     holder.AddPlay(std::move(p->plays_id), std::move(p->plays_title), std::move(p->plays_description),
                    std::move(p->plays_image), std::move(p->plays_rules), std::move(p->category_id),
-                   std::move(p->finished), std::move(p->winner), std::move(p->partner_id), std::move(p->finish_time),
-                   std::move(p->command_title), std::move(p->start_time), std::move(p->allow_register), false);
+                   std::move(p->finished), std::move(p->winner), std::move(p->partner_id),
+                   std::move(p->finish_time), std::move(p->command_title), std::move(p->start_time),
+                   std::move(p->allow_register), false);
   }
 }
 
@@ -243,7 +244,8 @@ void HomePageRequest::BuildCatalogue(std::vector<Json> ads) {
   }
 
   if (Conteiner) {
-    Conteiner->Rect().sizeDelta.y = (PlayPanelDistance + PanelHeight) * static_cast<float>(addedPlayLines.size());
+    Conteiner->Rect().sizeDelta.y =
+        (PlayPanelDistance + PanelHeight) * static_cast<float>(addedPlayLines.size());
     // The least height: a panel that a long title made taller adds to it.
     if (auto* element = Conteiner->GetComponent<engine::LayoutElement>())
       element->SetMinHeight(Conteiner->Rect().sizeDelta.y);

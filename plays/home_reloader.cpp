@@ -14,7 +14,8 @@ void PullIndicator::SetAngle(float degrees) {
   angle_ = std::fmod(degrees, 360.0f);
   const size_t n = dots.size();
   for (size_t i = 0; i < n; ++i) {
-    const float a = (angle_ + 360.0f * static_cast<float>(i) / static_cast<float>(n)) * std::numbers::pi_v<float> / 180;
+    const float a =
+        (angle_ + 360.0f * static_cast<float>(i) / static_cast<float>(n)) * std::numbers::pi_v<float> / 180;
     dots[i]->Rect().anchoredPosition = {radius * std::cos(a), radius * std::sin(a)};
     dots[i]->MarkLayoutDirty();
   }

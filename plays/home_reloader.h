@@ -38,8 +38,8 @@ class PullIndicator : public engine::Component {
 class HomeReloader : public engine::Component {
  public:
   engine::ScrollRect* scroll = nullptr;
-  engine::Node* indicator = nullptr;     // moved and faded
-  PullIndicator* animation = nullptr;    // its spin
+  engine::Node* indicator = nullptr;   // moved and faded
+  PullIndicator* animation = nullptr;  // its spin
   HomePageRequest* homePage = nullptr;
   float maxDist = 400;
   bool isMouseDown = false;

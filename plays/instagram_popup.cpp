@@ -51,7 +51,8 @@ void InstaBlock::Resize() {
     engine::UiLayout::Rebuild(*list);
     listHeight = list->Rect().sizeDelta.y;
   }
-  if (auto* element = GetNode().GetComponent<engine::LayoutElement>()) element->SetPreferredHeight(offsetY + listHeight);
+  if (auto* element = GetNode().GetComponent<engine::LayoutElement>())
+    element->SetPreferredHeight(offsetY + listHeight);
   GetNode().MarkLayoutDirty();
   if (OnSizeChznged) OnSizeChznged();
 }

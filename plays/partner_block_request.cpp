@@ -30,8 +30,8 @@ void PlayInfoPartnerBlockRequest::ShowPartnerInfo(const std::string& partnerId, 
     for (const auto& g : *gallery)
       if (auto t = TextForm(g)) pictures.push_back(*t);
   Json record = Json::object();
-  for (const char* key : {"id", "title", "description", "image", "url", "discount", "category_id", "start_date",
-                          "end_date", "phone", "address"})
+  for (const char* key : {"id", "title", "description", "image", "url", "discount", "category_id",
+                          "start_date", "end_date", "phone", "address"})
     record[key] = TextFormAt(partner, key).value_or("");
   record["images"] = std::move(pictures);
   if (auto* links = SceneLinks::Of(*this)) links->addPartner(record);

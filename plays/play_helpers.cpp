@@ -1,7 +1,6 @@
 #include "plays/play_helpers.h"
 
 #include "core/scene_links.h"
-
 #include "core/shell.h"
 #include "engine/core/log.h"
 #include "engine/ui/event_system.h"

@@ -12,14 +12,14 @@
 #include "plays/agreement_request.h"
 #include "plays/instagram_popup.h"
 #include "plays/partner_block_request.h"
-#include "plays/play_helpers.h"
 #include "plays/play_advert_flow.h"
+#include "plays/play_helpers.h"
 #include "plays/play_info_request.h"
 #include "plays/play_info_view.h"
 #include "plays/play_quiz_flow.h"
 #include "plays/play_registration_flow.h"
-#include "plays/play_team_flow.h"
 #include "plays/play_rulles_ui.h"
+#include "plays/play_team_flow.h"
 #include "plays/progress_block.h"
 #include "plays/register_btn.h"
 #include "plays/team_info_block.h"
@@ -51,7 +51,8 @@ ui::TextStyle Small(const ui::Theme& theme) {
   return style;
 }
 
-engine::Label& Text(Node& parent, const std::string& name, const std::string& text, const ui::TextStyle& style) {
+engine::Label& Text(Node& parent, const std::string& name, const std::string& text,
+                    const ui::TextStyle& style) {
   return ui::AddText(parent, name, text, style);
 }
 
@@ -61,15 +62,17 @@ engine::Label* CaptionOf(engine::Button& button) {
 }
 
 // Buttons of one row share its width evenly.
-engine::Button& RowButton(Node& row, const std::string& name, const std::string& caption, const ui::Theme& theme,
-                          bool primary = false) {
+engine::Button& RowButton(Node& row, const std::string& name, const std::string& caption,
+                          const ui::Theme& theme, bool primary = false) {
   auto& button = ui::AddButton(row, name, caption, theme, primary);
   ui::SetLayoutSize(button.GetNode(), 0, theme.buttonHeight, 1);
   return button;
 }
 
-engine::InputField& Input(Node& parent, const std::string& name, const std::string& hint, const ui::Theme& theme) {
-  auto& node = ui::AddPanel(parent, name, ui::TopBar(theme.buttonHeight), theme.background, theme.cornerRadius / 2);
+engine::InputField& Input(Node& parent, const std::string& name, const std::string& hint,
+                          const ui::Theme& theme) {
+  auto& node =
+      ui::AddPanel(parent, name, ui::TopBar(theme.buttonHeight), theme.background, theme.cornerRadius / 2);
   node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
   ui::SetLayoutSize(node, -1, theme.buttonHeight);
   auto& input = node.AddComponent<engine::InputField>();
@@ -84,7 +87,8 @@ engine::InputField& Input(Node& parent, const std::string& name, const std::stri
   return input;
 }
 
-ProgressBlock& BuildProgressBlock(Node& content, const std::string& name, bool multi, const ui::Theme& theme) {
+ProgressBlock& BuildProgressBlock(Node& content, const std::string& name, bool multi,
+                                  const ui::Theme& theme) {
   Node& node = Card(content, name, theme);
   auto& block = node.AddComponent<ProgressBlock>();
   const auto centred = ui::BodyStyle(theme).Bold().Align(HAlign::Center);
@@ -106,8 +110,7 @@ ProgressBlock& BuildProgressBlock(Node& content, const std::string& name, bool m
     const auto line = Small(theme).Align(HAlign::Center);
     block.multiRegisterText = &Text(box, "Count", "", line);
     box.SetActive(false);
-    Text(node, "X2Count", "Каждая регистрация повышает шансы на победу!",
-         line.Color(theme.primary).Bold())
+    Text(node, "X2Count", "Каждая регистрация повышает шансы на победу!", line.Color(theme.primary).Bold())
         .GetNode()
         .SetActive(false);
   }
@@ -120,12 +123,14 @@ Node& PopupCard(Node& popups, const std::string& name, const ui::Theme& theme, N
   auto& node = popups.CreateChild(name);
   node.Rect() = RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.scrim);
-  auto& card = ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, 0), theme.surface, theme.cornerRadius);
+  auto& card =
+      ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, 0), theme.surface, theme.cornerRadius);
   auto& group = card.AddComponent<engine::VerticalLayoutGroup>();
   group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
   group.SetSpacing(theme.spacing);
   group.SetChildForceExpandHeight(false);
-  card.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  card.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   *cardOut = &card;
   return node;
 }
@@ -275,7 +280,9 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   view.rulesLinkBtn = &rulesLink;
   rulesLink.GetNode().SetActive(false);
   auto& summary = rules.AddComponent<PlayRullesUI>();
-  auto line = [&](const char* name) -> engine::Label& { return Text(rules, name, "", small.Color(theme.textMuted)); };
+  auto line = [&](const char* name) -> engine::Label& {
+    return Text(rules, name, "", small.Color(theme.textMuted));
+  };
   summary.playersCountText = &line("Players");
   summary.playersCountNode = rules.Find("Players");
   auto& separator = ui::AddPanel(rules, "Separator", ui::TopBar(2), theme.secondary);
@@ -320,7 +327,8 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   // Winners.
   auto& winners = BuildPlayInfoWinnersBlock(*content, theme);
   winners.OnSizeChznged.Listen(request.Guard([r = &request] { r->UpdateSize(); }));
-  winners.OnOpenProfileEvent.Listen(request.Guard([r = &request](const std::string& id) { r->OnOpenProfile(id); }));
+  winners.OnOpenProfileEvent.Listen(
+      request.Guard([r = &request](const std::string& id) { r->OnOpenProfile(id); }));
   winners.GetNode().SetActive(false);
   view.winnersBlock = &winners;
 
@@ -345,7 +353,8 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   Node& teamPopupNode = PopupCard(popups, "TeamPopup", theme, &card);
   Text(*card, "Title", "Командный розыгрыш", popupTitle);
   Text(*card, "Text",
-       "Создайте свою команду, придумав код-пароль, или присоединитесь к существующей команде по её коду-паролю.",
+       "Создайте свою команду, придумав код-пароль, или присоединитесь к существующей команде по её "
+       "коду-паролю.",
        small);
   teamFlow.teamTextField = &Input(*card, "Input", "Код-пароль команды", theme);
   auto& create = ui::AddButton(*card, "CreateBtn", "СОЗДАТЬ КОМАНДУ", theme);
@@ -425,9 +434,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
 
 void BindOutcomes(const PlayInfoPageParts& parts) {
   GetPlayInfoRequest& request = *parts.request;
-  auto show = [parts](PlayOutcome outcome) {
-    return [parts, outcome] { ShowOutcome(parts, outcome); };
-  };
+  auto show = [parts](PlayOutcome outcome) { return [parts, outcome] { ShowOutcome(parts, outcome); }; };
   request.OnOpen.Listen(request.Guard(show(PlayOutcome::Open)));
   request.OnStarted.Listen(request.Guard(show(PlayOutcome::Started)));
   request.OnFinished.Listen(request.Guard(show(PlayOutcome::Finished)));
@@ -436,8 +443,8 @@ void BindOutcomes(const PlayInfoPageParts& parts) {
   request.OnDeliveryOrdered.Listen(request.Guard(show(PlayOutcome::DeliveryOrdered)));
   request.OnTeamWin.Listen(request.Guard(show(PlayOutcome::TeamWin)));
   request.OnLose.Listen(request.Guard(show(PlayOutcome::Lose)));
-  request.OnWinConsolationPrize.Listen(
-      request.Guard([parts](const std::string& text) { ShowOutcome(parts, PlayOutcome::Consolation, text); }));
+  request.OnWinConsolationPrize.Listen(request.Guard(
+      [parts](const std::string& text) { ShowOutcome(parts, PlayOutcome::Consolation, text); }));
 }
 
 void ShowOutcome(const PlayInfoPageParts& parts, PlayOutcome outcome, const std::string& text) {
@@ -452,17 +459,31 @@ void ShowOutcome(const PlayInfoPageParts& parts, PlayOutcome outcome, const std:
       status = r && (r->isDonation || r->isMultyRegister) ? "" : "Регистрация открыта";
       canRegister = !progressShown;
       break;
-    case PlayOutcome::Started: status = "Розыгрыш уже начался, регистрация закрыта"; break;
-    case PlayOutcome::Finished: status = "Розыгрыш завершён"; break;
+    case PlayOutcome::Started:
+      status = "Розыгрыш уже начался, регистрация закрыта";
+      break;
+    case PlayOutcome::Finished:
+      status = "Розыгрыш завершён";
+      break;
     case PlayOutcome::WaitForResults:
       status = "Вы участвуете в розыгрыше. Ожидайте результатов!";
       cancel = true;
       break;
-    case PlayOutcome::Win: status = "Поздравляем, Вы победили! Оформите доставку приза."; break;
-    case PlayOutcome::DeliveryOrdered: status = "Вы победили! Доставка приза оформлена."; break;
-    case PlayOutcome::TeamWin: status = "Поздравляем, Ваша команда победила!"; break;
-    case PlayOutcome::Consolation: status = text; break;
-    case PlayOutcome::Lose: status = "Розыгрыш завершён. К сожалению, в этот раз Вы не выиграли."; break;
+    case PlayOutcome::Win:
+      status = "Поздравляем, Вы победили! Оформите доставку приза.";
+      break;
+    case PlayOutcome::DeliveryOrdered:
+      status = "Вы победили! Доставка приза оформлена.";
+      break;
+    case PlayOutcome::TeamWin:
+      status = "Поздравляем, Ваша команда победила!";
+      break;
+    case PlayOutcome::Consolation:
+      status = text;
+      break;
+    case PlayOutcome::Lose:
+      status = "Розыгрыш завершён. К сожалению, в этот раз Вы не выиграли.";
+      break;
   }
   if (parts.status) {
     parts.status->SetText(status);
@@ -474,7 +495,8 @@ void ShowOutcome(const PlayInfoPageParts& parts, PlayOutcome outcome, const std:
   const Json& data = r ? r->curData : Json::object();
   ShowNode(parts.promocodeBtn,
            outcome == PlayOutcome::Consolation && !TextFormAt(data, "promocode").value_or("").empty());
-  ShowNode(parts.prizeBtn, outcome == PlayOutcome::Consolation && !TextFormAt(data, "url").value_or("").empty());
+  ShowNode(parts.prizeBtn,
+           outcome == PlayOutcome::Consolation && !TextFormAt(data, "url").value_or("").empty());
 }
 
 }  // namespace lumora

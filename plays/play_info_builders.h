@@ -21,7 +21,17 @@ class PlayTeamFlow;
 class PopupBase;
 
 // What each outcome of the info reply shows.
-enum class PlayOutcome { Open, Started, Finished, WaitForResults, Win, DeliveryOrdered, TeamWin, Consolation, Lose };
+enum class PlayOutcome {
+  Open,
+  Started,
+  Finished,
+  WaitForResults,
+  Win,
+  DeliveryOrdered,
+  TeamWin,
+  Consolation,
+  Lose
+};
 
 // The play page as built: the request, its view and its flows on the page's node, and the nodes
 // the outcomes show and hide.

@@ -115,7 +115,8 @@ std::string GetPlayInfoRequest::GetTimeToStart(const std::string& start_time) {
 }
 
 void GetPlayInfoRequest::Share() {
-  if (auto* links = SceneLinks::Of(*this)) links->sharePlay(playId, share_title, share_description, command_title);
+  if (auto* links = SceneLinks::Of(*this))
+    links->sharePlay(playId, share_title, share_description, command_title);
 }
 
 void GetPlayInfoRequest::OpenDiscountLink() { OpenPlayUrl(*this, discontAdLink); }
@@ -147,7 +148,8 @@ void GetPlayInfoRequest::ReadState(const Json& reply) {
   needCoins = 0;
   if (const Json* coins = Find(reply, "need_coins")) {
     auto cost = WholeNumber(coins);
-    if (!cost && !Form(reply, "need_coins").empty()) engine::Log("[LOG][PLAY] need_coins is not a whole number");
+    if (!cost && !Form(reply, "need_coins").empty())
+      engine::Log("[LOG][PLAY] need_coins is not a whole number");
     needCoins = cost.value_or(0);
   }
 }

@@ -39,14 +39,15 @@ class GetPlayInfoRequest : public BaseRequest, public PlayState {
   ObjectComments* comments = nullptr;
 
   // Outcomes of the info reply (and of a registration in a simple play).
-  engine::Event<> OnOpen, OnStarted, OnFinished, OnWaitForResults, OnWin, OnDeliveryOrdered, OnTeamWin, OnLose;
+  engine::Event<> OnOpen, OnStarted, OnFinished, OnWaitForResults, OnWin, OnDeliveryOrdered, OnTeamWin,
+      OnLose;
   engine::Event<std::string> OnWinConsolationPrize;
   engine::Event<> OnSizeUpdate;
   engine::Event<std::string> OnOpenProfileEvent;
 
   // Connects the flows to the play's state and to each other.
-  void Attach(PlayInfoView* view, PlayRegistrationFlow* registration, PlayTeamFlow* team, PlayAdvertFlow* advert,
-              PlayQuizFlow* quiz);
+  void Attach(PlayInfoView* view, PlayRegistrationFlow* registration, PlayTeamFlow* team,
+              PlayAdvertFlow* advert, PlayQuizFlow* quiz);
 
   void RequestInfo(const std::string& id);
   void Reload() { RequestInfo(ID); }

@@ -74,7 +74,8 @@ void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   BindLink(rulesLinkBtn, rulesLinkClick_, *this, Form(reply, "rules_link"));
 
   // The partner's link button is bound once when built; it shows while there is a link.
-  if (const std::string caption = Form(reply, "ad_slogan_button"); !caption.empty()) Set(AdLinkButtonText, caption);
+  if (const std::string caption = Form(reply, "ad_slogan_button"); !caption.empty())
+    Set(AdLinkButtonText, caption);
   if (sloganBtn) sloganBtn->GetNode().SetActive(!play.discontAdLink.empty());
   Set(DiscontTextField, Form(reply, "ad_slogan"));
 
@@ -88,7 +89,8 @@ void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   std::string description = Text(reply, "description");
   if (!play.isDonation && !play.showProgressBar) {
     const std::string start = Form(reply, "start_date");
-    description += "\n" + L("Дата") + ": " + MskDateText(start, false) + "\n" + GetPlayInfoRequest::GetTimeToStart(start);
+    description += "\n" + L("Дата") + ": " + MskDateText(start, false) + "\n" +
+                   GetPlayInfoRequest::GetTimeToStart(start);
   }
   Set(InfoDesc, description);
 
@@ -179,7 +181,8 @@ void PlayInfoView::BindConsolation(const std::string& promocode, const std::stri
   prizeClick_.Disconnect();
   if (!prizeUrl.empty()) {
     Set(prizeBtnText, prizeCaption);
-    if (prizeBtn) prizeClick_ = prizeBtn->onClick.Connect(Guard([this, prizeUrl] { OpenPlayUrl(*this, prizeUrl); }));
+    if (prizeBtn)
+      prizeClick_ = prizeBtn->onClick.Connect(Guard([this, prizeUrl] { OpenPlayUrl(*this, prizeUrl); }));
   }
 }
 
@@ -188,8 +191,8 @@ void PlayInfoView::ShowRegistered(const Json& reply, const PlayState& play) {
   if (play.isMultyRegister) {
     if (multiRegisterBlock) {
       multiRegisterBlock->SetBtnText("ПОВЫСИТЬ ШАНСЫ");
-      multiRegisterBlock->SetProgress(ProgressBlock::Decimal(Find(reply, "progress_current")), play.progress_max,
-                                      play.progress_currency);
+      multiRegisterBlock->SetProgress(ProgressBlock::Decimal(Find(reply, "progress_current")),
+                                      play.progress_max, play.progress_currency);
       multiRegisterBlock->SetMultyRegistration(Find(reply, "registers_count"), play.showProgressBar);
     }
     SetActive(multiRegisterBlock2Xcount, true);

@@ -55,7 +55,8 @@ class PlayInfoView : public engine::Component {
   // True when the user's team is among the winners.
   bool ShowWinners(const Json& winners, const std::string& creatorId);
   // The consolation prize's buttons.
-  void BindConsolation(const std::string& promocode, const std::string& prizeUrl, const std::string& prizeCaption);
+  void BindConsolation(const std::string& promocode, const std::string& prizeUrl,
+                       const std::string& prizeCaption);
   // A registration's reply in a donation or multi-registration play.
   void ShowRegistered(const Json& reply, const PlayState& play);
 

@@ -1,15 +1,14 @@
 // The play page: details, registration flow, teams and progress.
-#include "ui/scene_parts.h"
-
 #include "core/object_comments.h"
 #include "core/premium_controller.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "plays/agreement_request.h"
-#include "plays/play_info_builders.h"
 #include "plays/play_helpers.h"
+#include "plays/play_info_builders.h"
 #include "plays/play_info_request.h"
 #include "plays/plays_data.h"
+#include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -27,10 +26,12 @@ void BuildPlayScene(SceneParts& parts) {
 
   BindOutcomes(built);
   request.OnSizeUpdate.Listen(request.Guard([&page] { page.GetNode().MarkLayoutDirty(); }));
-  request.OnOpenProfileEvent.Listen(request.Guard([&links](const std::string& userId) { links.openProfile(userId); }));
+  request.OnOpenProfileEvent.Listen(
+      request.Guard([&links](const std::string& userId) { links.openProfile(userId); }));
 
   GetPlayInfoRequest* r = &request;
-  links.Keep(links.reloadPlay.Provide(request.Guard([r](const std::string& playId) { r->RequestInfo(playId); })));
+  links.Keep(
+      links.reloadPlay.Provide(request.Guard([r](const std::string& playId) { r->RequestInfo(playId); })));
   links.Keep(links.reloadPlayComments.Provide(request.Guard([r] {
     if (r->comments) r->comments->GetComments(0, 1000);
   })));

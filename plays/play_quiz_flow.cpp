@@ -96,7 +96,8 @@ void PlayQuizFlow::Close() {
 
 std::string PlayQuizFlow::ResultJson() const {
   Json answers = Json::array();
-  for (const auto& a : AnswersCollection) answers.push_back(Json{{"question_id", a.question_id}, {"answer_id", a.answer_id}});
+  for (const auto& a : AnswersCollection)
+    answers.push_back(Json{{"question_id", a.question_id}, {"answer_id", a.answer_id}});
   return Dump(answers);
 }
 

@@ -28,8 +28,8 @@ namespace {
 std::string L(std::string_view id) { return LocalizationModel::GetTextVariantById(id); }
 std::string Form(const Json& reply, std::string_view key) { return TextFormAt(reply, key).value_or(""); }
 
-void ShowTwoButtons(const std::string& title, const std::string& text, const std::string& yes, const std::string& no,
-                    std::function<void()> onYes) {
+void ShowTwoButtons(const std::string& title, const std::string& text, const std::string& yes,
+                    const std::string& no, std::function<void()> onYes) {
   auto* shell = Shell::Instance();
   if (!shell) {
     engine::Log("[LOG][PLAY] no shell for the popup " + title);
@@ -62,7 +62,9 @@ void PlayRegistrationFlow::OnEnable() {
     const Json* code = Find(error, "code");
     const auto value = code ? AsInt(*code) : std::nullopt;
     const auto& current = CurrentRequest();
-    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current && !current->silentSignInDone) return;
+    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current &&
+        !current->silentSignInDone)
+      return;
     SetRegistering(false);
   };
 }
@@ -211,23 +213,26 @@ void PlayRegistrationFlow::Optout() {
     ShowPlayPopup("", L("Создатель команды не может отказаться от участия в розыгрыше."));
     return;
   }
-  ShowTwoButtons(L("Выйти из розыгрыша"), L("Вы уверены, что хотите отказаться от участия?"), L("Да"), L("Отмена"),
-                 Guard([this] {
+  ShowTwoButtons(L("Выйти из розыгрыша"), L("Вы уверены, что хотите отказаться от участия?"), L("Да"),
+                 L("Отмена"), Guard([this] {
                    const std::string id = play->playId;
                    SetRequestTypeAndResetData(RequestType::POST, OpCode::unregister_from_play);
                    AddData("play_id", id);
-                   MakeRequest(RequestType::POST, OpCode::unregister_from_play, Guard([this, id](const ServerRespond& r) {
-                     if (r.opCode != OpCode::unregister_from_play) return;  // failed: nothing changes
-                     auto& cache = HomePageRequest::MyPlaysChache;
-                     cache.erase(std::remove(cache.begin(), cache.end(), id), cache.end());
-                     if (play->MyPlays) play->MyPlays->RemovePlay(id);
-                     if (play->AllPlays && play->AllPlays->Has(id)) play->AllPlays->GetById(id)->allow_register = "1";
-                     Server::IsNeedReloadHomeContent = true;
-                     auto life = Life();
-                     OnOptedOut();
-                     if (life.expired()) return;
-                     if (auto* hub = UIController::instance) hub->BackToMainPage();
-                   }));
+                   MakeRequest(RequestType::POST, OpCode::unregister_from_play,
+                               Guard([this, id](const ServerRespond& r) {
+                                 if (r.opCode != OpCode::unregister_from_play)
+                                   return;  // failed: nothing changes
+                                 auto& cache = HomePageRequest::MyPlaysChache;
+                                 cache.erase(std::remove(cache.begin(), cache.end(), id), cache.end());
+                                 if (play->MyPlays) play->MyPlays->RemovePlay(id);
+                                 if (play->AllPlays && play->AllPlays->Has(id))
+                                   play->AllPlays->GetById(id)->allow_register = "1";
+                                 Server::IsNeedReloadHomeContent = true;
+                                 auto life = Life();
+                                 OnOptedOut();
+                                 if (life.expired()) return;
+                                 if (auto* hub = UIController::instance) hub->BackToMainPage();
+                               }));
                  }));
 }
 

@@ -41,11 +41,9 @@ void PlayRullesUI::SetData(const std::string& startDate, const std::string& min_
   if (teamShown_) {
     SetText(playersCountText,
             FormatLooked(L("Количество участников в команде: {0} - {1}"), min_players, max_players));
-    SetText(playersInTeamText,
-            FormatLooked(L("Количество команд: {0} - {1}"), min_commands, max_commands));
+    SetText(playersInTeamText, FormatLooked(L("Количество команд: {0} - {1}"), min_commands, max_commands));
   } else {
-    SetText(playersCountText, FormatLooked(L("Количество участников: {0} - {1}"), min_players,
-                                          max_players));
+    SetText(playersCountText, FormatLooked(L("Количество участников: {0} - {1}"), min_players, max_players));
   }
   SetActive(separator, teamShown_);
   SetActive(playersInTeamNode, teamShown_);

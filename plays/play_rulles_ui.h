@@ -1,7 +1,7 @@
 #pragma once
-#include <string>
-
 #include <fmt/format.h>
+
+#include <string>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
@@ -31,8 +31,9 @@ class PlayRullesUI : public engine::Component {
   engine::Event<bool> OnDonate;
 
   void SetData(const std::string& startDate, const std::string& min_players, const std::string& max_players,
-               const std::string& roundsCount, const std::string& needCommand, const std::string& winnersCount,
-               const std::string& min_commands, const std::string& max_commands);
+               const std::string& roundsCount, const std::string& needCommand,
+               const std::string& winnersCount, const std::string& min_commands,
+               const std::string& max_commands);
   void HideNoDonate();
   void ShowAll();
 

@@ -34,13 +34,15 @@ void PlayTeamFlow::OnEnable() {
     checking_ = false;
     const bool exists = r.data && TextFormAt(*r.data, "exists").value_or("") == "1";
     if (IsNewTeam && exists) {
-      ShowPlayPopup(L("Ошибка"),
-                    L("Такая команда уже существует. Введите новый код или присоединитесь к существующей команде."));
+      ShowPlayPopup(
+          L("Ошибка"),
+          L("Такая команда уже существует. Введите новый код или присоединитесь к существующей команде."));
       return;
     }
     if (!IsNewTeam && !exists) {
-      ShowPlayPopup(L("Ошибка"), L("Такой команды не существует. Проверьте корретность введеного кода или создайте "
-                                   "свою команду."));
+      ShowPlayPopup(L("Ошибка"),
+                    L("Такой команды не существует. Проверьте корретность введеного кода или создайте "
+                      "свою команду."));
       return;
     }
     OnTeamCodeSetted();
@@ -52,7 +54,9 @@ void PlayTeamFlow::OnEnable() {
     const Json* code = Find(error, "code");
     const auto value = code ? AsInt(*code) : std::nullopt;
     const auto& current = CurrentRequest();
-    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current && !current->silentSignInDone) return;
+    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current &&
+        !current->silentSignInDone)
+      return;
     checking_ = false;
   };
 }
@@ -75,8 +79,9 @@ void PlayTeamFlow::RegisterToTeamPlay(bool isNewTeam) {
   if (checking_ || (busyElsewhere && busyElsewhere())) return;
   const std::string code = EnteredCode();
   if (code.empty()) {
-    ShowPlayPopup(L("Ошибка"), isNewTeam ? L("Для создания новой команды нужно ввести код-пароль команды.")
-                                         : L("Нужно ввести код-пароль, чтобы присоединиться к существующей команде."));
+    ShowPlayPopup(L("Ошибка"),
+                  isNewTeam ? L("Для создания новой команды нужно ввести код-пароль команды.")
+                            : L("Нужно ввести код-пароль, чтобы присоединиться к существующей команде."));
     return;
   }
   IsNewTeam = isNewTeam;

@@ -16,10 +16,11 @@ void PlaysHolder::AddPlay(PlayPtr play) {
   plays.push_back(std::move(play));
 }
 
-PlayPtr PlaysHolder::AddPlay(std::string id, std::string title, std::string desc, std::vector<std::string> images,
-                             std::string rules, std::string category_id, std::string finished, std::string winner,
-                             std::string partner_id, std::string finish_time, std::string command_title,
-                             std::string start_time, std::string allow_register, bool isHighlight) {
+PlayPtr PlaysHolder::AddPlay(std::string id, std::string title, std::string desc,
+                             std::vector<std::string> images, std::string rules, std::string category_id,
+                             std::string finished, std::string winner, std::string partner_id,
+                             std::string finish_time, std::string command_title, std::string start_time,
+                             std::string allow_register, bool isHighlight) {
   auto p = std::make_shared<PlayStruct>();
   p->plays_id = std::move(id);
   p->plays_title = std::move(title);

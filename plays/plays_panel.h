@@ -21,9 +21,9 @@ class HomePagePlay;
 class PlaysPanel : public engine::Component {
  public:
   engine::Label* CategoryName = nullptr;
-  engine::Node* PlayConteiner = nullptr;   // the row
-  std::vector<engine::Node*> plays;        // every card of the row, adverts included, in order
-  std::vector<HomePagePlay*> allPlays;     // the play cards only
+  engine::Node* PlayConteiner = nullptr;  // the row
+  std::vector<engine::Node*> plays;       // every card of the row, adverts included, in order
+  std::vector<HomePagePlay*> allPlays;    // the play cards only
   bool AllImagesLoaded = false;
   float prevPosY = 0;
   std::function<void(const PlayPtr&)> OnOpenPlay;

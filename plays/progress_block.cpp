@@ -1,9 +1,9 @@
 #include "plays/progress_block.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -111,11 +111,11 @@ void ProgressBlock::BlockJoinBtn(int64_t secLeft) {
   if (joinBtn) joinBtn->SetInteractable(false);
   StopCountdown();
   if (!registerBtn) return;
-  countdown_ = registerBtn->StartRoutine(registerBtn->TimerFlow(
-      secLeft, Guard([this](int left) { TimerFlowOnUpdateBtn(left); }), Guard([this] {
-        countdown_ = 0;
-        TimerFlowOnComplete();
-      })));
+  countdown_ = registerBtn->StartRoutine(
+      registerBtn->TimerFlow(secLeft, Guard([this](int left) { TimerFlowOnUpdateBtn(left); }), Guard([this] {
+                               countdown_ = 0;
+                               TimerFlowOnComplete();
+                             })));
 }
 
 void ProgressBlock::UnlockBtn() { UnlockBtn(joinBtnDefText); }

@@ -16,7 +16,8 @@ class RegisterBtn : public engine::Component {
 
   // Every second the remaining whole seconds go to onUpdate; once the remainder is below 0,
   // onComplete runs.
-  engine::Routine TimerFlow(int64_t secLeft, std::function<void(int)> onUpdate, std::function<void()> onComplete);
+  engine::Routine TimerFlow(int64_t secLeft, std::function<void(int)> onUpdate,
+                            std::function<void()> onComplete);
 };
 
 }  // namespace lumora

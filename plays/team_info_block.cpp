@@ -59,7 +59,8 @@ void TeamInfoBlock::Resize() {
     listHeight = ListConteiner->Rect().sizeDelta.y;
   }
   engine::Node& main = MainBlock ? *MainBlock : GetNode();
-  if (auto* element = main.GetComponent<engine::LayoutElement>()) element->SetPreferredHeight(offsetY + listHeight);
+  if (auto* element = main.GetComponent<engine::LayoutElement>())
+    element->SetPreferredHeight(offsetY + listHeight);
   main.MarkLayoutDirty();
   if (OnSizeChznged) OnSizeChznged();
 }

@@ -16,7 +16,8 @@ void Blend(engine::DecodedImage& img, int x, int y, engine::Color c, float cover
   const float out = a + under * (1 - a);
   if (out <= 0) return;
   const uint8_t src[3] = {c.r, c.g, c.b};
-  for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(std::lround((src[k] * a + p[k] * under * (1 - a)) / out));
+  for (int k = 0; k < 3; ++k)
+    p[k] = static_cast<uint8_t>(std::lround((src[k] * a + p[k] * under * (1 - a)) / out));
   p[3] = static_cast<uint8_t>(std::lround(out * 255));
 }
 
@@ -82,7 +83,8 @@ engine::DecodedImage RenderDisc(int size, int sectors) {
         const double bulb = std::fmod(a + sectorWidth / 2, sectorWidth / 2) - sectorWidth / 4;
         const double along = bulb * kPi / 180.0 * (rim + outer) / 2, across = d - (rim + outer) / 2;
         const double r = std::hypot(along, across), br = (outer - rim) * 0.28;
-        if (r < br + 1) Blend(img, x, y, {255, 236, 150, 255}, static_cast<float>(std::clamp(br + 0.5 - r, 0.0, 1.0)));
+        if (r < br + 1)
+          Blend(img, x, y, {255, 236, 150, 255}, static_cast<float>(std::clamp(br + 0.5 - r, 0.0, 1.0)));
         continue;
       }
       const double a = ClockwiseAngle(dx, dy);
@@ -91,7 +93,8 @@ engine::DecodedImage RenderDisc(int size, int sectors) {
       // Separators: distance to the nearest sector edge, measured along the arc.
       const double off = std::fmod(a, sectorWidth);
       const double edgeDist = std::min(off, sectorWidth - off) * kPi / 180.0 * d;
-      if (edgeDist < 2.0) Blend(img, x, y, lineColor, static_cast<float>(std::clamp(2.0 - edgeDist, 0.0, 1.0)));
+      if (edgeDist < 2.0)
+        Blend(img, x, y, lineColor, static_cast<float>(std::clamp(2.0 - edgeDist, 0.0, 1.0)));
       if (d < hub + 1) Blend(img, x, y, hubColor, static_cast<float>(std::clamp(hub + 0.5 - d, 0.0, 1.0)));
       if (d < hub * 0.55 + 1)
         Blend(img, x, y, rimColor, static_cast<float>(std::clamp(hub * 0.55 + 0.5 - d, 0.0, 1.0)));

@@ -49,9 +49,11 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
   column.SetChildAlignment(engine::ChildAlignment::UpperCenter);
   column.SetChildForceExpandWidth(false);
   column.SetChildForceExpandHeight(false);
-  body.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  body.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   const float inner = kBodyWidth - 2 * theme.padding;
-  wheel.wheelTitle = &ui::AddText(body, "Title", "Колесо фортуны", ui::TitleStyle(theme).Align(engine::HAlign::Center));
+  wheel.wheelTitle =
+      &ui::AddText(body, "Title", "Колесо фортуны", ui::TitleStyle(theme).Align(engine::HAlign::Center));
   ui::SetLayoutSize(wheel.wheelTitle->GetNode(), inner, -1);
 
   // Room above the disc for the pointer's head, which stands over the rim.
@@ -133,7 +135,8 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
                                 kAboutBtnSide / 2);
   FixedSize(aboutBtn, kAboutBtnSide, kAboutBtnSide);
   ui::AddLabel(aboutBtn, "Text", "?", theme.bodySize, theme.onPanel).SetBold(true);
-  aboutBtn.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
+  aboutBtn.AddComponent<engine::Button>().onClick.Listen(
+      control.Guard([&control] { control.ShowComment(); }));
 
   auto& unlocked = node.CreateChild("WheelUnlocked");
   FixedSize(unlocked, kMiniSide, kMiniSide);

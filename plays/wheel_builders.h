@@ -18,9 +18,11 @@ struct WheelPopupParts {
 };
 
 // "WheelOfFortunePopup/Body/{Title,Wheel/{Sectors/Sector<i>/{Title,ImageHolder/Image},Pointer/tick},
-// SpinBtn,CloseBtn}", the card sized by its content, and the sound "WheelOfFortunePopup/wheel"; hidden until shown. The buttons are
-// wired to the wheel; showing the popup is not (the scene decides when the wheel loads).
-WheelPopupParts BuildWheelOfFortunePopup(engine::Node& popups, const ui::Theme& theme, engine::Sounds* sounds);
+// SpinBtn,CloseBtn}", the card sized by its content, and the sound "WheelOfFortunePopup/wheel"; hidden until
+// shown. The buttons are wired to the wheel; showing the popup is not (the scene decides when the wheel
+// loads).
+WheelPopupParts BuildWheelOfFortunePopup(engine::Node& popups, const ui::Theme& theme,
+                                         engine::Sounds* sounds);
 
 // "MiniWheel/{About/Text,AboutBtn,WheelUnlocked,WheelLocked}", a row at the bottom right of parent;
 // the unlocked look opens the wheel, the locked look and AboutBtn toggle the explanation.

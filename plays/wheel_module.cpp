@@ -1,6 +1,4 @@
 // The wheel of fortune: the wheel popup and the mini wheel on the home page.
-#include "ui/scene_parts.h"
-
 #include <SDL.h>
 
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "plays/wheel_notice.h"
 #include "plays/wheel_of_fortune_popup.h"
 #include "plays/wheel_rotor.h"
+#include "ui/scene_parts.h"
 #include "ui/small_widgets.h"
 #include "ui/ui_controller.h"
 
@@ -23,7 +22,8 @@ namespace {
 using PopupType = PopupBase::PopupType;
 
 // Text as straight RGBA pixels, for the titles the wheel draws turned.
-engine::DecodedImage RasterizeText(engine::FontLibrary& fonts, std::string_view text, float pixelSize, bool bold) {
+engine::DecodedImage RasterizeText(engine::FontLibrary& fonts, std::string_view text, float pixelSize,
+                                   bool bold) {
   engine::DecodedImage out;
   if (text.empty() || !fonts.HasFonts()) return out;
   const int face = fonts.FaceFor(U'Я', bold);
@@ -54,7 +54,8 @@ void BuildWheelScene(SceneParts& parts) {
   // The real wheel replaces the scene's placeholder popup of this type. It is only retyped and
   // hidden: the hub collects popups after this, and a node destroyed at the frame's end would
   // leave it a dangling entry.
-  if (auto simple = parts.popups.find(PopupType::WheelOfFortune); simple != parts.popups.end() && simple->second) {
+  if (auto simple = parts.popups.find(PopupType::WheelOfFortune);
+      simple != parts.popups.end() && simple->second) {
     simple->second->popupType = PopupType::None;
     simple->second->GetNode().SetName("WheelOfFortunePlaceholder");  // paths find the real one
     simple->second->GetNode().SetActive(false);

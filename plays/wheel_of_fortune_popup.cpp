@@ -16,7 +16,8 @@
 namespace lumora {
 namespace {
 
-constexpr const char* kNoSectorText = "Не удалось показать выигрыш на колесе: такого приза нет среди секторов.";
+constexpr const char* kNoSectorText =
+    "Не удалось показать выигрыш на колесе: такого приза нет среди секторов.";
 
 bool SoundPlaying(const SoundSource* source) {
   if (!source || !source->sounds) return false;
@@ -87,7 +88,8 @@ void WheelOfFortunePopup::InitContent(const Json& reply) {
   prizes = list && list->is_array() ? *list : Json::array();
   if (wheelTitle) wheelTitle->SetText(TextFormAt(reply, "title").value_or(""));
   if (wheel) wheel->SetZ(0);
-  for (size_t i = 0; i < wheelItems.size(); ++i) wheelItems[i].angle = wheel::SectorAngle(static_cast<int>(i));
+  for (size_t i = 0; i < wheelItems.size(); ++i)
+    wheelItems[i].angle = wheel::SectorAngle(static_cast<int>(i));
 
   const size_t count = prizes.size();
   if (count == 0) {
@@ -135,7 +137,8 @@ void WheelOfFortunePopup::HandleSpinReply(const Json& reply) {
     // Turning to some other sector would show the user a prize they did not win.
     engine::Logf("[LOG][WHEEL] prize_id {} is on no sector", prizeId ? *prizeId : std::string("(missing)"));
     canWeTurn = true;
-    ShowInfoPopup("Колесо фортуны", answer.empty() ? kNoSectorText : std::string(kNoSectorText) + "\n" + answer, {});
+    ShowInfoPopup("Колесо фортуны",
+                  answer.empty() ? kNoSectorText : std::string(kNoSectorText) + "\n" + answer, {});
     return;
   }
   SpinWheel();

@@ -37,7 +37,8 @@ void WheelRotor::Release() {
 
 void WheelRotor::OnDestroy() { Release(); }
 
-const WheelRotor::TextTexture& WheelRotor::TitleTexture(size_t sector, const std::string& text, float pixelSize) {
+const WheelRotor::TextTexture& WheelRotor::TitleTexture(size_t sector, const std::string& text,
+                                                        float pixelSize) {
   if (titles_.size() <= sector) titles_.resize(sector + 1);
   TextTexture& t = titles_[sector];
   if (t.text == text && (t.id != engine::kNoTexture || text.empty())) return t;
@@ -82,7 +83,8 @@ void WheelRotor::Draw(engine::Renderer& r, const engine::Rect& rect, float opaci
     // Where the middle of this sector points now, clockwise from the top.
     const float direction = wheel::SectorAngle(static_cast<int>(i)) - turn;
     const bool withPicture = item.ImageHolder && item.ImageHolder->ActiveSelf();
-    if (withPicture && item.Image && item.Image->image && item.Image->image->Texture() != engine::kNoTexture) {
+    if (withPicture && item.Image && item.Image->image &&
+        item.Image->image->Texture() != engine::kNoTexture) {
       const float s = radius * 0.24f, at = radius * 0.74f;
       engine::TextureDraw pic;
       pic.tint = item.Image->image->GetColor();

@@ -21,7 +21,7 @@ struct WheelItem {
   ImageLoader* Image = nullptr;
   engine::Node* ImageHolder = nullptr;  // the element around Image, hidden when the prize has no picture
   engine::Label* Title = nullptr;
-  std::string Id;  // the prize id
+  std::string Id;   // the prize id
   float angle = 0;  // the wheel's z angle that brings this sector under the pointer
 };
 
@@ -31,7 +31,8 @@ class WheelRotor : public engine::Graphic {
  public:
   // Text as white glyphs on transparent, pixelSize high; the scene sets it from its fonts.
   // Unset (tests, no fonts): the titles are not drawn.
-  using TextRasterizer = std::function<engine::DecodedImage(std::string_view text, float pixelSize, bool bold)>;
+  using TextRasterizer =
+      std::function<engine::DecodedImage(std::string_view text, float pixelSize, bool bold)>;
   static inline TextRasterizer textRasterizer;
 
   const std::vector<WheelItem>* items = nullptr;

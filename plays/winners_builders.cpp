@@ -40,8 +40,9 @@ engine::InputField& Field(Node& content, const std::string& name, const std::str
   auto& field = row.AddComponent<engine::InputField>();
   auto& text = ui::AddLabel(row, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
                             engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint = ui::AddLabel(row, "Placeholder", placeholder, theme.bodySize, theme.textMuted, engine::HAlign::Left,
-                            engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+  auto& hint =
+      ui::AddLabel(row, "Placeholder", placeholder, theme.bodySize, theme.textMuted, engine::HAlign::Left,
+                   engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
   field.SetTextComponent(&text);
   field.SetPlaceholder(&hint.GetNode());
   field.SetContentType(type);
@@ -52,7 +53,8 @@ engine::InputField& Field(Node& content, const std::string& name, const std::str
 }  // namespace
 
 WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const WinnersLayout& layout) {
-  auto& node = ui::AddPanel(container, "Line", ui::TopBar(layout.itemHeight), theme.surface, theme.cornerRadius);
+  auto& node =
+      ui::AddPanel(container, "Line", ui::TopBar(layout.itemHeight), theme.surface, theme.cornerRadius);
   node.Rect().sizeDelta.x = -2 * theme.padding;
   auto& line = node.AddComponent<WinnerLine>();
   auto& tap = node.AddComponent<engine::Button>();
@@ -161,11 +163,14 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
   winners.noWinners = &empty.GetNode();
   const ui::Theme* th = &theme;
   WinnersLayout lay = layout;
-  winners.lineTemplate = [th, lay](Node& container) -> WinnerLine& { return BuildWinnerLine(container, *th, lay); };
+  winners.lineTemplate = [th, lay](Node& container) -> WinnerLine& {
+    return BuildWinnerLine(container, *th, lay);
+  };
   winners.nextWinersPrefag = [th, lay](Node& container, bool next) -> Node& {
     auto& marker = container.CreateChild(next ? "NextWinners" : "PrevWinners");
     marker.Rect() = ui::TopBar(lay.markerHeight);
-    ui::AddLabel(marker, "Text", next ? "Потяните вверх, чтобы увидеть следующих" : "Потяните вниз, чтобы вернуться",
+    ui::AddLabel(marker, "Text",
+                 next ? "Потяните вверх, чтобы увидеть следующих" : "Потяните вниз, чтобы вернуться",
                  th->captionSize, th->textMuted);
     return marker;
   };
@@ -225,7 +230,8 @@ DeliveryRequest& BuildDeliveryForm(Node& page, const ui::Theme& theme) {
   byPost.AddComponent<engine::LayoutElement>().SetMinHeight(theme.buttonHeight);
   byPost.AddComponent<engine::Image>(theme.secondary).SetCornerRadius(theme.cornerRadius);
   auto& toggle = byPost.AddComponent<engine::Toggle>();
-  auto& caption = ui::AddText(byPost, "Text", "Доставка почтой", ui::BodyStyle(theme).Color(theme.onSecondary));
+  auto& caption =
+      ui::AddText(byPost, "Text", "Доставка почтой", ui::BodyStyle(theme).Color(theme.onSecondary));
   ui::SetLayoutSize(caption.GetNode(), 0, -1, 1);
   auto& check = ui::AddPanel(byPost, "Check", ui::Centered(40, 40), theme.primary, 20);
   ui::SetLayoutSize(check, 40, 40).SetMinWidth(40);

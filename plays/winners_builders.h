@@ -37,7 +37,8 @@ struct WinnersPageParts {
   engine::Node* myWinsRow = nullptr;
   engine::Node* scroll = nullptr;
 };
-WinnersPageParts BuildWinnersPage(engine::Node& page, const ui::Theme& theme, const WinnersLayout& layout = {});
+WinnersPageParts BuildWinnersPage(engine::Node& page, const ui::Theme& theme,
+                                  const WinnersLayout& layout = {});
 
 // A tile of one won play: "Win<playId>" with "Photo", "Title" and "DeliveryBtn".
 WinController& BuildWinTile(engine::Node& row, const std::string& playId, const ui::Theme& theme,

@@ -1,6 +1,4 @@
 // Winners, rewards and delivery of prizes.
-#include "ui/scene_parts.h"
-
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
@@ -11,6 +9,7 @@
 #include "plays/win_controller.h"
 #include "plays/winners_builders.h"
 #include "plays/winners_page.h"
+#include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -52,7 +51,8 @@ void BuildWinnersScene(SceneParts& parts) {
     PageWithSubPages& page = parts.Page(ScreenType::Delivery, "Доставка");
     DeliveryRequest& delivery = BuildDeliveryForm(page.GetNode(), theme);
     UIController* hub = &parts.hub;
-    links.Keep(links.initDelivery.Provide(delivery.Guard([d = &delivery](const std::string& playId) { d->Init(playId); })));
+    links.Keep(links.initDelivery.Provide(
+        delivery.Guard([d = &delivery](const std::string& playId) { d->Init(playId); })));
     links.Keep(links.openDelivery.Provide(delivery.Guard([d = &delivery, hub](const std::string& playId) {
       d->Init(playId);
       hub->ShowPage(ScreenType::Delivery, false);

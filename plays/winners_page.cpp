@@ -109,7 +109,8 @@ void InitwinnerData(WinnerLine& line, const Json& entry) {
   const Json* date = Find(e, "play_date");
   if (line.Date) line.Date->SetText(date ? WinnerDate(*date) : std::string());
   if (line.Prize)
-    line.Prize->SetText(LocalizationModel::GetTextVariantById("Приз: ") + AsTextAt(e, "prize_title").value_or(""));
+    line.Prize->SetText(LocalizationModel::GetTextVariantById("Приз: ") +
+                        AsTextAt(e, "prize_title").value_or(""));
   line.id = TextFormAt(e, "user_id").value_or("");
   const std::string photo = AsTextAt(e, "photo").value_or("");
   if (line.Image) line.Image->LoadImage(photo, false, true, false, false);
@@ -365,7 +366,8 @@ void GetWinners::CheckItem(WinnerLine& line) {
 }
 
 void GetWinners::AddShowed(WinnerLine* line) {
-  if (std::find(showedItems.begin(), showedItems.end(), line) == showedItems.end()) showedItems.push_back(line);
+  if (std::find(showedItems.begin(), showedItems.end(), line) == showedItems.end())
+    showedItems.push_back(line);
 }
 
 void GetWinners::RemoveShowed(WinnerLine* line) { std::erase(showedItems, line); }

@@ -35,9 +35,9 @@ class WinnerLine : public engine::Component {
   engine::Label* Prize = nullptr;
   engine::Label* Date = nullptr;
   ImageLoader* Image = nullptr;
-  engine::Image* bluredImage = nullptr;     // shown until the photo has loaded
-  std::vector<engine::Color> blured;        // the placeholder looks one is chosen from
-  engine::Node* links = nullptr;            // its last child stays last
+  engine::Image* bluredImage = nullptr;  // shown until the photo has loaded
+  std::vector<engine::Color> blured;     // the placeholder looks one is chosen from
+  engine::Node* links = nullptr;         // its last child stays last
   std::function<engine::Node&(engine::Node& links, const std::string& site)> linkTemplate;
   engine::Button* SendMessageBtn = nullptr;
   std::string id;

@@ -5,10 +5,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
@@ -111,7 +110,8 @@ void Apply(LocalizationConfigSO& config) {
   }
 }
 
-std::vector<LocalizationConfigSO::Unit> ParseLocalizationUnits(std::string_view text, std::string_view source) {
+std::vector<LocalizationConfigSO::Unit> ParseLocalizationUnits(std::string_view text,
+                                                               std::string_view source) {
   std::vector<LocalizationConfigSO::Unit> units;
   nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) {
@@ -169,7 +169,8 @@ LocalizationConfigSO LoadLocalizationCollection(const std::string& path) {
 }
 
 LocalizationConfigSO LoadLocalizationCollectionFromAssets(const std::string& assetsDir) {
-  return LoadLocalizationCollection((std::filesystem::path(assetsDir) / kLocalizationCollectionFile).string());
+  return LoadLocalizationCollection(
+      (std::filesystem::path(assetsDir) / kLocalizationCollectionFile).string());
 }
 
 std::string SerializeLocalizationUnits(const std::vector<LocalizationConfigSO::Unit>& units) {

@@ -70,7 +70,8 @@ inline constexpr std::string_view kLocalizationCollectionFile = "localization/te
 
 // Units of a collection file's text. A text that is not a JSON list gives no units; an entry
 // without a non-empty text id, or with a variant that is not text, is skipped. Each problem logs a line.
-std::vector<LocalizationConfigSO::Unit> ParseLocalizationUnits(std::string_view text, std::string_view source);
+std::vector<LocalizationConfigSO::Unit> ParseLocalizationUnits(std::string_view text,
+                                                               std::string_view source);
 // Loads the collection file into Units. A missing, unreadable or malformed file logs a line and
 // gives an empty collection.
 LocalizationConfigSO LoadLocalizationCollection(const std::string& path);

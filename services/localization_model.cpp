@@ -81,7 +81,8 @@ void LocalizationModel::Init() {
     SetLanguage(*lang);
   } else {
     // Not a language this build knows: start as on a first run rather than with no language.
-    engine::Logf("[LOG][LOCALIZATION] stored language \"{}\" is unknown; using {}", stored, LanguageName(defLang));
+    engine::Logf("[LOG][LOCALIZATION] stored language \"{}\" is unknown; using {}", stored,
+                 LanguageName(defLang));
     SetLanguage(defLang);
   }
   gInited = true;
@@ -114,7 +115,8 @@ std::string LocalizationModel::GetTextVariant(const LangStringPrefs& variants) {
   switch (Language()) {
     case lumora::Language::Russian:
       if (!variants.Russian.Variant.empty()) return variants.Russian.Variant;
-      engine::Logf("[LOG][LOCALIZATION] Russian variant missing; English shown: \"{}\"", variants.English.Variant);
+      engine::Logf("[LOG][LOCALIZATION] Russian variant missing; English shown: \"{}\"",
+                   variants.English.Variant);
       return variants.English.Variant;
     case lumora::Language::English:
       if (variants.English.Variant.empty())

@@ -1,10 +1,10 @@
 #include "ui/builders.h"
-#include "ui/scene_parts.h"
 
 #include "engine/ui/widgets.h"
 #include "ui/animator.h"
 #include "ui/info_popup.h"
 #include "ui/menus.h"
+#include "ui/scene_parts.h"
 #include "ui/scroll_snap.h"
 #include "ui/shell_widgets.h"
 #include "ui/small_widgets.h"
@@ -50,7 +50,8 @@ engine::RectTransform Centered(float width, float height) {
 }
 
 // Panels are raycast targets: a press on one stops there and reaches nothing below it.
-Node& AddPanel(Node& parent, std::string name, const RectTransform& rect, engine::Color color, float cornerRadius) {
+Node& AddPanel(Node& parent, std::string name, const RectTransform& rect, engine::Color color,
+               float cornerRadius) {
   auto& n = parent.CreateChild(std::move(name));
   n.Rect() = rect;
   auto& image = n.AddComponent<engine::Image>(color);
@@ -119,7 +120,9 @@ Node& AddGroup(Node& parent, std::string name, const Theme& theme, float spacing
   g.SetChildControlHeight(true);
   g.SetChildForceExpandWidth(column);
   g.SetChildForceExpandHeight(!column);
-  if (column) n.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  if (column)
+    n.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+        engine::ContentSizeFitter::FitMode::PreferredSize);
   return n;
 }
 }  // namespace
@@ -132,7 +135,8 @@ Node& AddRow(Node& parent, std::string name, const Theme& theme, float spacing, 
   return AddGroup<engine::HorizontalLayoutGroup>(parent, std::move(name), theme, spacing, padding, false);
 }
 
-engine::LayoutElement& SetLayoutSize(Node& node, float preferredWidth, float preferredHeight, float flexibleWidth) {
+engine::LayoutElement& SetLayoutSize(Node& node, float preferredWidth, float preferredHeight,
+                                     float flexibleWidth) {
   auto* e = node.GetComponent<engine::LayoutElement>();
   if (!e) e = &node.AddComponent<engine::LayoutElement>();
   e->SetPreferredWidth(preferredWidth);
@@ -141,14 +145,17 @@ engine::LayoutElement& SetLayoutSize(Node& node, float preferredWidth, float pre
   return *e;
 }
 
-engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme, bool primary) {
-  auto& n = AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
-                     primary ? theme.primary : theme.secondary, theme.cornerRadius);
+engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme,
+                          bool primary) {
+  auto& n =
+      AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
+               primary ? theme.primary : theme.secondary, theme.cornerRadius);
   auto& element = n.AddComponent<engine::LayoutElement>();
   element.SetPreferredHeight(theme.buttonHeight);
   element.SetMinHeight(theme.buttonHeight);
   auto& button = n.AddComponent<engine::Button>();
-  auto& label = AddLabel(n, "Text", std::move(caption), theme.buttonTextSize, primary ? theme.onPrimary : theme.onSecondary);
+  auto& label = AddLabel(n, "Text", std::move(caption), theme.buttonTextSize,
+                         primary ? theme.onPrimary : theme.onSecondary);
   label.SetBold(true);
   n.AddComponent<ButtonFeedbackUI>();
   return button;
@@ -176,7 +183,8 @@ Node& AddScrollList(Node& parent, std::string name, const RectTransform& rect, c
   group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
   group.SetSpacing(theme.spacing);
   group.SetChildForceExpandHeight(false);
-  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   auto& scroll = view.AddComponent<engine::ScrollRect>();
   scroll.SetContent(&content);
   scroll.SetHorizontal(false);
@@ -221,7 +229,8 @@ void MakeCard(Node& panel, const Theme& theme, float maxHeight) {
   group.SetChildControlHeight(true);
   group.SetChildForceExpandWidth(true);
   group.SetChildForceExpandHeight(false);
-  panel.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  panel.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   SetCardMaxHeight(panel, maxHeight < 0 ? theme.popupMaxHeight : maxHeight);
 }
 
@@ -246,7 +255,8 @@ engine::Label& AddScrollText(Node& parent, std::string name, std::string text, c
   group.SetChildForceExpandHeight(false);
   // Room for glyphs that reach past their advance, which the mask would cut.
   group.SetPadding({4, 4, 0, 0});
-  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  content.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   auto& scroll = view.AddComponent<engine::ScrollRect>();
   scroll.SetContent(&content);
   scroll.SetHorizontal(false);
@@ -272,7 +282,8 @@ UIController& BuildHub(Node& root, const Theme& theme) {
   return ui.AddComponent<UIController>();
 }
 
-PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::string title, const Theme& theme) {
+PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::string title,
+                                  const Theme& theme) {
   auto& node = pages.CreateChild(std::string(PageBase::ScreenTypeName(type)) + "Page");
   node.Rect() = RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.background);
@@ -358,8 +369,8 @@ SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<
   root.Rect() = RectTransform::Fill();
   auto& side = root.AddComponent<SideMenuController>();
   SideMenuController* sm = &side;
-  AddScrim(root, theme, side.Guard([sm] { sm->Hide(); }))
-      .Rect() = RectTransform::Fill(theme.sideMenuWidth, 0, 0, 0);  // beside the panel
+  AddScrim(root, theme, side.Guard([sm] { sm->Hide(); })).Rect() =
+      RectTransform::Fill(theme.sideMenuWidth, 0, 0, 0);  // beside the panel
   RectTransform panelRect;
   panelRect.anchorMin = {0, 0};
   panelRect.anchorMax = {0, 1};
@@ -548,7 +559,8 @@ BannerPopup& BuildBannerPopup(Node& parent, const Theme& theme) {
   return popup;
 }
 
-PickerDataController& BuildPicker(Node& parent, std::string name, std::vector<PickerData> data, const Theme& theme) {
+PickerDataController& BuildPicker(Node& parent, std::string name, std::vector<PickerData> data,
+                                  const Theme& theme) {
   // What the card's column comes to: padding, the roller, spacing, the button, padding.
   const float height = theme.pickerViewHeight + theme.buttonHeight + 2 * theme.padding + theme.spacing;
   auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(height), theme.surface, theme.cornerRadius);
@@ -592,9 +604,11 @@ PickerDataController& BuildPicker(Node& parent, std::string name, std::vector<Pi
   return picker;
 }
 
-PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataController& picker, const Theme& theme) {
-  auto& node = AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
-                        theme.surface, theme.cornerRadius);
+PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataController& picker,
+                             const Theme& theme) {
+  auto& node =
+      AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
+               theme.surface, theme.cornerRadius);
   node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
   auto& element = node.AddComponent<engine::LayoutElement>();
   element.SetPreferredHeight(theme.buttonHeight);
@@ -607,7 +621,8 @@ PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataControlle
   return btn;
 }
 
-MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<PickerData> data, const Theme& theme) {
+MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<PickerData> data,
+                                   const Theme& theme) {
   const float maxHeight = 1280 * 0.6f;
   auto& panelNode = AddPanel(parent, name + "Panel", BottomBar(maxHeight), theme.surface, theme.cornerRadius);
   KeepOutOfLayout(panelNode);
@@ -629,7 +644,8 @@ MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<P
   list.selectedAmountField = &counter;
   const Theme* th = &theme;
   list.itemTemplate = [th](Node& container, const PickerData& item) -> MultiSelectListItem& {
-    auto& node = AddPanel(container, item.id, Centered(0, th->multiItemHeight), th->secondary, th->cornerRadius);
+    auto& node =
+        AddPanel(container, item.id, Centered(0, th->multiItemHeight), th->secondary, th->cornerRadius);
     node.AddComponent<engine::LayoutElement>().SetPreferredHeight(th->multiItemHeight);
     auto& toggle = node.AddComponent<engine::Toggle>();
     RectTransform markRect;
@@ -678,8 +694,8 @@ ShellParts BuildShell(Node& root, const Theme& theme, std::vector<MenuItem> bott
 
 namespace lumora {
 
-PopupBase& BuildSimplePopup(engine::Node& popups, PopupBase::PopupType type, const std::string& title, const std::string& text,
-                            const ui::Theme& theme) {
+PopupBase& BuildSimplePopup(engine::Node& popups, PopupBase::PopupType type, const std::string& title,
+                            const std::string& text, const ui::Theme& theme) {
   std::string name(PopupBase::PopupTypeName(type));
   if (!name.ends_with("Popup")) name += "Popup";
   auto& node = popups.CreateChild(name);

@@ -38,10 +38,11 @@ engine::RectTransform Centered(float width, float height);
 // A box of the given height whose top edge is `top` below its parent's top, inset at both sides.
 engine::RectTransform TopBox(float top, float height, float inset);
 
-engine::Node& AddPanel(engine::Node& parent, std::string name, const engine::RectTransform& rect, engine::Color color,
-                       float cornerRadius = 0);
-engine::Label& AddLabel(engine::Node& parent, std::string name, std::string text, float size, engine::Color color,
-                        engine::HAlign h = engine::HAlign::Center, engine::VAlign v = engine::VAlign::Middle,
+engine::Node& AddPanel(engine::Node& parent, std::string name, const engine::RectTransform& rect,
+                       engine::Color color, float cornerRadius = 0);
+engine::Label& AddLabel(engine::Node& parent, std::string name, std::string text, float size,
+                        engine::Color color, engine::HAlign h = engine::HAlign::Center,
+                        engine::VAlign v = engine::VAlign::Middle,
                         const engine::RectTransform& rect = engine::RectTransform::Fill());
 // How a text looks; one struct instead of positional arguments. Use the theme's presets.
 struct TextStyle {
@@ -52,15 +53,27 @@ struct TextStyle {
   engine::HAlign h = engine::HAlign::Left;
   engine::VAlign v = engine::VAlign::Top;
 
-  TextStyle Bold(bool b = true) const { auto t = *this; t.bold = b; return t; }
+  TextStyle Bold(bool b = true) const {
+    auto t = *this;
+    t.bold = b;
+    return t;
+  }
   TextStyle Align(engine::HAlign ha, engine::VAlign va = engine::VAlign::Top) const {
     auto t = *this;
     t.h = ha;
     t.v = va;
     return t;
   }
-  TextStyle Color(engine::Color c) const { auto t = *this; t.color = c; return t; }
-  TextStyle NoWrap() const { auto t = *this; t.wrap = false; return t; }
+  TextStyle Color(engine::Color c) const {
+    auto t = *this;
+    t.color = c;
+    return t;
+  }
+  TextStyle NoWrap() const {
+    auto t = *this;
+    t.wrap = false;
+    return t;
+  }
 };
 TextStyle TitleStyle(const Theme& theme);    // bold, title size
 TextStyle BodyStyle(const Theme& theme);     // body size, wrapping
@@ -95,7 +108,8 @@ void MakeCard(engine::Node& panel, const Theme& theme, float maxHeight = -1);
 void SetCardMaxHeight(engine::Node& card, float maxHeight);
 // A text in a vertical scroll view "<name>", the label at "<name>/Content/Text": in a column it
 // asks for the text's height, and gives way (scrolling) when the column is squeezed.
-engine::Label& AddScrollText(engine::Node& parent, std::string name, std::string text, const TextStyle& style);
+engine::Label& AddScrollText(engine::Node& parent, std::string name, std::string text,
+                             const TextStyle& style);
 // "Buttons": a row whose buttons share its width.
 engine::Node& AddButtonRow(engine::Node& parent, const Theme& theme);
 
@@ -115,7 +129,8 @@ struct MenuItem {
 };
 // "SideMenu/{Scrim,Panel/Items/<caption>}": a column under the top panel's height, "Личный кабинет"
 // first, the extra items, then "Выйти".
-SideMenuController& BuildSideMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> extraItems = {});
+SideMenuController& BuildSideMenu(engine::Node& parent, const Theme& theme,
+                                  std::vector<MenuItem> extraItems = {});
 // "BottomMenu/Content/Item<i>", a row of equal items; pressing an item selects it and runs its action.
 BottomMenuController& BuildBottomMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> items);
 // "SubMenu/{Scrim,Sheet/Buttons}": a card-style sheet at the bottom that fits its buttons.

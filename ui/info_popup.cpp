@@ -1,8 +1,8 @@
-#include "core/scene_links.h"
 #include "ui/info_popup.h"
 
 #include <algorithm>
 
+#include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/render/utf8.h"

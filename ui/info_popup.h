@@ -41,8 +41,8 @@ class InfoPopup : public PopupBase {
 
   using PopupBase::Show;
   static void Show(InfoPopupData data);
-  static void Show(const InfoPopupData& data, std::function<void()> callbackRight, std::function<void()> callbackLeft,
-                   bool twoButtons, bool forceCloseOnPressAnyBtns);
+  static void Show(const InfoPopupData& data, std::function<void()> callbackRight,
+                   std::function<void()> callbackLeft, bool twoButtons, bool forceCloseOnPressAnyBtns);
   static void Show(std::string title, std::string text);
   // Whether an info popup exists to show requests.
   static bool Available();

@@ -1,24 +1,25 @@
-#include "core/scene_links.h"
 #include "ui/page_base.h"
 
 #include <algorithm>
 
+#include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/ui/toggle.h"
 #include "ui/animator.h"
 #include "ui/menus.h"
-#include "engine/ui/toggle.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
 
 namespace {
 constexpr std::string_view kScreenNames[] = {
-    "Splash", "Login", "MeinMenu", "UserAccount", "MyPlays", "PlayInfo", "ChargeOrEarn", "Discounts",
-    "Support", "Winners", "News", "Messages", "PartnerInfo", "Delivery", "About", "SubPage", "BlackList",
-    "ProductPage", "CartFav", "Streams", "Stream", "Profile", "Gallery", "GalleryBig", "PhotoWall",
-    "WallPhotoBig", "Stories", "ChatList", "Chat"};
+    "Splash",       "Login",        "MeinMenu", "UserAccount", "MyPlays",   "PlayInfo",
+    "ChargeOrEarn", "Discounts",    "Support",  "Winners",     "News",      "Messages",
+    "PartnerInfo",  "Delivery",     "About",    "SubPage",     "BlackList", "ProductPage",
+    "CartFav",      "Streams",      "Stream",   "Profile",     "Gallery",   "GalleryBig",
+    "PhotoWall",    "WallPhotoBig", "Stories",  "ChatList",    "Chat"};
 static_assert(std::size(kScreenNames) == PageBase::ScreenTypeCount);
 }  // namespace
 
@@ -40,9 +41,7 @@ std::vector<PageBase*>& PageBase::Registry() {
 
 PageBase::PageBase(ScreenType type) : screenType(type) {}
 
-PageBase::~PageBase() {
-  std::erase(Registry(), this);
-}
+PageBase::~PageBase() { std::erase(Registry(), this); }
 
 void PageBase::Awake() {
   if (!animator) animator = GetNode().GetComponent<Animator>();

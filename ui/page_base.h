@@ -23,9 +23,35 @@ class UIControllerBase;
 class PageBase : public engine::Component {
  public:
   enum class ScreenType : int {
-    Splash = 0, Login, MeinMenu, UserAccount, MyPlays, PlayInfo, ChargeOrEarn, Discounts, Support, Winners,
-    News, Messages, PartnerInfo, Delivery, About, SubPage, BlackList, ProductPage, CartFav, Streams, Stream,
-    Profile, Gallery, GalleryBig, PhotoWall, WallPhotoBig, Stories, ChatList, Chat,
+    Splash = 0,
+    Login,
+    MeinMenu,
+    UserAccount,
+    MyPlays,
+    PlayInfo,
+    ChargeOrEarn,
+    Discounts,
+    Support,
+    Winners,
+    News,
+    Messages,
+    PartnerInfo,
+    Delivery,
+    About,
+    SubPage,
+    BlackList,
+    ProductPage,
+    CartFav,
+    Streams,
+    Stream,
+    Profile,
+    Gallery,
+    GalleryBig,
+    PhotoWall,
+    WallPhotoBig,
+    Stories,
+    ChatList,
+    Chat,
   };
   static constexpr int ScreenTypeCount = 29;
   enum class State : int { Hiden = 0, Opened = 1 };

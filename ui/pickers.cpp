@@ -464,7 +464,8 @@ bool IsRealDate(int day, int month, int year) {
   return day <= last;
 }
 
-std::optional<PickedDate> ConfirmPickedDate(const PickerDataController& day, const PickerDataController& month,
+std::optional<PickedDate> ConfirmPickedDate(const PickerDataController& day,
+                                            const PickerDataController& month,
                                             const PickerDataController& year) {
   auto value = [](const PickerDataController& p) -> int {
     int i = p.SelectedIndex();

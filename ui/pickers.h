@@ -229,7 +229,8 @@ struct PickedDate {
 bool IsRealDate(int day, int month, int year);
 // The date the three pickers show. nullopt when a title is chosen or the date does not exist
 // (31.02, 29.02 of a common year); then the info popup says why, and nothing should be sent.
-std::optional<PickedDate> ConfirmPickedDate(const PickerDataController& day, const PickerDataController& month,
+std::optional<PickedDate> ConfirmPickedDate(const PickerDataController& day,
+                                            const PickerDataController& month,
                                             const PickerDataController& year);
 
 }  // namespace lumora

@@ -6,8 +6,9 @@
 namespace lumora {
 
 std::string_view PopupBase::PopupTypeName(PopupType type) {
-  static constexpr std::string_view names[] = {"None", "InitApp", "Login", "Info", "Help", "Exit", "Hello",
-                                               "RateUs", "WheelOfFortune", "VideoStream", "AgePopup", "UploadPhoto"};
+  static constexpr std::string_view names[] = {"None",           "InitApp",     "Login",    "Info",
+                                               "Help",           "Exit",        "Hello",    "RateUs",
+                                               "WheelOfFortune", "VideoStream", "AgePopup", "UploadPhoto"};
   auto i = static_cast<int>(type);
   return i >= 0 && i < static_cast<int>(std::size(names)) ? names[i] : std::string_view{};
 }

@@ -11,7 +11,18 @@ namespace lumora {
 class PopupBase : public engine::Component {
  public:
   enum class PopupType : int {
-    None = 0, InitApp, Login, Info, Help, Exit, Hello, RateUs, WheelOfFortune, VideoStream, AgePopup, UploadPhoto,
+    None = 0,
+    InitApp,
+    Login,
+    Info,
+    Help,
+    Exit,
+    Hello,
+    RateUs,
+    WheelOfFortune,
+    VideoStream,
+    AgePopup,
+    UploadPhoto,
   };
   static std::string_view PopupTypeName(PopupType type);
 

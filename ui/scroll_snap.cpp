@@ -1,10 +1,10 @@
-#include "core/scene_links.h"
 #include "ui/scroll_snap.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 
+#include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -216,7 +216,8 @@ void SnapScrolingVertical::Awake() {
   if (!contentRect && scrollRect) contentRect = scrollRect->Content();
   pansPos.assign(panCount, engine::Vec2{});
   for (int i = 1; i < panCount && i < static_cast<int>(instPan.size()); ++i)
-    if (instPan[static_cast<size_t>(i)]) pansPos[static_cast<size_t>(i)] = instPan[static_cast<size_t>(i)]->Rect().anchoredPosition * -1.0f;
+    if (instPan[static_cast<size_t>(i)])
+      pansPos[static_cast<size_t>(i)] = instPan[static_cast<size_t>(i)]->Rect().anchoredPosition * -1.0f;
   if (contentRect) contentVector = contentRect->Rect().anchoredPosition;
   awoken_ = true;
   if (isNotNull) Place(selectedPanId);

@@ -1,8 +1,8 @@
-#include "core/scene_links.h"
 #include "ui/shell_widgets.h"
 
 #include <cmath>
 
+#include "core/scene_links.h"
 #include "engine/core/node.h"
 #include "engine/ui/text_target.h"
 
@@ -32,7 +32,8 @@ void BannerPopup::Display(const BannerPopupData& data) {
   if (Text) Text->SetText(data.desc);
   if (TextBlock) TextBlock->SetActive(BannerController::ShowsText(data));
   if (ActionBtn) ActionBtn->SetActive(BannerController::ShowsActionButton(data));
-  if (auto* links = SceneLinks::Of(*this); Picture && links && !data.url.empty()) links->loadPicture(*Picture, data.url);
+  if (auto* links = SceneLinks::Of(*this); Picture && links && !data.url.empty())
+    links->loadPicture(*Picture, data.url);
   Show();
 }
 

@@ -118,7 +118,8 @@ void ScrollSpeedModifire::SpeedUp() {
 
 void SnapToUI::Update() {
   if (!target) return;
-  engine::Vec2 delta = engine::Centre(engine::WorldRect(*target)) - engine::Centre(engine::WorldRect(GetNode()));
+  engine::Vec2 delta =
+      engine::Centre(engine::WorldRect(*target)) - engine::Centre(engine::WorldRect(GetNode()));
   if (delta.x == 0 && delta.y == 0) return;
   GetNode().Rect().anchoredPosition = GetNode().Rect().anchoredPosition + delta;
   GetNode().MarkLayoutDirty();
@@ -162,7 +163,8 @@ void RandomSprite::Awake() {
   std::uniform_int_distribution<size_t> pick(0, sprites.size() - 1);
   chosen_ = static_cast<int>(pick(rng));
   if (auto* image = GetNode().GetComponent<engine::Image>())
-    image->SetTexture(sprites[static_cast<size_t>(chosen_)].texture, sprites[static_cast<size_t>(chosen_)].size);
+    image->SetTexture(sprites[static_cast<size_t>(chosen_)].texture,
+                      sprites[static_cast<size_t>(chosen_)].size);
 }
 
 void Welcome2::CheckPlayAndClose() {

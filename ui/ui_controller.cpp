@@ -1,8 +1,7 @@
 #include "ui/ui_controller.h"
 
-#include "core/scene_links.h"
-
 #include "core/app_data.h"
+#include "core/scene_links.h"
 #include "core/server.h"
 #include "core/silent_logout.h"
 #include "core/storage.h"
@@ -167,10 +166,11 @@ bool UIController::CheckRegistration() {
   if (Server::IsUserHasFullyRegidtred()) return true;
   bool guest = AppData::GuestMode();
   auto L = [](std::string_view id) { return LocalizationModel::GetTextVariantById(id); };
-  std::string text = guest ? L("Чтобы получать подарки и отправлять сообщения, необходимо зарегистрироваться с "
-                               "номером телефона и завершить регистрацию в личном кабинете")
-                           : L("Чтобы получать подарки и отправлять сообщения, необходимо завершить регистрацию в "
-                               "личном кабинете");
+  std::string text =
+      guest ? L("Чтобы получать подарки и отправлять сообщения, необходимо зарегистрироваться с "
+                "номером телефона и завершить регистрацию в личном кабинете")
+            : L("Чтобы получать подарки и отправлять сообщения, необходимо завершить регистрацию в "
+                "личном кабинете");
   InfoPopup::Show(InfoPopupData(L("ЗАВЕРШИТЕ РЕГИСТРАЦИЮ"), std::move(text), 1300, L("Завершить регистрацию"),
                                 L("Отмена"), "", Guard([this, guest] {
                                   if (guest)
@@ -236,8 +236,8 @@ bool UIController::TryClosePopup() {
 
 void UIController::Quit() {
   if (TryClosePopup()) return;
-  InfoPopup::Show(InfoPopupData("Уже уходите?", "Уверены, что хотите выйти из приложения?", 0, "OK", "Отмена", "",
-                                Guard([this] {
+  InfoPopup::Show(InfoPopupData("Уже уходите?", "Уверены, что хотите выйти из приложения?", 0, "OK", "Отмена",
+                                "", Guard([this] {
                                   engine::Log("Application.Quit()");
                                   if (quitApp) quitApp();
                                 }),

@@ -73,7 +73,7 @@ class UIController : public UIControllerBase {
   // Rebuilds the scene from its start. It must defer the rebuild past the current frame, since
   // it is called from a button handler inside the scene.
   std::function<void()> restartScene;
-  std::function<void()> quitApp;                                   // ends the process
+  std::function<void()> quitApp;  // ends the process
 
   void ShowFirstPage(bool isBack);
   void ShowLoginPageAfterSplash() { ShowPage(ScreenType::Login, false); }

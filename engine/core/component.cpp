@@ -29,7 +29,9 @@ Component::~Component() {
 
 Scene* Component::GetScene() const { return node_ ? node_->GetScene() : nullptr; }
 
-bool Component::IsActiveAndEnabled() const { return !destroyed_ && enabled_ && node_ && node_->ActiveInHierarchy(); }
+bool Component::IsActiveAndEnabled() const {
+  return !destroyed_ && enabled_ && node_ && node_->ActiveInHierarchy();
+}
 
 void Component::SetEnabled(bool enabled) {
   if (destroyed_ || enabled_ == enabled) return;
@@ -43,8 +45,8 @@ void Component::CallHook(const char* hook, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    Logf("[ENGINE] {} failed on {}: {}", hook, self.expired() ? std::string("a destroyed node") : WhereOf(*node_),
-         e.what());
+    Logf("[ENGINE] {} failed on {}: {}", hook,
+         self.expired() ? std::string("a destroyed node") : WhereOf(*node_), e.what());
   } catch (...) {
     Logf("[ENGINE] {} failed on {}: unknown error", hook,
          self.expired() ? std::string("a destroyed node") : WhereOf(*node_));
@@ -144,7 +146,8 @@ Scheduler* Component::Sched() const {
 Scheduler* Component::SchedFor(const char* what) {
   Scheduler* s = Sched();
   if (!s || !IsActiveAndEnabled()) {
-    Logf("[ENGINE] {} on an inactive component at {}; ignored", what, node_ ? WhereOf(*node_) : std::string("no node"));
+    Logf("[ENGINE] {} on an inactive component at {}; ignored", what,
+         node_ ? WhereOf(*node_) : std::string("no node"));
     return nullptr;
   }
   return s;
@@ -185,12 +188,13 @@ namespace {
 // Tween of one node property from the value it has at the first step; does nothing once the
 // node is freed. The last step sets the target exactly.
 template <class T, class Get, class Set>
-TweenSpec PropertyTween(std::weak_ptr<char> alive, Node* node, T target, double duration, easing::Fn ease, Get get,
-                        Set set) {
+TweenSpec PropertyTween(std::weak_ptr<char> alive, Node* node, T target, double duration, easing::Fn ease,
+                        Get get, Set set) {
   TweenSpec spec;
   spec.duration = duration;
   spec.ease = ease;
-  spec.apply = [alive = std::move(alive), node, target, get, set, from = std::optional<T>()](float e) mutable {
+  spec.apply = [alive = std::move(alive), node, target, get, set,
+                from = std::optional<T>()](float e) mutable {
     if (alive.expired()) return;
     if (!from) from = get(*node);
     set(*node, e == 1.0f ? target : Lerp(*from, target, e));

@@ -13,7 +13,8 @@ class Node;
 class Scene;
 
 // Behaviour attached to a node, with Unity's lifecycle:
-// - Awake once, the first time the node is active in a scene's hierarchy (at AddComponent when it already is);
+// - Awake once, the first time the node is active in a scene's hierarchy (at AddComponent when it already
+// is);
 // - OnEnable each time the component becomes enabled and its node active in the hierarchy, after Awake;
 // - Start once, before the first Update after the first OnEnable;
 // - Update once per frame while active and enabled;
@@ -58,7 +59,7 @@ class Component {
     return Guarded(Life(), std::move(f));
   }
 
-  void Destroy();  // removes this component at the end of the frame
+  void Destroy();            // removes this component at the end of the frame
   double Time() const;       // scene clock now
   double DeltaTime() const;  // seconds since the previous frame
 
@@ -95,7 +96,7 @@ class Component {
   bool destroyed_ = false;
   bool destroyHookRan_ = false;
   mutable std::shared_ptr<int> life_;
-  size_t updateSlot_ = static_cast<size_t>(-1);  // index in the scene's update list, or none
+  size_t updateSlot_ = static_cast<size_t>(-1);             // index in the scene's update list, or none
   std::shared_ptr<char> alive_ = std::make_shared<char>();  // expires when freed; guards iterations
 };
 

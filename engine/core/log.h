@@ -1,10 +1,10 @@
 #pragma once
+#include <fmt/format.h>
+
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <fmt/format.h>
 
 namespace engine {
 
@@ -26,7 +26,7 @@ void RemoveLogSink(int id);
 // log file. An empty path closes it. Returns false (keeping the previous file) when it cannot be opened.
 bool SetLogFile(const std::string& path);
 void SetLogToStderr(bool on);
-void SetLogFilter(LogFilter filter);       // one filter; null clears it. A filter that throws drops the line.
+void SetLogFilter(LogFilter filter);  // one filter; null clears it. A filter that throws drops the line.
 
 // Collects every line logged while it lives (tests).
 class LogCapture {

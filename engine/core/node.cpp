@@ -146,7 +146,8 @@ Node* Node::Find(std::string_view path) const {
   size_t pos = 0;
   for (;;) {
     const size_t slash = path.find('/', pos);
-    const auto segment = path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+    const auto segment =
+        path.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
     if (!segment.empty()) {
       const Node* next = nullptr;
       for (auto& c : current->children_) {

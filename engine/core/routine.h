@@ -13,9 +13,9 @@ class Scheduler;
 struct WaitState {
   enum class Kind { None, NextFrame, Until, Seconds, Child };
   Kind kind = Kind::None;
-  double wakeAt = 0;                 // Seconds: clock time to resume at
-  std::function<bool()> predicate;   // Until
-  std::coroutine_handle<> child;     // Child: the awaited routine's frame
+  double wakeAt = 0;                // Seconds: clock time to resume at
+  std::function<bool()> predicate;  // Until
+  std::coroutine_handle<> child;    // Child: the awaited routine's frame
 };
 
 // A C++20 coroutine stepped by the scene's scheduler, owned by a component.
@@ -27,9 +27,9 @@ class Routine {
     WaitState wait;
     std::coroutine_handle<> parent;  // routine that awaits this one
     bool done = false;
-    bool stopped = false;            // set on the whole chain by Scheduler::Stop
+    bool stopped = false;  // set on the whole chain by Scheduler::Stop
     std::exception_ptr error;
-    std::exception_ptr childError;   // rethrown into this routine when its child failed
+    std::exception_ptr childError;  // rethrown into this routine when its child failed
 
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

@@ -94,7 +94,8 @@ void Scene::CompactUpdatables() {
 }
 
 void Scene::QueueDestroy(Node* n) {
-  if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end()) destroyNodes_.push_back(n);
+  if (std::find(destroyNodes_.begin(), destroyNodes_.end(), n) == destroyNodes_.end())
+    destroyNodes_.push_back(n);
 }
 
 void Scene::QueueDestroy(Component* c) {

@@ -96,7 +96,7 @@ struct Scheduler::Impl {
     const void* owner = nullptr;
     TaskKind kind = TaskKind::Routine;
     bool dead = false;
-    Routine::Handle root;       // Routine
+    Routine::Handle root;      // Routine
     std::function<void()> fn;  // Invoke
     double due = 0;
     TweenSpec spec;  // Tween
@@ -207,7 +207,8 @@ struct Scheduler::Impl {
         for (auto h : frames) DestroyChain(h);
         continue;
       }
-      auto firstDead = std::stable_partition(entries.begin(), entries.end(), [](auto& e) { return !e->dead; });
+      auto firstDead =
+          std::stable_partition(entries.begin(), entries.end(), [](auto& e) { return !e->dead; });
       if (firstDead == entries.end()) break;
       std::vector<std::unique_ptr<Entry>> dead(std::make_move_iterator(firstDead),
                                                std::make_move_iterator(entries.end()));

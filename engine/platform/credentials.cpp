@@ -64,7 +64,8 @@ bool WriteAtomically(const std::string& path, std::string_view bytes, bool keepE
   if (!ok) Logf("credentials: cannot write {} ({})", path, ErrnoText());
   unlink(temp.c_str());
   if (ok) {
-    std::string dir = path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
+    std::string dir =
+        path.substr(0, path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/'));
     int dfd = open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
       fsync(dfd);
@@ -133,14 +134,16 @@ std::string Seal(const std::string& key, std::string_view name, std::string_view
   auto* u = reinterpret_cast<unsigned char*>(out.data());
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
   int len = 0;
-  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                                      u) == 1 &&
-            EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(name.data()),
-                              static_cast<int>(name.size())) == 1 &&
-            EVP_EncryptUpdate(ctx, u + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.data()),
-                              static_cast<int>(plain.size())) == 1 &&
-            EVP_EncryptFinal_ex(ctx, u + kNonceBytes + len, &len) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, u + kNonceBytes + plain.size()) == 1;
+  bool ok =
+      ctx &&
+      EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                         u) == 1 &&
+      EVP_EncryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(name.data()),
+                        static_cast<int>(name.size())) == 1 &&
+      EVP_EncryptUpdate(ctx, u + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.data()),
+                        static_cast<int>(plain.size())) == 1 &&
+      EVP_EncryptFinal_ex(ctx, u + kNonceBytes + len, &len) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, u + kNonceBytes + plain.size()) == 1;
   EVP_CIPHER_CTX_free(ctx);
   return ok ? out : std::string();
 }
@@ -154,8 +157,8 @@ std::optional<std::string> Unseal(const std::string& key, std::string_view name,
   int len = 0;
   std::string tag(sealed.substr(kNonceBytes + plainSize));
   bool ok = ctx &&
-            EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
-                               in) == 1 &&
+            EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr,
+                               reinterpret_cast<const unsigned char*>(key.data()), in) == 1 &&
             EVP_DecryptUpdate(ctx, nullptr, &len, reinterpret_cast<const unsigned char*>(name.data()),
                               static_cast<int>(name.size())) == 1 &&
             EVP_DecryptUpdate(ctx, reinterpret_cast<unsigned char*>(plain.data()), &len, in + kNonceBytes,
@@ -210,7 +213,9 @@ class MemoryCredentialStore final : public CredentialStore {
 // second owner-only file, so the data file alone (a backup, a bug report) reveals nothing.
 class FileCredentialStore final : public CredentialStore {
  public:
-  explicit FileCredentialStore(std::string path) : path_(std::move(path)), keyPath_(path_ + ".key") { Load(); }
+  explicit FileCredentialStore(std::string path) : path_(std::move(path)), keyPath_(path_ + ".key") {
+    Load();
+  }
   ~FileCredentialStore() override {
     for (auto& [name, secret] : secrets_) Wipe(secret);
     Wipe(key_);
@@ -303,8 +308,9 @@ class FileCredentialStore final : public CredentialStore {
         ++unreadable;
       }
     }
-    if (unreadable > 0) Logf("credentials: {} entr{} of {} could not be read", unreadable,
-                             unreadable == 1 ? "y" : "ies", path_);
+    if (unreadable > 0)
+      Logf("credentials: {} entr{} of {} could not be read", unreadable, unreadable == 1 ? "y" : "ies",
+           path_);
   }
 
   // Reads the key, or creates it when `create`.
@@ -429,7 +435,8 @@ class SecretServiceStore final : public CredentialStore {
     std::string key(name);
     GError* error = nullptr;
     Deadline deadline(kCallLimit);
-    gchar* secret = secret_password_lookup_sync(schema_.get(), deadline.get(), &error, "name", key.c_str(), nullptr);
+    gchar* secret =
+        secret_password_lookup_sync(schema_.get(), deadline.get(), &error, "name", key.c_str(), nullptr);
     if (error) {
       Logf("credentials: secret service lookup failed ({})", TakeError(error));
       return std::nullopt;
@@ -450,8 +457,9 @@ class SecretServiceStore final : public CredentialStore {
     }
     GError* error = nullptr;
     Deadline deadline(kCallLimit);
-    gboolean ok = secret_password_store_sync(schema_.get(), SECRET_COLLECTION_DEFAULT, key.c_str(), value.c_str(),
-                                             deadline.get(), &error, "name", key.c_str(), nullptr);
+    gboolean ok =
+        secret_password_store_sync(schema_.get(), SECRET_COLLECTION_DEFAULT, key.c_str(), value.c_str(),
+                                   deadline.get(), &error, "name", key.c_str(), nullptr);
     Wipe(value);
     if (error || !ok) {
       Logf("credentials: secret service store failed ({})", TakeError(error));
@@ -508,7 +516,8 @@ bool SecretServiceAnswers() {
 
 }  // namespace
 
-std::unique_ptr<CredentialStore> OpenCredentialStore(const std::string& dataDir, const std::string& secretSchema) {
+std::unique_ptr<CredentialStore> OpenCredentialStore(const std::string& dataDir,
+                                                     const std::string& secretSchema) {
   std::string dir = dataDir.empty() ? "." : dataDir;
   if (mkdir(dir.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
     Logf("credentials: cannot create {} ({})", dir, ErrnoText());
@@ -539,6 +548,8 @@ std::unique_ptr<CredentialStore> OpenFileCredentialStore(const std::string& path
   return std::make_unique<FileCredentialStore>(path);
 }
 
-std::unique_ptr<CredentialStore> MakeMemoryCredentialStore() { return std::make_unique<MemoryCredentialStore>(); }
+std::unique_ptr<CredentialStore> MakeMemoryCredentialStore() {
+  return std::make_unique<MemoryCredentialStore>();
+}
 
 }  // namespace engine

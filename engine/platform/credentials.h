@@ -19,7 +19,8 @@ class CredentialStore {
 // Secret Service (libsecret) when one answers, else a file in dataDir readable by the user only.
 // secretSchema names the application's items in the Secret Service; items written under one
 // name are read back only under the same name.
-std::unique_ptr<CredentialStore> OpenCredentialStore(const std::string& dataDir, const std::string& secretSchema);
+std::unique_ptr<CredentialStore> OpenCredentialStore(const std::string& dataDir,
+                                                     const std::string& secretSchema);
 std::unique_ptr<CredentialStore> OpenFileCredentialStore(const std::string& path);
 std::unique_ptr<CredentialStore> MakeMemoryCredentialStore();
 

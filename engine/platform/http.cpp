@@ -119,7 +119,8 @@ class CurlHttpClient final : public HttpClient {
     t->maxBody = options_.maxResponseBytes;
     t->done = std::move(done);
     std::string problem = Prepare(*t, request);
-    if (problem.empty() && curl_multi_add_handle(multi_, t->easy) != CURLM_OK) problem = "cannot start the transfer";
+    if (problem.empty() && curl_multi_add_handle(multi_, t->easy) != CURLM_OK)
+      problem = "cannot start the transfer";
     if (!problem.empty()) {
       // Completions only ever run inside Pump().
       Logf("http: {} {} failed: {}", MethodName(t->method), t->logUrl, problem);

@@ -190,8 +190,8 @@ class StoredPreferences final : public Preferences {
   }
 
   int OpenFile() {
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    int rc = sqlite3_open_v2(path_.c_str(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) return rc;
     sqlite3_extended_result_codes(db_, 1);
     // Another process holding the file must not stall the frame loop for long.
@@ -201,7 +201,8 @@ class StoredPreferences final : public Preferences {
     // Rollback journals are just as crash-safe, only slower.
     if (mode != "wal") Logf("preferences: journal mode is {} (no WAL on this file system)", mode);
     if (!Exec("PRAGMA synchronous=FULL") || !Exec(kSchema)) return sqlite3_errcode(db_);
-    if ((rc = upsertBatch_.Prepare(db_, UpsertSql(kBatchRows))) || (rc = upsertOne_.Prepare(db_, UpsertSql(1))) ||
+    if ((rc = upsertBatch_.Prepare(db_, UpsertSql(kBatchRows))) ||
+        (rc = upsertOne_.Prepare(db_, UpsertSql(1))) ||
         (rc = erase_.Prepare(db_, "DELETE FROM prefs WHERE key = ?1"))) {
       return rc;
     }
@@ -228,7 +229,8 @@ class StoredPreferences final : public Preferences {
         ++skipped;
         continue;
       }
-      std::string key(reinterpret_cast<const char*>(keyText), static_cast<size_t>(sqlite3_column_bytes(s, 0)));
+      std::string key(reinterpret_cast<const char*>(keyText),
+                      static_cast<size_t>(sqlite3_column_bytes(s, 0)));
       int type = sqlite3_column_type(s, 2);
       int kind = sqlite3_column_int(s, 1);
       if (kind == kText) {
@@ -300,7 +302,8 @@ class StoredPreferences final : public Preferences {
     }
     size_t i = 0;
     for (; i + kBatchRows <= dirty.size(); i += kBatchRows) {
-      for (int row = 0; row < kBatchRows; ++row) Bind(upsertBatch_.get(), row, dirty[i + row]->first, dirty[i + row]->second.value);
+      for (int row = 0; row < kBatchRows; ++row)
+        Bind(upsertBatch_.get(), row, dirty[i + row]->first, dirty[i + row]->second.value);
       if (!Step(upsertBatch_.get())) return false;
     }
     for (; i < dirty.size(); ++i) {

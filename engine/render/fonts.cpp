@@ -67,7 +67,8 @@ std::string FindFile(const std::vector<std::string>& dirs, const std::vector<con
 std::shared_ptr<std::vector<uint8_t>> ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return nullptr;
-  auto data = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto data = std::make_shared<std::vector<uint8_t>>((std::istreambuf_iterator<char>(in)),
+                                                     std::istreambuf_iterator<char>());
   if (data->empty()) return nullptr;
   return data;
 }

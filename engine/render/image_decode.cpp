@@ -70,12 +70,18 @@ JpegScan ScanJpeg(std::span<const uint8_t> b) {
 
 const char* TypeName(ImageFormat f) {
   switch (f) {
-    case ImageFormat::Png: return "PNG";
-    case ImageFormat::Jpeg: return "JPG";
-    case ImageFormat::WebP: return "WEBP";
-    case ImageFormat::Gif: return "GIF";
-    case ImageFormat::Bmp: return "BMP";
-    case ImageFormat::Unknown: break;
+    case ImageFormat::Png:
+      return "PNG";
+    case ImageFormat::Jpeg:
+      return "JPG";
+    case ImageFormat::WebP:
+      return "WEBP";
+    case ImageFormat::Gif:
+      return "GIF";
+    case ImageFormat::Bmp:
+      return "BMP";
+    case ImageFormat::Unknown:
+      break;
   }
   return "";
 }
@@ -88,7 +94,9 @@ struct PixelView {
   const uint8_t* Row(int y) const { return data + size_t(y) * pitch; }
 };
 
-PixelView ViewOf(const DecodedImage& img) { return {img.rgba.data(), img.width, img.height, size_t(img.width) * 4}; }
+PixelView ViewOf(const DecodedImage& img) {
+  return {img.rgba.data(), img.width, img.height, size_t(img.width) * 4};
+}
 
 DecodedImage Halve(const PixelView& s) {
   DecodedImage d;
@@ -143,7 +151,8 @@ DecodedImage Copy(const PixelView& s) {
   d.width = s.width;
   d.height = s.height;
   d.rgba.resize(size_t(s.width) * s.height * 4);
-  for (int y = 0; y < s.height; ++y) std::memcpy(d.rgba.data() + size_t(y) * s.width * 4, s.Row(y), size_t(s.width) * 4);
+  for (int y = 0; y < s.height; ++y)
+    std::memcpy(d.rgba.data() + size_t(y) * s.width * 4, s.Row(y), size_t(s.width) * 4);
   return d;
 }
 
@@ -213,7 +222,8 @@ ImageInfo SniffImage(std::span<const uint8_t> b) {
 }
 
 DecodedImage Downscale(DecodedImage src, int maxSide) {
-  if (src.width <= 0 || src.height <= 0 || std::max(src.width, src.height) <= std::max(1, maxSide)) return src;
+  if (src.width <= 0 || src.height <= 0 || std::max(src.width, src.height) <= std::max(1, maxSide))
+    return src;
   return ScaleView(ViewOf(src), maxSide);
 }
 
@@ -232,7 +242,8 @@ DecodeResult DecodeImage(std::span<const uint8_t> bytes, int maxSide) {
     return fail(fmt::format("picture too large ({}x{})", info.width, info.height));
   if (info.format == ImageFormat::Jpeg && !ScanJpeg(bytes).complete) return fail("truncated JPEG");
 
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX)));
+  SDL_RWops* rw =
+      SDL_RWFromConstMem(bytes.data(), static_cast<int>(std::min<size_t>(bytes.size(), INT32_MAX)));
   if (!rw) return fail(SDL_GetError());
   SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, TypeName(info.format));
   if (!loaded) return fail(fmt::format("{} decoder: {}", TypeName(info.format), IMG_GetError()));

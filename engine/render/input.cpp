@@ -80,26 +80,45 @@ namespace {
 Key MapKey(const SDL_KeyboardEvent& k) {
   const bool command = (k.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
   switch (k.keysym.sym) {
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_DELETE: return Key::Delete;
+    case SDLK_BACKSPACE:
+      return Key::Backspace;
+    case SDLK_DELETE:
+      return Key::Delete;
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return Key::Enter;
-    case SDLK_TAB: return Key::Tab;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_HOME: return Key::Home;
-    case SDLK_END: return Key::End;
-    case SDLK_c: return command ? Key::Copy : Key::Unknown;
-    case SDLK_x: return command ? Key::Cut : Key::Unknown;
-    case SDLK_v: return command ? Key::Paste : Key::Unknown;
-    case SDLK_a: return command ? Key::SelectAll : Key::Unknown;
-    case SDLK_PASTE: return Key::Paste;
-    case SDLK_COPY: return Key::Copy;
-    case SDLK_CUT: return Key::Cut;
-    case SDLK_F12: return Key::F12;
-    default: return Key::Unknown;
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_TAB:
+      return Key::Tab;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_HOME:
+      return Key::Home;
+    case SDLK_END:
+      return Key::End;
+    case SDLK_c:
+      return command ? Key::Copy : Key::Unknown;
+    case SDLK_x:
+      return command ? Key::Cut : Key::Unknown;
+    case SDLK_v:
+      return command ? Key::Paste : Key::Unknown;
+    case SDLK_a:
+      return command ? Key::SelectAll : Key::Unknown;
+    case SDLK_PASTE:
+      return Key::Paste;
+    case SDLK_COPY:
+      return Key::Copy;
+    case SDLK_CUT:
+      return Key::Cut;
+    case SDLK_F12:
+      return Key::F12;
+    default:
+      return Key::Unknown;
   }
 }
 

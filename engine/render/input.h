@@ -17,9 +17,9 @@ enum class InputType {
   PointerUp,
   PointerMove,
   Wheel,
-  Text,   // UTF-8 typed text (after the input method)
-  Key,    // an editing key, see Key
-  Back,   // Escape on a desktop, the back button on Android
+  Text,  // UTF-8 typed text (after the input method)
+  Key,   // an editing key, see Key
+  Back,  // Escape on a desktop, the back button on Android
   Quit,
   Pause,  // focus lost or sent to the background
   Resume,
@@ -46,14 +46,14 @@ enum class Key {
 
 struct InputEvent {
   InputType type = InputType::PointerMove;
-  Vec2 position;            // canvas pixels, for pointer and wheel events
-  int64_t pointerId = 0;    // 0 the mouse; a touch is its finger id + 1
-  int button = 1;           // 1 primary, 2 middle, 3 secondary
-  bool pressed = false;     // PointerMove: a button or finger is down (a drag)
-  Vec2 wheel;               // steps; y > 0 scrolls away from the user
-  std::string text;         // Text
-  Key key = Key::Unknown;   // Key
-  bool shift = false;       // Key: selection-extending
+  Vec2 position;           // canvas pixels, for pointer and wheel events
+  int64_t pointerId = 0;   // 0 the mouse; a touch is its finger id + 1
+  int button = 1;          // 1 primary, 2 middle, 3 secondary
+  bool pressed = false;    // PointerMove: a button or finger is down (a drag)
+  Vec2 wheel;              // steps; y > 0 scrolls away from the user
+  std::string text;        // Text
+  Key key = Key::Unknown;  // Key
+  bool shift = false;      // Key: selection-extending
   uint32_t timestampMs = 0;
 
   static InputEvent Down(Vec2 p, int64_t pointer = 0);

@@ -34,7 +34,8 @@ class LruCache {
     items_.push_front(Item{key, std::move(value), cost});
     index_.emplace(key, items_.begin());
     cost_ += cost;
-    while (items_.size() > 1 && (items_.size() > maxEntries_ || cost_ > maxCost_)) Remove(std::prev(items_.end()));
+    while (items_.size() > 1 && (items_.size() > maxEntries_ || cost_ > maxCost_))
+      Remove(std::prev(items_.end()));
     return items_.front().value;
   }
 

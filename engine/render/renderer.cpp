@@ -55,7 +55,8 @@ void Renderer::StrokeRect(const Rect& r, Color c, float thickness, float cornerR
   DoStrokeRect(r, c, thickness, std::isfinite(cornerRadius) ? std::max(0.0f, cornerRadius) : 0);
 }
 
-void Renderer::DrawTexture(TextureId id, const Rect& dst, Color tint, float opacity, std::optional<Rect> src) {
+void Renderer::DrawTexture(TextureId id, const Rect& dst, Color tint, float opacity,
+                           std::optional<Rect> src) {
   TextureDraw how;
   how.tint = tint;
   how.opacity = opacity;

@@ -26,11 +26,11 @@ struct TextureResult {
 
 // The optional parts of a texture draw.
 struct TextureDraw {
-  Color tint{};               // multiplies the texture's colour and alpha
-  float opacity = 1;          // multiplies the alpha once more (opacity groups)
-  std::optional<Rect> src;    // in texture pixels; the whole texture when empty
-  float rotation = 0;         // degrees, clockwise
-  Vec2 pivot{0.5f, 0.5f};     // rotation centre, relative to dst
+  Color tint{};             // multiplies the texture's colour and alpha
+  float opacity = 1;        // multiplies the alpha once more (opacity groups)
+  std::optional<Rect> src;  // in texture pixels; the whole texture when empty
+  float rotation = 0;       // degrees, clockwise
+  Vec2 pivot{0.5f, 0.5f};   // rotation centre, relative to dst
   bool flipX = false;
   bool flipY = false;
 };
@@ -49,7 +49,8 @@ class Renderer {
 
   void FillRect(const Rect& r, Color c, float cornerRadius = 0);
   void StrokeRect(const Rect& r, Color c, float thickness = 1, float cornerRadius = 0);
-  void DrawTexture(TextureId id, const Rect& dst, Color tint = {}, float opacity = 1, std::optional<Rect> src = {});
+  void DrawTexture(TextureId id, const Rect& dst, Color tint = {}, float opacity = 1,
+                   std::optional<Rect> src = {});
   void DrawTexture(TextureId id, const Rect& dst, const TextureDraw& how);
   // `origin` is the top-left of the box the text was laid out for.
   void DrawText(const LaidOutText& text, Vec2 origin, Color color, float opacity = 1);

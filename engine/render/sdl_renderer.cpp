@@ -21,7 +21,8 @@ Uint8 Alpha(float a) { return static_cast<Uint8>(std::lround(std::clamp(a, 0.0f,
 bool Blank(const std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] == ' ') continue;
-    if (static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0xA0) {
+    if (static_cast<unsigned char>(s[i]) == 0xC2 && i + 1 < s.size() &&
+        static_cast<unsigned char>(s[i + 1]) == 0xA0) {
       ++i;  // no-break space
       continue;
     }
@@ -271,7 +272,8 @@ void SdlRenderer::DoDrawText(const LaidOutText& text, Vec2 origin, Color color, 
     const float lx = origin.x + line.x;
     const float ly = origin.y + line.y;
     // Generous bounds: glyphs may reach a little outside their line box.
-    const Rect bounds{lx - line.height, ly - line.height * 0.5f, line.width + 2 * line.height, line.height * 2};
+    const Rect bounds{lx - line.height, ly - line.height * 0.5f, line.width + 2 * line.height,
+                      line.height * 2};
     if (!Overlaps(bounds, visible)) continue;
     for (const auto& run : line.runs) {
       if (run.text.empty() || Blank(run.text)) continue;
@@ -302,7 +304,8 @@ TextureResult SdlRenderer::CreateTexture(int width, int height, std::span<const 
     Logf("[render] texture not created: {}", r.error);
     return r;
   }
-  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
+  SDL_Texture* t =
+      SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, width, height);
   if (!t || SDL_UpdateTexture(t, nullptr, rgba.data(), width * 4) != 0) {
     r.error = fmt::format("texture upload failed: {}", SDL_GetError());
     Logf("[render] {}", r.error);
@@ -360,8 +363,8 @@ bool SdlRenderer::ReadPixels(DecodedImage& out) {
 bool SdlRenderer::SaveScreenshot(const std::string& path) {
   DecodedImage img;
   if (!ReadPixels(img)) return false;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32, img.width * 4,
-                                                      SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
+                                                      img.width * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) {
     Logf("[render] screenshot failed: {}", SDL_GetError());
     return false;

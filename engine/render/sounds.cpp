@@ -73,7 +73,8 @@ bool Sounds::Load(const std::string& name) {
   if (!device_.Available()) return false;
   if (Has(name)) return true;
   // Names are ours, never user input, but keep them to plain file names all the same.
-  if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos) {
+  if (name.empty() || name.find_first_of("/\\") != std::string::npos ||
+      name.find("..") != std::string::npos) {
     Logf("[sound] refused sound name '{}'", name);
     return false;
   }

@@ -363,14 +363,14 @@ struct NamedColor {
   Color color;
 };
 constexpr std::array<NamedColor, 23> kNamedColors{{
-    {"aqua", {0, 255, 255, 255}},      {"black", {0, 0, 0, 255}},       {"blue", {0, 0, 255, 255}},
-    {"brown", {165, 42, 42, 255}},     {"cyan", {0, 255, 255, 255}},    {"darkblue", {0, 0, 160, 255}},
-    {"fuchsia", {255, 0, 255, 255}},   {"green", {0, 128, 0, 255}},     {"grey", {128, 128, 128, 255}},
-    {"gray", {128, 128, 128, 255}},    {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},
-    {"magenta", {255, 0, 255, 255}},   {"maroon", {128, 0, 0, 255}},    {"navy", {0, 0, 128, 255}},
-    {"olive", {128, 128, 0, 255}},     {"orange", {255, 165, 0, 255}},  {"purple", {128, 0, 128, 255}},
-    {"red", {255, 0, 0, 255}},         {"silver", {192, 192, 192, 255}}, {"teal", {0, 128, 128, 255}},
-    {"white", {255, 255, 255, 255}},   {"yellow", {255, 255, 0, 255}},
+    {"aqua", {0, 255, 255, 255}},    {"black", {0, 0, 0, 255}},           {"blue", {0, 0, 255, 255}},
+    {"brown", {165, 42, 42, 255}},   {"cyan", {0, 255, 255, 255}},        {"darkblue", {0, 0, 160, 255}},
+    {"fuchsia", {255, 0, 255, 255}}, {"green", {0, 128, 0, 255}},         {"grey", {128, 128, 128, 255}},
+    {"gray", {128, 128, 128, 255}},  {"lightblue", {173, 216, 230, 255}}, {"lime", {0, 255, 0, 255}},
+    {"magenta", {255, 0, 255, 255}}, {"maroon", {128, 0, 0, 255}},        {"navy", {0, 0, 128, 255}},
+    {"olive", {128, 128, 0, 255}},   {"orange", {255, 165, 0, 255}},      {"purple", {128, 0, 128, 255}},
+    {"red", {255, 0, 0, 255}},       {"silver", {192, 192, 192, 255}},    {"teal", {0, 128, 128, 255}},
+    {"white", {255, 255, 255, 255}}, {"yellow", {255, 255, 0, 255}},
 }};
 
 }  // namespace
@@ -400,7 +400,8 @@ std::optional<Color> ParseColor(std::string_view text) {
 std::vector<StyledSpan> ParseRichText(std::string_view text, const TextStyle& style) {
   std::vector<StyledSpan> spans;
   RichState st;
-  const float baseSize = std::clamp(std::isfinite(style.fontSize) ? style.fontSize : 28.0f, kMinFontSize, kMaxFontSize);
+  const float baseSize =
+      std::clamp(std::isfinite(style.fontSize) ? style.fontSize : 28.0f, kMinFontSize, kMaxFontSize);
   StyledSpan cur;
   const auto look = [&] {
     StyledSpan s;

@@ -70,8 +70,8 @@ struct TextLine {
 
 struct LaidOutText {
   std::vector<TextLine> lines;
-  float width = 0;   // widest line
-  float height = 0;  // from the first line's top to the last line's bottom
+  float width = 0;         // widest line
+  float height = 0;        // from the first line's top to the last line's bottom
   bool truncated = false;  // maxLines cut some text off
   int LineCount() const { return static_cast<int>(lines.size()); }
   std::string PlainText() const;  // the lines' texts joined by '\n'

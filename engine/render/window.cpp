@@ -14,7 +14,8 @@ bool InitVideo(bool headless, std::string& why) {
   if (SDL_WasInit(SDL_INIT_VIDEO)) return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
   if (headless) {
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const bool offscreenLike = chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
+    const bool offscreenLike =
+        chosen && (std::strcmp(chosen, "offscreen") == 0 || std::strcmp(chosen, "dummy") == 0);
     if (!offscreenLike) SDL_setenv("SDL_VIDEODRIVER", "offscreen", 1);
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
@@ -48,11 +49,14 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
   w->videoInit_ = true;
 
   Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
-  if (options.headless) flags |= SDL_WINDOW_HIDDEN;
-  else if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.headless)
+    flags |= SDL_WINDOW_HIDDEN;
+  else if (options.resizable)
+    flags |= SDL_WINDOW_RESIZABLE;
   const int ww = options.width > 0 ? options.width : kDefaultWindowWidth;
   const int wh = options.height > 0 ? options.height : kDefaultWindowHeight;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
+  w->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, ww, wh, flags);
   if (!w->window_) return fail(fmt::format("cannot create the window: {}", SDL_GetError()));
   if (!options.headless) SDL_SetWindowMinimumSize(w->window_, 180, 320);
   int sw = ww, sh = wh;

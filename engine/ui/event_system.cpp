@@ -40,7 +40,8 @@ Rect ParentRectOf(const Node& n) {
 void Collect(const Node& n, const Rect& rect, Vec2 p, bool blocks, std::vector<Node*>& out) {
   for (auto& c : n.Components()) {
     if (!c->Enabled()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) blocks = (blocks || g->IgnoreParentGroups()) && g->BlocksRaycasts();
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()))
+      blocks = (blocks || g->IgnoreParentGroups()) && g->BlocksRaycasts();
   }
   if (blocks && rect.Contains(p)) {
     for (auto& c : n.Components()) {
@@ -358,7 +359,8 @@ bool EventSystem::Drag(Node& node, Vec2 delta, int frames, std::string* reason) 
   frames = std::max(1, frames);
   Process(InputEvent::Down(at, kDragPointer));
   for (int i = 1; i <= frames; ++i)
-    synthetic_.push_back({InputEvent::Move(at + delta * (static_cast<float>(i) / frames), true, kDragPointer)});
+    synthetic_.push_back(
+        {InputEvent::Move(at + delta * (static_cast<float>(i) / frames), true, kDragPointer)});
   synthetic_.push_back({InputEvent::Up(at + delta, kDragPointer)});
   return true;
 }

@@ -21,10 +21,10 @@ class InputField;
 // What a pointer handler is told.
 struct PointerEventData {
   int64_t pointerId = 0;
-  Vec2 position;       // canvas px, now
-  Vec2 pressPosition;  // where the press began
-  Vec2 delta;          // since the previous event of this pointer
-  Vec2 scrollDelta;    // wheel: canvas px, y > 0 moves the content down (shows what is above)
+  Vec2 position;                 // canvas px, now
+  Vec2 pressPosition;            // where the press began
+  Vec2 delta;                    // since the previous event of this pointer
+  Vec2 scrollDelta;              // wheel: canvas px, y > 0 moves the content down (shows what is above)
   Node* hit = nullptr;           // topmost raycast target under the pointer now
   Node* pointerPress = nullptr;  // node of the component that took the press
   Node* pointerDrag = nullptr;   // node of the component that takes drags

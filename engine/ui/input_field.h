@@ -91,9 +91,9 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   Label* label_ = nullptr;
   std::weak_ptr<void> labelLife_;
   NodeRef placeholder_;
-  size_t drawStart_ = 0;   // first code point shown (single line)
+  size_t drawStart_ = 0;  // first code point shown (single line)
   size_t drawEnd_ = 0;
-  float caretX_ = 0;       // caret from the label's left edge (single line)
+  float caretX_ = 0;  // caret from the label's left edge (single line)
   ContentType contentType_ = ContentType::Standard;
   LineType lineType_ = LineType::SingleLine;
   size_t characterLimit_ = 0;

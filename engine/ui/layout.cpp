@@ -13,7 +13,7 @@
 namespace engine {
 
 void LayoutElement::Dirty() { GetNode().MarkLayoutDirty(); }
-#define LAYOUT_SETTER(Class, Name, field)   \
+#define LAYOUT_SETTER(Class, Name, field)    \
   void Class::Set##Name(decltype(field) v) { \
     if (field == v) return;                  \
     field = v;                               \
@@ -103,9 +103,11 @@ class Pass {
       if (mode != ContentSizeFitter::FitMode::Unconstrained) {
         const LayoutSizes s = Sizes(node);
         float want = mode == ContentSizeFitter::FitMode::MinSize ? s.min : s.preferred;
-        if (const float cap = axis_ == 0 ? fit->MaxWidth() : fit->MaxHeight(); cap >= 0) want = std::min(want, cap);
+        if (const float cap = axis_ == 0 ? fit->MaxWidth() : fit->MaxHeight(); cap >= 0)
+          want = std::min(want, cap);
         auto& rt = node.Rect();
-        const float stretch = (Axis(rt.anchorMax, axis_) - Axis(rt.anchorMin, axis_)) * RectSize(parentRect, axis_);
+        const float stretch =
+            (Axis(rt.anchorMax, axis_) - Axis(rt.anchorMin, axis_)) * RectSize(parentRect, axis_);
         const float delta = want - stretch;
         if (Axis(rt.sizeDelta, axis_) != delta) SetAxis(rt.sizeDelta, axis_, delta);
       }
@@ -191,7 +193,8 @@ class Pass {
     const float s = size ? *size : Axis(rt.sizeDelta, axis_);
     if (size) SetAxis(rt.sizeDelta, axis_, s);
     SetAxis(rt.anchoredPosition, axis_, pos + s * Axis(rt.pivot, axis_));
-    if (before.anchorMin != rt.anchorMin || before.anchorMax != rt.anchorMax || before.sizeDelta != rt.sizeDelta)
+    if (before.anchorMin != rt.anchorMin || before.anchorMax != rt.anchorMax ||
+        before.sizeDelta != rt.sizeDelta)
       child.MarkLayoutDirty();
   }
 
@@ -236,7 +239,8 @@ class Pass {
         perFlexible = surplus / total.flexible;
     }
     float lerp = 0;
-    if (total.min != total.preferred) lerp = std::clamp((size - total.min) / (total.preferred - total.min), 0.0f, 1.0f);
+    if (total.min != total.preferred)
+      lerp = std::clamp((size - total.min) / (total.preferred - total.min), 0.0f, 1.0f);
     for (Node* c : kids) {
       const LayoutSizes s = ChildSizes(*c, g);
       const float childSize = Lerp(s.min, s.preferred, lerp) + s.flexible * perFlexible;

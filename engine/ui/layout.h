@@ -39,8 +39,17 @@ struct Padding {
 };
 
 // Where children sit inside the group when they do not fill it.
-enum class ChildAlignment { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                            LowerLeft, LowerCenter, LowerRight };
+enum class ChildAlignment {
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight
+};
 
 // Places the node's active children in a row or a column. It sets their anchors to the top
 // left and their anchoredPosition (and size, when controlling it); children that it does not

@@ -6,8 +6,12 @@ namespace engine {
 
 // A value between min and max set by pressing or dragging along the node's width.
 // The fill node is stretched from the left to the value; the handle node is moved to it.
-class Slider : public Selectable, public IPointerDownHandler, public IInitializePotentialDragHandler,
-               public IBeginDragHandler, public IDragHandler, public IEndDragHandler {
+class Slider : public Selectable,
+               public IPointerDownHandler,
+               public IInitializePotentialDragHandler,
+               public IBeginDragHandler,
+               public IDragHandler,
+               public IEndDragHandler {
  public:
   Event<float> onValueChanged;
 

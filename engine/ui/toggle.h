@@ -16,7 +16,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   Event<bool> onValueChanged;
 
   bool IsOn() const { return isOn_; }
-  void SetIsOn(bool on);              // raises onValueChanged when it changes
+  void SetIsOn(bool on);  // raises onValueChanged when it changes
   void SetIsOnWithoutNotify(bool on);
 
   ToggleGroup* Group() const { return group_; }

@@ -29,7 +29,8 @@ void DrawNode(Node& n, Renderer& r, const Rect& parentRect, float parentOpacity,
   }
   if (mask) {
     const float pad = mask->Padding();
-    r.PushClip({rect.x + pad, rect.y + pad, std::max(0.0f, rect.w - 2 * pad), std::max(0.0f, rect.h - 2 * pad)});
+    r.PushClip(
+        {rect.x + pad, rect.y + pad, std::max(0.0f, rect.w - 2 * pad), std::max(0.0f, rect.h - 2 * pad)});
     const auto clip = r.CurrentClip();
     if (clip && IsEmpty(*clip)) {
       ++stats.culled;

@@ -36,8 +36,8 @@ std::string MediaProtocols(std::string_view url) {
   if (StartsWithNoCase(url, "file:")) return "file";
   // FFmpeg reads a leading run of these characters before ':' as a protocol name.
   size_t i = 0;
-  while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' || url[i] == '-' ||
-                            url[i] == '.' || url[i] == ','))
+  while (i < url.size() && (std::isalnum(static_cast<unsigned char>(url[i])) || url[i] == '+' ||
+                            url[i] == '-' || url[i] == '.' || url[i] == ','))
     ++i;
   if (i > 0 && i < url.size() && url[i] == ':') return "";
   return "file";

@@ -73,7 +73,7 @@ struct VideoFrame {
 struct VideoPlayer::Session {
   std::string url;
   VideoPlayerOptions options;
-  bool wantAudio = false;   // the SDL audio subsystem was brought up for this session
+  bool wantAudio = false;  // the SDL audio subsystem was brought up for this session
   std::atomic<bool> abort{false};
   std::atomic<bool> finished{false};
   std::atomic<int64_t> ioDeadline{0};  // av_gettime_relative() microseconds; 0: none
@@ -110,7 +110,6 @@ struct VideoPlayer::Session {
   std::atomic<bool> muted{false};
   std::atomic<bool> heardValid{false};
   std::atomic<double> heard{0};
-
 };
 
 namespace {
@@ -240,8 +239,9 @@ class Decoder {
     }
     AVStream* vs = fmt_->streams[vindex_];
     if (!OpenCodec(vs, &vctx_)) {
-      if (!s_.abort) SetError(fmt::format("{}: no decoder for its video ({})", safe,
-                                          avcodec_get_name(vs->codecpar->codec_id)));
+      if (!s_.abort)
+        SetError(
+            fmt::format("{}: no decoder for its video ({})", safe, avcodec_get_name(vs->codecpar->codec_id)));
       return false;
     }
     if (vctx_->width <= 0 || vctx_->height <= 0) {
@@ -312,8 +312,8 @@ class Decoder {
     want.samples = 1024;
     want.callback = AudioCallback;
     want.userdata = &s_;
-    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                                SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    SDL_AudioDeviceID dev = SDL_OpenAudioDevice(
+        nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (dev == 0) {
       Logf("[video] no sound device ({}); playing without sound", SDL_GetError());
       avcodec_free_context(&actx_);
@@ -328,8 +328,8 @@ class Decoder {
     } else {
       av_channel_layout_default(&inLayout, 2);
     }
-    int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, have.freq, &inLayout, actx_->sample_fmt,
-                                 actx_->sample_rate, 0, nullptr);
+    int rc = swr_alloc_set_opts2(&swr_, &outLayout, AV_SAMPLE_FMT_S16, have.freq, &inLayout,
+                                 actx_->sample_fmt, actx_->sample_rate, 0, nullptr);
     av_channel_layout_uninit(&inLayout);
     av_channel_layout_uninit(&outLayout);
     if (rc < 0 || swr_init(swr_) < 0) {
@@ -457,7 +457,8 @@ class Decoder {
     std::vector<uint8_t> buf;
     {
       std::unique_lock lock(s_.mu);
-      s_.cv.wait(lock, [&] { return s_.abort || s_.seekPending || s_.frames.size() < s_.options.queueFrames; });
+      s_.cv.wait(lock,
+                 [&] { return s_.abort || s_.seekPending || s_.frames.size() < s_.options.queueFrames; });
       if (s_.abort || s_.seekPending) return;
       if (!s_.pool.empty()) {
         buf = std::move(s_.pool.back());
@@ -465,8 +466,8 @@ class Decoder {
       }
     }
     buf.resize(size_t(outW_) * outH_ * 4);
-    sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), outW_, outH_, AV_PIX_FMT_RGBA,
-                                SWS_BILINEAR, nullptr, nullptr, nullptr);
+    sws_ = sws_getCachedContext(sws_, f->width, f->height, AVPixelFormat(f->format), outW_, outH_,
+                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!sws_) {
       SetError(fmt::format("{}: cannot convert its pictures", SafeMediaUrl(s_.url)));
       s_.abort = true;
@@ -510,15 +511,15 @@ class Decoder {
     if (maxOut <= 0) return;
     pcm_.resize(size_t(maxOut) * outCh);
     uint8_t* out[1] = {reinterpret_cast<uint8_t*>(pcm_.data())};
-    const int n = swr_convert(swr_, out, maxOut, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+    const int n =
+        swr_convert(swr_, out, maxOut, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
     if (n <= 0) return;
     size_t total = size_t(n) * outCh;
     size_t done = 0;
     while (done < total) {
       std::unique_lock lock(s_.amu);
-      s_.acv.wait_for(lock, std::chrono::milliseconds(100), [&] {
-        return s_.abort || SeekPending() || s_.ringSize < s_.ring.size();
-      });
+      s_.acv.wait_for(lock, std::chrono::milliseconds(100),
+                      [&] { return s_.abort || SeekPending() || s_.ringSize < s_.ring.size(); });
       if (s_.abort || SeekPending()) return;
       if (s_.ringSize >= s_.ring.size()) continue;
       if (s_.ringSize == 0 && pts >= 0) s_.ringPts = pts + double(done / size_t(outCh)) / outRate;

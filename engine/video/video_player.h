@@ -67,12 +67,12 @@ class VideoPlayer {
   // Whether this attempt plays through a sound device.
   bool HasAudioOutput() const;
 
-  double Time() const;         // playback position in seconds
+  double Time() const;  // playback position in seconds
   double Length() const { return length_; }
   int64_t Frame() const { return frame_; }  // index of the frame in the texture
   int64_t FrameCount() const { return frameCount_; }
   double FrameRate() const { return fps_; }
-  int Width() const { return width_; }    // of the texture (after any scaling)
+  int Width() const { return width_; }  // of the texture (after any scaling)
   int Height() const { return height_; }
   TextureId Texture() const { return texture_; }
   // Decoded frames waiting for their time (never more than the queue size).

@@ -1,9 +1,9 @@
 // The age question and the personal data step: calendar-year age, impossible dates, and what
 // the step sends.
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "account/age_popup.h"
 #include "account/login_request.h"
@@ -22,8 +22,8 @@ namespace {
 
 struct AgeCase {
   const char* name;
-  int y, m, d;        // birth date
-  int ty, tm, td;     // today
+  int y, m, d;     // birth date
+  int ty, tm, td;  // today
   bool adult;
 };
 
@@ -36,15 +36,16 @@ TEST_P(AgeBoundaryTest, EighteenCalendarYearsNotAfterToday) {
 
 INSTANTIATE_TEST_SUITE_P(
     Dates, AgeBoundaryTest,
-    ::testing::Values(AgeCase{"EighteenthBirthdayToday", 2006, 5, 20, 2024, 5, 20, true},
-                      AgeCase{"EighteenthBirthdayTomorrow", 2006, 5, 21, 2024, 5, 20, false},
-                      // 6570 days after 2006-05-20 is 2024-05-15: five leap days short of 18 years.
-                      AgeCase{"SixThousandFiveHundredSeventyDaysIsNotEnough", 2006, 5, 20, 2024, 5, 15, false},
-                      AgeCase{"LeapDayBirthInACommonYear", 2006, 2, 28, 2024, 2, 27, false},
-                      AgeCase{"BornOnALeapDayComesOfAgeOnTheLastDayOfFebruary", 2004, 2, 29, 2022, 2, 28, true},
-                      AgeCase{"BornOnALeapDayTheDayBefore", 2004, 2, 29, 2022, 2, 27, false},
-                      AgeCase{"BornOnALeapDayInALeapYear", 2000, 2, 29, 2018, 2, 28, true},
-                      AgeCase{"LongAgo", 1951, 1, 1, 2024, 1, 1, true}),
+    ::testing::Values(
+        AgeCase{"EighteenthBirthdayToday", 2006, 5, 20, 2024, 5, 20, true},
+        AgeCase{"EighteenthBirthdayTomorrow", 2006, 5, 21, 2024, 5, 20, false},
+        // 6570 days after 2006-05-20 is 2024-05-15: five leap days short of 18 years.
+        AgeCase{"SixThousandFiveHundredSeventyDaysIsNotEnough", 2006, 5, 20, 2024, 5, 15, false},
+        AgeCase{"LeapDayBirthInACommonYear", 2006, 2, 28, 2024, 2, 27, false},
+        AgeCase{"BornOnALeapDayComesOfAgeOnTheLastDayOfFebruary", 2004, 2, 29, 2022, 2, 28, true},
+        AgeCase{"BornOnALeapDayTheDayBefore", 2004, 2, 29, 2022, 2, 27, false},
+        AgeCase{"BornOnALeapDayInALeapYear", 2000, 2, 29, 2018, 2, 28, true},
+        AgeCase{"LongAgo", 1951, 1, 1, 2024, 1, 1, true}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------- pickers in a scene

@@ -1,13 +1,13 @@
 // The sign-in page and the age popup as the account module builds them, laid out with real
 // fonts: long texts push what follows down, rows share their width, a tall step scrolls, and a
 // request's loading indicator covers the page.
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "account/login_controller.h"
 #include "core/init_connection_request.h"
@@ -22,7 +22,6 @@
 namespace lumora {
 void BuildAccountModule(SceneParts& parts);
 }  // namespace lumora
-
 
 namespace lumora::test {
 namespace {
@@ -80,13 +79,15 @@ class SignInLayoutTest : public RequestFixture {
     events = std::make_unique<engine::EventSystem>(*scene);
     scene->AddLateHook([this] { engine::UiLayout::Run(scene->Root()); });
     ctx = std::make_unique<AppContext>(AppContext{*scene, window->GetRenderer(), *events, http, config, clock,
-                                                  window.get(), fonts.get(), nullptr, assets, [](int) {}, [] {}});
+                                                  window.get(), fonts.get(), nullptr, assets, [](int) {},
+                                                  [] {}});
     auto& root = scene->Root();
     auto shellParts = ui::BuildShell(root, theme);
     auto& services = root.CreateChild("Services");
     auto& links = services.AddComponent<SceneLinks>();
     auto& init = root.CreateChild("StartUp").AddComponent<InitConnectionRequest>();
-    parts = std::make_unique<SceneParts>(SceneParts{*ctx, theme, shellParts, *shellParts.hub, links, init, services, {}, {}});
+    parts = std::make_unique<SceneParts>(
+        SceneParts{*ctx, theme, shellParts, *shellParts.hub, links, init, services, {}, {}});
     BuildAccountModule(*parts);
     login = parts->FindPage(PageBase::ScreenType::Login);
     ASSERT_NE(login, nullptr);
@@ -165,8 +166,8 @@ class SignInLayoutTest : public RequestFixture {
 
 struct StepCase {
   const char* step;
-  const char* text;                // a text of the step made very long
-  std::vector<const char*> rows;   // rows whose parts must share the width
+  const char* text;               // a text of the step made very long
+  std::vector<const char*> rows;  // rows whose parts must share the width
 };
 
 void PrintTo(const StepCase& c, std::ostream* os) { *os << c.step; }
@@ -190,7 +191,8 @@ TEST_P(StepLayoutTest, ALongTextPushesThePartsDownAndTheStepScrollsToItsEnd) {
   scroll->SetVerticalNormalizedPosition(0);
   Frame();
   Node* last = Placed(step).back();
-  EXPECT_LE(Bottom(engine::WorldRect(*last)), Bottom(view) + 0.5f) << last->Path() << " cannot be scrolled to";
+  EXPECT_LE(Bottom(engine::WorldRect(*last)), Bottom(view) + 0.5f)
+      << last->Path() << " cannot be scrolled to";
   EXPECT_GE(engine::WorldRect(*last).y, view.y) << last->Path();
 
   // Shown again, the step starts at its top.
@@ -203,12 +205,9 @@ TEST_P(StepLayoutTest, ALongTextPushesThePartsDownAndTheStepScrollsToItsEnd) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, StepLayoutTest,
     ::testing::Values(StepCase{"phone", "Hint", {"Number", "Number/CountryBtn"}},
-                      StepCase{"password", "Phone", {}},
-                      StepCase{"register", "Hint", {"Number", "Password"}},
-                      StepCase{"sms", "Hint", {}},
-                      StepCase{"userdata", "Hint", {"Instagram", "Date"}},
-                      StepCase{"recovery_phone", "Hint", {"Number"}},
-                      StepCase{"recovery", "Phone", {}}),
+                      StepCase{"password", "Phone", {}}, StepCase{"register", "Hint", {"Number", "Password"}},
+                      StepCase{"sms", "Hint", {}}, StepCase{"userdata", "Hint", {"Instagram", "Date"}},
+                      StepCase{"recovery_phone", "Hint", {"Number"}}, StepCase{"recovery", "Phone", {}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.step); });
 
 TEST_F(SignInLayoutTest, AVeryLongTypedNameStaysInsideItsField) {
@@ -281,7 +280,8 @@ TEST_P(AgePopupLayoutTest, TheDateRowSitsBetweenTheTextAndTheButton) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, AgePopupLayoutTest,
-                         ::testing::Values(AgeTextCase{"AsBuilt", "Приложение доступно с 18 лет. Укажите дату рождения"},
+                         ::testing::Values(AgeTextCase{"AsBuilt",
+                                                       "Приложение доступно с 18 лет. Укажите дату рождения"},
                                            AgeTextCase{"Long", kLong}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 

@@ -1,8 +1,8 @@
 // The sign-in steps against a fake transport: what each step checks, sends and stores.
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "account/countries_codes.h"
 #include "account/login_controller.h"
@@ -83,13 +83,14 @@ TEST_P(RegisterInputTest, ChecksTheTypedNumberAndThePasswordLength) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RegisterInputTest,
-    ::testing::Values(RegisterCase{"FourDigitNumber", "+7", "9161", "secret1", "Введите номер телефона"},
-                      RegisterCase{"FourDigitsAfterALongCode", "+375", "2912", "secret1", "Введите номер телефона"},
-                      RegisterCase{"FiveDigitNumber", "+7", "91612", "secret1", ""},
-                      RegisterCase{"FiveCharacterPassword", "+7", "9161234567", "abcde", "Пароль меньше 6 символов"},
-                      RegisterCase{"SixCharacterPassword", "+7", "9161234567", "abcdef", ""},
-                      RegisterCase{"FiveCyrillicLetters", "+7", "9161234567", "пароль", ""},
-                      RegisterCase{"FiveCyrillicLettersShort", "+7", "9161234567", "парол", "Пароль меньше 6 символов"}),
+    ::testing::Values(
+        RegisterCase{"FourDigitNumber", "+7", "9161", "secret1", "Введите номер телефона"},
+        RegisterCase{"FourDigitsAfterALongCode", "+375", "2912", "secret1", "Введите номер телефона"},
+        RegisterCase{"FiveDigitNumber", "+7", "91612", "secret1", ""},
+        RegisterCase{"FiveCharacterPassword", "+7", "9161234567", "abcde", "Пароль меньше 6 символов"},
+        RegisterCase{"SixCharacterPassword", "+7", "9161234567", "abcdef", ""},
+        RegisterCase{"FiveCyrillicLetters", "+7", "9161234567", "пароль", ""},
+        RegisterCase{"FiveCyrillicLettersShort", "+7", "9161234567", "парол", "Пароль меньше 6 символов"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // ---------------------------------------------------------------- registration replies
@@ -158,7 +159,7 @@ TEST_F(RegisterTest, AlreadySignedInSignsOutThenRegistersAgainWithTheSameData) {
 TEST_F(RegisterTest, ASecondAlreadySignedInEndsWithItsPopupInsteadOfARound) {
   reg->TryRegister();
   Error(Only(), 12);
-  Ok(Only());     // logout
+  Ok(Only());  // logout
   Error(Only(), 12);
   EXPECT_TRUE(Pending().empty());
   ASSERT_EQ(shell.popups.size(), 1u);
@@ -240,7 +241,8 @@ TEST_P(PasswordStepTest, StoresTheCredentialsAndChoosesTheNextStep) {
 INSTANTIATE_TEST_SUITE_P(
     Replies, PasswordStepTest,
     ::testing::Values(LoginReplyCase{"SmsRequired", R"({"user_id":"4","sms_required":1})", "sms", false},
-                      LoginReplyCase{"InfoRequired", R"({"user_id":"3","userinfo_required":"1"})", "info", false},
+                      LoginReplyCase{"InfoRequired", R"({"user_id":"3","userinfo_required":"1"})", "info",
+                                     false},
                       LoginReplyCase{"Complete", R"({"user_id":"1","userinfo_required":"0"})", "home", true},
                       LoginReplyCase{"NoUserinfoKeyCountsAsComplete", R"({"user_id":"1"})", "home", true},
                       LoginReplyCase{"SmsRequiredAsTextIsNotOne", R"({"sms_required":"1"})", "home", true}),

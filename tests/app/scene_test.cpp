@@ -1,6 +1,8 @@
 // The app's real scene, built by the same function main uses: every link between subsystems
 // has a provider unless it is declared as waiting for a later subsystem, every button acts,
 // and a rebuilt scene leaves nothing of the old one reachable.
+#include "app/scene.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "app/scene.h"
 #include "core/config.h"
 #include "core/scene_links.h"
 #include "core/storage.h"
@@ -35,7 +36,9 @@ namespace {
 // Requests never complete: the scene is inspected as built.
 class SilentHttp : public engine::HttpClient {
  public:
-  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override { return ++n_; }
+  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override {
+    return ++n_;
+  }
   void Cancel(engine::HttpRequestId) override {}
   void Pump() override {}
   size_t InFlight() const override { return 0; }
@@ -68,7 +71,8 @@ class AppSceneTest : public ::testing::Test {
     events = std::make_unique<engine::EventSystem>(*scene);
     events->setClipboard = [this](const std::string& text) { clipboard = text; };
     ctx = std::make_unique<AppContext>(AppContext{*scene, window->GetRenderer(), *events, http, config, clock,
-                                                  window.get(), fonts.get(), nullptr, assets, [](int) {}, [] {}});
+                                                  window.get(), fonts.get(), nullptr, assets, [](int) {},
+                                                  [] {}});
     BuildScene(*ctx);
     Frames(3);
   }
@@ -126,8 +130,8 @@ TEST_F(AppSceneTest, EveryLinkIsServedOrDeclaredAsWaiting) {
     }
   }
   EXPECT_TRUE(dead.empty()) << "links nothing serves: " << ::testing::PrintToString(dead);
-  EXPECT_TRUE(servedButListed.empty()) << "served, so take them off the waiting list: "
-                                       << ::testing::PrintToString(servedButListed);
+  EXPECT_TRUE(servedButListed.empty())
+      << "served, so take them off the waiting list: " << ::testing::PrintToString(servedButListed);
   EXPECT_TRUE(waitingWithoutPlaceholder.empty()) << ::testing::PrintToString(waitingWithoutPlaceholder);
   for (const auto& p : PendingLinks()) EXPECT_TRUE(names.count(p.link)) << "no link named " << p.link;
 }

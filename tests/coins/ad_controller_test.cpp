@@ -35,12 +35,13 @@ TEST_P(AdReadiness, ReadyOnlyWhenAnAdvertCanBeShownAndTheErrorActionOtherwise) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AdReadiness,
-    ::testing::Values(ReadyCase{"LoadedFirstNetwork", Fill::Loaded, "1", true, true, {}},
-                      ReadyCase{"LoadedButOwnVideoId", Fill::Loaded, "0", false, false, {"not rewarded", "error"}},
-                      ReadyCase{"LoadedButEmptyId", Fill::Loaded, "", false, false, {"not rewarded", "error"}},
-                      ReadyCase{"NoFill", Fill::NoFill, "1", false, false, {"not rewarded", "error"}},
-                      ReadyCase{"LoadError", Fill::LoadError, "1", false, false, {"not rewarded", "error"}},
-                      ReadyCase{"StillLoading", Fill::Pending, "1", false, false, {"not rewarded", "error"}}),
+    ::testing::Values(
+        ReadyCase{"LoadedFirstNetwork", Fill::Loaded, "1", true, true, {}},
+        ReadyCase{"LoadedButOwnVideoId", Fill::Loaded, "0", false, false, {"not rewarded", "error"}},
+        ReadyCase{"LoadedButEmptyId", Fill::Loaded, "", false, false, {"not rewarded", "error"}},
+        ReadyCase{"NoFill", Fill::NoFill, "1", false, false, {"not rewarded", "error"}},
+        ReadyCase{"LoadError", Fill::LoadError, "1", false, false, {"not rewarded", "error"}},
+        ReadyCase{"StillLoading", Fill::Pending, "1", false, false, {"not rewarded", "error"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 using AdControllerTest = test::CoinsFixture;

@@ -1,7 +1,8 @@
 // The earn widget: the stored limit of 20 adverts per period, its reply and its delay countdown.
+#include "coins/earn_coins.h"
+
 #include <gtest/gtest.h>
 
-#include "coins/earn_coins.h"
 #include "core/storage.h"
 #include "engine/ui/label.h"
 #include "tests/coins/coins_fixture.h"

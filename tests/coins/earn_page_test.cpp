@@ -55,7 +55,7 @@ class EarnPageTest : public test::CoinsFixture {
 struct TimerCase {
   const char* name;
   int wait;
-  const char* shown;       // right after the reply
+  const char* shown;        // right after the reply
   const char* secondLater;  // one second on
 };
 
@@ -73,18 +73,18 @@ TEST_P(EarnPageTimer, CountsDownTheBackEndsWait) {
 
 INSTANTIATE_TEST_SUITE_P(
     Waits, EarnPageTimer,
-    ::testing::Values(
-        TimerCase{"Seconds59", 59, "Реклама будет доступна через 59 cек.", "Реклама будет доступна через 58 cек."},
-        TimerCase{"MinutesAndSeconds75", 75, "Реклама будет доступна через 01:15",
-                  "Реклама будет доступна через 01:14"},
-        TimerCase{"ExactlyOneMinute", 60, "Реклама будет доступна через 01:00",
-                  "Реклама будет доступна через 59 cек."},
-        TimerCase{"Hours3700", 3700, "Реклама будет доступна через 01:01:40",
-                  "Реклама будет доступна через 01:01:39"},
-        TimerCase{"ThirteenHours46800", 46800, "Реклама будет доступна через 13:00:00",
-                  "Реклама будет доступна через 12:59:59"},
-        TimerCase{"HoursPastADay", 360000, "Реклама будет доступна через 100:00:00",
-                  "Реклама будет доступна через 99:59:59"}),
+    ::testing::Values(TimerCase{"Seconds59", 59, "Реклама будет доступна через 59 cек.",
+                                "Реклама будет доступна через 58 cек."},
+                      TimerCase{"MinutesAndSeconds75", 75, "Реклама будет доступна через 01:15",
+                                "Реклама будет доступна через 01:14"},
+                      TimerCase{"ExactlyOneMinute", 60, "Реклама будет доступна через 01:00",
+                                "Реклама будет доступна через 59 cек."},
+                      TimerCase{"Hours3700", 3700, "Реклама будет доступна через 01:01:40",
+                                "Реклама будет доступна через 01:01:39"},
+                      TimerCase{"ThirteenHours46800", 46800, "Реклама будет доступна через 13:00:00",
+                                "Реклама будет доступна через 12:59:59"},
+                      TimerCase{"HoursPastADay", 360000, "Реклама будет доступна через 100:00:00",
+                                "Реклама будет доступна через 99:59:59"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(EarnPageTest, OpeningShowsTheRewardsAndTheBusyIndicator) {

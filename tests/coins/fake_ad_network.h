@@ -64,7 +64,9 @@ class FakeAdNetwork : public FirstAdNetwork {
       l.onLoaded(ad);
     }
   }
-  bool LoadPending() const { return static_cast<bool>(pending.onLoaded) || static_cast<bool>(pending.onFailedToLoad); }
+  bool LoadPending() const {
+    return static_cast<bool>(pending.onLoaded) || static_cast<bool>(pending.onFailedToLoad);
+  }
   Ad* OnScreen() const {
     for (auto& a : ads)
       if (a->onScreen) return a.get();

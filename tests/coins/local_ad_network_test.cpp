@@ -1,11 +1,12 @@
 // The desktop advert network with a real video: the reward only for an advert played to its end.
+#include "coins/local_ad_network.h"
+
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
 
-#include <gtest/gtest.h>
-
-#include "coins/local_ad_network.h"
 #include "coins/yandex_ad_controller.h"
 #include "engine/core/clock.h"
 #include "engine/core/scene.h"
@@ -17,8 +18,8 @@ namespace {
 
 std::string MediaFile(const std::string& name) {
   static const bool made = [] {
-    const std::string cmd = std::string("bash '") + LUMORA_MAKE_MEDIA_SCRIPT + "' '" + LUMORA_MEDIA_CACHE_DIR +
-                            "' >/dev/null";
+    const std::string cmd =
+        std::string("bash '") + LUMORA_MAKE_MEDIA_SCRIPT + "' '" + LUMORA_MEDIA_CACHE_DIR + "' >/dev/null";
     return std::system(cmd.c_str()) == 0;
   }();
   EXPECT_TRUE(made) << "make_media.sh failed";
@@ -97,8 +98,10 @@ TEST_F(LocalAdNetworkTest, AMissingVideoFailsTheLoad) {
 }
 
 TEST(LocalAdVideoUrl, TakesTheOriginOfTheBaseUrl) {
-  EXPECT_EQ(LocalAdNetwork::AdVideoUrl("http://127.0.0.1:8080/backend/"), "http://127.0.0.1:8080/media/ad1.mp4");
-  EXPECT_EQ(LocalAdNetwork::AdVideoUrl("https://host.example/backend/?x=1"), "https://host.example/media/ad1.mp4");
+  EXPECT_EQ(LocalAdNetwork::AdVideoUrl("http://127.0.0.1:8080/backend/"),
+            "http://127.0.0.1:8080/media/ad1.mp4");
+  EXPECT_EQ(LocalAdNetwork::AdVideoUrl("https://host.example/backend/?x=1"),
+            "https://host.example/media/ad1.mp4");
   EXPECT_EQ(LocalAdNetwork::AdVideoUrl("no scheme"), "");
   EXPECT_EQ(LocalAdNetwork::AdVideoUrl("http://"), "");
 }

@@ -1,6 +1,5 @@
 // What a comment line's menu offers and sends, and what the write popup sends.
 #include "comments_fixture.h"
-
 #include "core/server.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/text_target.h"
@@ -52,16 +51,27 @@ INSTANTIATE_TEST_SUITE_P(
     Comments, CommentMenu,
     ::testing::Values(
         MenuCase{"OwnComment", "user", "7", "7", false, {"Ответить", "Редактировать", "Удалить"}},
-        MenuCase{"OnOwnProfile", "user", "5", "7", false, {"Ответить", "Удалить", "Пожаловаться", "Заблокировать"}},
+        MenuCase{"OnOwnProfile",
+                 "user",
+                 "5",
+                 "7",
+                 false,
+                 {"Ответить", "Удалить", "Пожаловаться", "Заблокировать"}},
         MenuCase{"UnderOwnPhoto", "user_photo", "5", "3", true, {"Ответить", "Удалить", "Пожаловаться"}},
-        MenuCase{"UnderSomeonesPhoto", "user_photo", "5", "3", false, {"Ответить", "Пожаловаться", "Заблокировать"}},
+        MenuCase{"UnderSomeonesPhoto",
+                 "user_photo",
+                 "5",
+                 "3",
+                 false,
+                 {"Ответить", "Пожаловаться", "Заблокировать"}},
         MenuCase{"OtherOnPlay", "play", "5", "7", false, {"Ответить", "Пожаловаться", "Заблокировать"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentActions, ThePhotoLineOffersOneMenuForEveryComment) {
   UserPhotoCommentController line;
   line.userId = "5";
-  EXPECT_EQ(line.MenuEntries(), (std::vector<std::string>{"Ответить", "Редактировать комментарий", "Удалить комментарий"}));
+  EXPECT_EQ(line.MenuEntries(),
+            (std::vector<std::string>{"Ответить", "Редактировать комментарий", "Удалить комментарий"}));
 }
 
 TEST_F(CommentActions, AnsweringAnAnswerTargetsItsParentAndTheLineKeepsItsId) {
@@ -111,9 +121,10 @@ TEST_P(CommentDelete, AsksThenSendsTheKeysOfItsType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Comments, CommentDelete,
-    ::testing::Values(DeleteCase{"Play", "play", OpCode::delete_comment, {{"play_id", "3"}, {"comment_id", "8"}}},
-                      DeleteCase{"Profile", "user", OpCode::comment_delete, {{"id", "8"}}},
-                      DeleteCase{"Photo", "user_photo", OpCode::comment_delete, {{"id", "8"}}}),
+    ::testing::Values(
+        DeleteCase{"Play", "play", OpCode::delete_comment, {{"play_id", "3"}, {"comment_id", "8"}}},
+        DeleteCase{"Profile", "user", OpCode::comment_delete, {{"id", "8"}}},
+        DeleteCase{"Photo", "user_photo", OpCode::comment_delete, {{"id", "8"}}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentActions, ComplaintGoesToTheAdministration) {
@@ -207,13 +218,25 @@ TEST_P(CommentSend, BuildsTheRequestOfItsTypeAndMode) {
 INSTANTIATE_TEST_SUITE_P(
     Comments, CommentSend,
     ::testing::Values(
-        SendCase{"PlayNew", "play", false, OpCode::add_comment,
+        SendCase{"PlayNew",
+                 "play",
+                 false,
+                 OpCode::add_comment,
                  {{"play_id", "3"}, {"comment_id", "2"}, {"comment", "текст"}, {"last_added_id", "0"}}},
-        SendCase{"PlayEdit", "play", true, OpCode::edit_comment,
+        SendCase{"PlayEdit",
+                 "play",
+                 true,
+                 OpCode::edit_comment,
                  {{"comment_id", "8"}, {"comment", "текст"}, {"play_id", "3"}}},
-        SendCase{"ProfileNew", "user", false, OpCode::comment_add,
+        SendCase{"ProfileNew",
+                 "user",
+                 false,
+                 OpCode::comment_add,
                  {{"object", "user"}, {"id", "3"}, {"comment_id", "2"}, {"comment", "текст"}}},
-        SendCase{"PhotoNew", "user_photo", false, OpCode::comment_add,
+        SendCase{"PhotoNew",
+                 "user_photo",
+                 false,
+                 OpCode::comment_add,
                  {{"object", "user_photo"}, {"id", "3"}, {"comment_id", "2"}, {"comment", "текст"}}},
         SendCase{"PhotoEdit", "user_photo", true, OpCode::comment_edit, {{"id", "8"}, {"comment", "текст"}}},
         SendCase{"UnknownType", "stream", false, OpCode::none, {}}),

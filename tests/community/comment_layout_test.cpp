@@ -1,10 +1,9 @@
 // Where the layout puts a comment list: lines as high as their text, nothing overlapping, the
 // name and the date on one row, answers indented, and lines far outside the view keeping their
 // height while their body is not drawn.
-#include "comments_fixture.h"
-
 #include <fmt/format.h>
 
+#include "comments_fixture.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_context.h"
 #include "tests/engine/render/render_test_util.h"

@@ -1,11 +1,10 @@
 // The comment tree builder: paging by roots, answers under their parents, lines kept across
 // merges, and lists that do not keep the expected order.
-#include "comments_fixture.h"
+#include <fmt/format.h>
 
 #include <algorithm>
 
-#include <fmt/format.h>
-
+#include "comments_fixture.h"
 #include "engine/ui/text_target.h"
 
 namespace lumora::test {
@@ -172,8 +171,8 @@ TEST_F(CommentMerge, OldestFirstDuplicatesAndJunkAreHandled) {
   Json junk = Json::array();
   junk.push_back(Comment(1));
   junk.push_back(Comment(2));
-  junk.push_back(Comment(2, 0, "again"));  // a duplicate id
-  junk.push_back(42);                      // not an object
+  junk.push_back(Comment(2, 0, "again"));    // a duplicate id
+  junk.push_back(42);                        // not an object
   junk.push_back(Json{{"parent_id", "0"}});  // no id
   junk.push_back(Comment(3, 3));             // answers itself
   junk.push_back(Json{{"id", 4}, {"parent_id", 1}, {"comment", nullptr}, {"date", "x"}});

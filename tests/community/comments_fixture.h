@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "core/scene_links.h"
 #include "community/add_comment_popup.h"
 #include "community/comment_helper_service.h"
 #include "community/comment_widgets.h"
 #include "community/user_comment_controller.h"
+#include "core/scene_links.h"
 #include "engine/core/node.h"
 #include "engine/ui/selectable.h"
 #include "tests/core/request_fixture.h"
@@ -51,7 +51,9 @@ class CommentsFixture : public RequestFixture {
     s.answerLine = [this](engine::Node& c) -> UserCommentController& {
       return comments_ui::BuildCommentLine(c, theme, true, false, nullptr);
     };
-    s.moreButton = [this](engine::Node& c) -> engine::Button& { return comments_ui::BuildMoreButton(c, theme); };
+    s.moreButton = [this](engine::Node& c) -> engine::Button& {
+      return comments_ui::BuildMoreButton(c, theme);
+    };
     builder = std::make_unique<CommentHelperService>(
         lists, true, 10, 0, 0, s, type, [this](const std::string& id) { opened.push_back(id); },
         [this] { ++fetches; });
@@ -59,8 +61,13 @@ class CommentsFixture : public RequestFixture {
 
   static Json Comment(int id, int parent = 0, std::string text = "", std::string user = "5") {
     if (text.empty()) text = "comment" + std::to_string(id);
-    return Json{{"id", std::to_string(id)}, {"parent_id", std::to_string(parent)}, {"user_id", user},
-                {"is_admin", "0"}, {"user_fio", "Автор " + user}, {"photo", ""}, {"comment", text},
+    return Json{{"id", std::to_string(id)},
+                {"parent_id", std::to_string(parent)},
+                {"user_id", user},
+                {"is_admin", "0"},
+                {"user_fio", "Автор " + user},
+                {"photo", ""},
+                {"comment", text},
                 {"date", "1700000000"}};
   }
   static Json Reply(std::vector<Json> comments) {

@@ -15,7 +15,8 @@ namespace lumora::test {
 // Loopback HTTP/1.1 responder that keeps the raw bytes of every request it receives.
 class CaptureServer {
  public:
-  explicit CaptureServer(std::string replyBody = R"({"result":1,"response":{}})") : reply_(std::move(replyBody)) {
+  explicit CaptureServer(std::string replyBody = R"({"result":1,"response":{}})")
+      : reply_(std::move(replyBody)) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
     ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -64,7 +65,8 @@ class CaptureServer {
           size_t length = 0;
           std::string head = raw.substr(0, headEnd);
           for (auto& ch : head) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-          if (auto p = head.find("content-length:"); p != std::string::npos) length = std::stoul(head.substr(p + 15));
+          if (auto p = head.find("content-length:"); p != std::string::npos)
+            length = std::stoul(head.substr(p + 15));
           need = headEnd + 4 + length;
           if (head.find("expect: 100-continue") != std::string::npos) {
             const char* cont = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -77,8 +79,9 @@ class CaptureServer {
         std::lock_guard lock(mu_);
         requests_.push_back(raw);
       }
-      std::string resp = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
-                         std::to_string(reply_.size()) + "\r\n\r\n" + reply_;
+      std::string resp =
+          "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+          std::to_string(reply_.size()) + "\r\n\r\n" + reply_;
       ::send(c, resp.data(), resp.size(), MSG_NOSIGNAL);
       ::close(c);
     }

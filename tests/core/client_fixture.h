@@ -1,11 +1,11 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "core/server.h"
 #include "core/storage.h"

@@ -29,7 +29,9 @@ class FakeHttp : public engine::HttpClient {
     return n;
   }
   void Answer(size_t index, std::string body) { Finish(index, {true, 200, std::move(body), ""}); }
-  void Fail(size_t index, std::string error = "Couldn't connect to server") { Finish(index, {false, 0, "", error}); }
+  void Fail(size_t index, std::string error = "Couldn't connect to server") {
+    Finish(index, {false, 0, "", error});
+  }
   void Finish(size_t index, engine::HttpResponse r) {
     auto& p = sent.at(index);
     if (p.finished) return;

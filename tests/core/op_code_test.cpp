@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "core/protocol/op_code.h"
+
+#include <gtest/gtest.h>
 
 namespace lumora {
 namespace {
@@ -17,9 +17,10 @@ TEST(OpCodeIndex, NamedCasesAndOutOfRange) {
     OpCode op;
     const char* wire;
   } cases[] = {
-      {OpCode::get_ad_for_earn, "41"}, {OpCode::silent_logout, "9"},      {OpCode::take_reward_for_ad, "32"},
-      {OpCode::none, "0"},             {OpCode::subscribe_to_push, "33"}, {OpCode::migration3, "82"},
-      {static_cast<OpCode>(84), "0"},  {static_cast<OpCode>(-1), "0"},
+      {OpCode::get_ad_for_earn, "41"},    {OpCode::silent_logout, "9"},
+      {OpCode::take_reward_for_ad, "32"}, {OpCode::none, "0"},
+      {OpCode::subscribe_to_push, "33"},  {OpCode::migration3, "82"},
+      {static_cast<OpCode>(84), "0"},     {static_cast<OpCode>(-1), "0"},
   };
   for (auto& c : cases) EXPECT_EQ(OpCodeIndex(c.op), c.wire);
 }

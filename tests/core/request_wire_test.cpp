@@ -1,9 +1,9 @@
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "capture_server.h"
 #include "client_fixture.h"
@@ -19,8 +19,9 @@ class RequestWire : public test::ClientFixture {
   std::string SendAndCapture(RequestType type, OpCode op, DataMap data, BinaryMap binary = {}) {
     StartServer({capture.BaseUrl(), capture.BaseUrl(), capture.BaseUrl(), capture.BaseUrl()});
     bool done = false;
-    Server::MakeRequest(type, Server::RequestData(type, op, std::move(data), [&](OpCode, Server::Reply) { done = true; }),
-                        std::move(binary));
+    Server::MakeRequest(
+        type, Server::RequestData(type, op, std::move(data), [&](OpCode, Server::Reply) { done = true; }),
+        std::move(binary));
     EXPECT_TRUE(RunUntil([&] { return done; }));
     auto reqs = capture.Requests();
     EXPECT_EQ(reqs.size(), 1u);
@@ -57,7 +58,8 @@ TEST_F(RequestWire, PostSendsAUrlEncodedForm) {
   EXPECT_NE(head.find("application/x-www-form-urlencoded"), std::string::npos);
   // The escaped value is form-encoded on top, so the back end reads the escaped text.
   EXPECT_EQ(body, "data%5Bphone%5D=79990000001&data%5Bname%5D=" +
-                      std::string("%25D0%2598%25D0%25B2%25D0%25B0%25D0%25BD%2520%25D0%259F%25D0%25B5%25D1%2582%25D1%2580%25D0%25BE%25D0%25B2%252B"));
+                      std::string("%25D0%2598%25D0%25B2%25D0%25B0%25D0%25BD%2520%25D0%259F%25D0%25B5%25D1%"
+                                  "2582%25D1%2580%25D0%25BE%25D0%25B2%252B"));
 }
 
 // Parses the multipart body with Python's standard e-mail parser, not ours.

@@ -16,8 +16,9 @@ class ServerOutcome : public test::SessionFixture {
     SessionFixture::SetUp();
     scene = std::make_unique<engine::Scene>(clock);
     auto& node = scene->Root().CreateChild("Server");
-    server = &node.AddComponent<Server>(http, Server::Urls{"http://main/backend/", "http://backup/backend/",
-                                                            "http://dmain/backend/", "http://dbackup/backend/"});
+    server =
+        &node.AddComponent<Server>(http, Server::Urls{"http://main/backend/", "http://backup/backend/",
+                                                      "http://dmain/backend/", "http://dbackup/backend/"});
   }
   void TearDown() override {
     scene.reset();
@@ -71,8 +72,15 @@ TEST_F(ServerOutcome, ErrorReplyCarriesTheErrorObject) {
 
 TEST_F(ServerOutcome, MalformedRepliesEndAfterComplete) {
   const char* bodies[] = {
-      "", "not json", "[1,2]", R"("text")", R"({"response":{}})", R"({"result":"1","response":{}})",
-      R"({"result":1.5,"response":{}})", R"({"result":1})", R"({"result":2,"response":{"user_id":"9"}})",
+      "",
+      "not json",
+      "[1,2]",
+      R"("text")",
+      R"({"response":{}})",
+      R"({"result":"1","response":{}})",
+      R"({"result":1.5,"response":{}})",
+      R"({"result":1})",
+      R"({"result":2,"response":{"user_id":"9"}})",
       R"({"result":1,"response":{"user_id":"9")",
   };
   for (const char* body : bodies) {
@@ -123,7 +131,8 @@ TEST_P(SideEffects, Apply) {
   EXPECT_EQ(intOr("sms_required"), c.sms);
   EXPECT_EQ(intOr("premium"), c.premium);
   EXPECT_EQ(UserData::UserBalance().value_or(-1), c.coins);
-  bool sawSuccess = std::find(events.begin(), events.end(), "success:" + std::string(OpCodeName(c.op))) != events.end();
+  bool sawSuccess =
+      std::find(events.begin(), events.end(), "success:" + std::string(OpCodeName(c.op))) != events.end();
   EXPECT_EQ(sawSuccess, c.success);
 }
 
@@ -132,22 +141,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EffectCase{"empty", OpCode::get_config, "{}", "", "", -1, -1, -1, -1, -1, true},
         EffectCase{"flags", OpCode::get_my_info,
-                   R"({"userinfo_required":"0","sms_required":"1","premium":"1"})", "", "", -1, 1, 1, 1, -1, true},
-        EffectCase{"flagsOff", OpCode::get_my_info, R"({"userinfo_required":1,"sms_required":0,"premium":"0"})", "",
-                   "", -1, 0, 0, 0, -1, true},
-        EffectCase{"loginWithoutPremium", OpCode::login, R"({"user_id":"15"})", "15", "", 1, -1, 0, -1, -1, true},
-        EffectCase{"guestName", OpCode::get_my_info, R"({"my_fio":" .","user_id":15})", "15", "Гость_15", 1, -1, -1,
-                   -1, -1, true},
-        EffectCase{"nameAndPhoto", OpCode::get_my_info, R"({"my_fio":"Иван","my_photo":"http://p/1.jpg"})", "", "Иван",
-                   1, -1, -1, -1, -1, true},
-        EffectCase{"coins", OpCode::take_reward_for_ad, R"({"new_coins_value":"120"})", "", "", -1, -1, -1, -1, 120,
+                   R"({"userinfo_required":"0","sms_required":"1","premium":"1"})", "", "", -1, 1, 1, 1, -1,
                    true},
-        EffectCase{"coinsInteger", OpCode::take_reward_for_ad, R"({"new_coins_value":75})", "", "", -1, -1, -1, -1, 75,
+        EffectCase{"flagsOff", OpCode::get_my_info,
+                   R"({"userinfo_required":1,"sms_required":0,"premium":"0"})", "", "", -1, 0, 0, 0, -1,
                    true},
-        EffectCase{"coinsNotInteger", OpCode::register_to_play, R"({"premium":"1","new_coins_value":"12a","user_id":"9"})",
-                   "", "", -1, -1, -1, 1, -1, false},
-        EffectCase{"coinsOverflow", OpCode::register_to_play, R"({"new_coins_value":"99999999999"})", "", "", -1, -1, -1,
-                   -1, -1, false},
+        EffectCase{"loginWithoutPremium", OpCode::login, R"({"user_id":"15"})", "15", "", 1, -1, 0, -1, -1,
+                   true},
+        EffectCase{"guestName", OpCode::get_my_info, R"({"my_fio":" .","user_id":15})", "15", "Гость_15", 1,
+                   -1, -1, -1, -1, true},
+        EffectCase{"nameAndPhoto", OpCode::get_my_info, R"({"my_fio":"Иван","my_photo":"http://p/1.jpg"})",
+                   "", "Иван", 1, -1, -1, -1, -1, true},
+        EffectCase{"coins", OpCode::take_reward_for_ad, R"({"new_coins_value":"120"})", "", "", -1, -1, -1,
+                   -1, 120, true},
+        EffectCase{"coinsInteger", OpCode::take_reward_for_ad, R"({"new_coins_value":75})", "", "", -1, -1,
+                   -1, -1, 75, true},
+        EffectCase{"coinsNotInteger", OpCode::register_to_play,
+                   R"({"premium":"1","new_coins_value":"12a","user_id":"9"})", "", "", -1, -1, -1, 1, -1,
+                   false},
+        EffectCase{"coinsOverflow", OpCode::register_to_play, R"({"new_coins_value":"99999999999"})", "", "",
+                   -1, -1, -1, -1, -1, false},
         EffectCase{"logout", OpCode::logout, R"({"user_id":"4"})", "4", "", 0, -1, -1, -1, -1, true}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
@@ -167,7 +180,8 @@ TEST_F(ServerOutcome, BannerPushedWithAnyReply) {
   std::string opened;
   auto c = BannerController::Instance().OnOpenPlay.Connect([&](std::string id) { opened = id; });
   Send(OpCode::get_config);
-  AnswerLast(R"({"result":1,"response":{"banner_image":"http://i/b.png","banner_page":"play","banner_page_id":"42"}})");
+  AnswerLast(
+      R"({"result":1,"response":{"banner_image":"http://i/b.png","banner_page":"play","banner_page_id":"42"}})");
   Send(OpCode::get_config);
   AnswerLast(R"({"result":1,"response":{"banner_image":"","bannerText":"x"}})");
   ASSERT_EQ(shown.size(), 1u);
@@ -254,8 +268,10 @@ TEST_F(ServerOutcome, LogsShowKeysAndHideSecrets) {
   AnswerLast(R"({"result":1,"response":{"token":"abc","user_id":"1"}})");
   std::string all;
   for (auto& l : log.Lines()) all += l + "\n";
-  EXPECT_NE(all.find("[SERVER] Request:op_code=login; data=[phone, password, guest_id]"), std::string::npos) << all;
-  EXPECT_NE(all.find("[LOG][SERVER] Request (POST): http://main/backend/?op_code=2 [Form: data[phone]=79990000001&data[guest_id]=***]"),
+  EXPECT_NE(all.find("[SERVER] Request:op_code=login; data=[phone, password, guest_id]"), std::string::npos)
+      << all;
+  EXPECT_NE(all.find("[LOG][SERVER] Request (POST): http://main/backend/?op_code=2 [Form: "
+                     "data[phone]=79990000001&data[guest_id]=***]"),
             std::string::npos)
       << all;
   EXPECT_EQ(all.find("e52d98c4"), std::string::npos);

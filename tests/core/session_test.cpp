@@ -1,9 +1,8 @@
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "client_fixture.h"
 #include "core/app_data.h"

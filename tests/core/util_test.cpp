@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "client_fixture.h"
 #include "core/config.h"
 #include "core/decoder.h"
 #include "core/redact.h"
@@ -7,7 +8,6 @@
 #include "core/timestamp.h"
 #include "core/uri.h"
 #include "engine/core/log.h"
-#include "client_fixture.h"
 
 namespace lumora {
 namespace {
@@ -17,8 +17,11 @@ TEST(Escape, DataEscapingAndBack) {
     const char* in;
     const char* out;
   } cases[] = {
-      {"x y", "x%20y"},         {"a+b", "a%2Bb"},        {"A-z_0.9~", "A-z_0.9~"},
-      {"", ""},                 {"Привет", "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"},
+      {"x y", "x%20y"},
+      {"a+b", "a%2Bb"},
+      {"A-z_0.9~", "A-z_0.9~"},
+      {"", ""},
+      {"Привет", "%D0%9F%D1%80%D0%B8%D0%B2%D0%B5%D1%82"},
       {"&=?/#%", "%26%3D%3F%2F%23%25"},
   };
   for (auto& c : cases) {
@@ -102,8 +105,10 @@ TEST(Redaction, MasksSecretValuesEverywhere) {
        "[LOG][SERVER] Request (GET): http://h/backend/?op_code=2&data[phone]=7999&data[password]=***"},
       {"?op_code=28&data[code]=1234&data[guest_id]=ff00", "?op_code=28&data[code]=***&data[guest_id]=***"},
       {"[Form: data[token]=t0k&data[new_password]=x]", "[Form: data[token]=***&data[new_password]=***]"},
-      {R"({"token":"abc\"d","guest_id":12,"name":"Иван"})", R"({"token":"***","guest_id":***,"name":"Иван"})"},
-      {R"({"result":0,"error":{"code":7,"message":"x"}})", R"({"result":0,"error":{"code":7,"message":"x"}})"},
+      {R"({"token":"abc\"d","guest_id":12,"name":"Иван"})",
+       R"({"token":"***","guest_id":***,"name":"Иван"})"},
+      {R"({"result":0,"error":{"code":7,"message":"x"}})",
+       R"({"result":0,"error":{"code":7,"message":"x"}})"},
       {R"({"code" : "5521"})", R"({"code" : "***"})"},
       {"op_code=1&data[barcode]=77&data[postcode]=1", "op_code=1&data[barcode]=77&data[postcode]=1"},
       {"nothing secret here", "nothing secret here"},
@@ -112,8 +117,9 @@ TEST(Redaction, MasksSecretValuesEverywhere) {
 }
 
 TEST(Config, LayersAndErrors) {
-  const char* argv[] = {"lumora", "--main-url", "http://m/backend/", "--backup-url=http://b/backend/",
-                        "--headless", "--time-scale", "4"};
+  const char* argv[] = {
+      "lumora",       "--main-url", "http://m/backend/", "--backup-url=http://b/backend/", "--headless",
+      "--time-scale", "4"};
   std::vector<std::string> errors;
   auto c = AppConfig::Load(7, argv, &errors);
   EXPECT_TRUE(errors.empty());

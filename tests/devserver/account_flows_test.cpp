@@ -33,9 +33,10 @@ TEST_F(AccountFlowTest, RegistrationSmsAndPersonalData) {
 
   // Signed in already, but the profile waits for the code.
   EXPECT_EQ(Code(Get(s, OpCode::get_my_info)), 0);
-  EXPECT_EQ(Code(Post(s, OpCode::set_user_data,
-                      {{"first_name", "Пётр"}, {"surname", "Орлов"}, {"birthday", "631152000"}, {"city_id", "2"}})),
-            9);
+  EXPECT_EQ(
+      Code(Post(s, OpCode::set_user_data,
+                {{"first_name", "Пётр"}, {"surname", "Орлов"}, {"birthday", "631152000"}, {"city_id", "2"}})),
+      9);
 
   Json confirmed = Post(s, OpCode::confirm_registration, {{"code", code}});
   ASSERT_EQ(Code(confirmed), 0) << confirmed.dump();
@@ -43,12 +44,14 @@ TEST_F(AccountFlowTest, RegistrationSmsAndPersonalData) {
   EXPECT_EQ(confirmed["response"]["userinfo_required"], "1");
   EXPECT_EQ(Code(Post(s, OpCode::confirm_registration, {{"code", code}})), 8);  // used up
 
-  Json data = Post(s, OpCode::set_user_data,
-                   {{"first_name", "Пётр"}, {"surname", "Орлов"}, {"birthday", "631152000"}, {"city_id", "2"}});
+  Json data =
+      Post(s, OpCode::set_user_data,
+           {{"first_name", "Пётр"}, {"surname", "Орлов"}, {"birthday", "631152000"}, {"city_id", "2"}});
   ASSERT_EQ(Code(data), 0) << data.dump();
   EXPECT_EQ(data["response"]["userinfo_required"], "0");
   // Escaped names around a plain space, as the client's guest check " ." expects.
-  EXPECT_EQ(data["response"]["my_fio"], testsupport::UriEscape("Пётр") + " " + testsupport::UriEscape("О") + ".");
+  EXPECT_EQ(data["response"]["my_fio"],
+            testsupport::UriEscape("Пётр") + " " + testsupport::UriEscape("О") + ".");
 
   HttpSession later;
   Json login = LoginPhone(later, phone, kOtherPasswordMd5);
@@ -146,7 +149,8 @@ TEST_F(AccountFlowTest, PasswordRecovery) {
   HttpSession later;
   EXPECT_EQ(Code(LoginPhone(later, phone, kOtherPasswordMd5)), 3);
   EXPECT_EQ(Code(LoginPhone(later, phone, newDigest)), 0);
-  EXPECT_EQ(Code(Post(s, OpCode::set_new_password, {{"new_password", kOtherPasswordMd5}, {"code", code}})), 8);
+  EXPECT_EQ(Code(Post(s, OpCode::set_new_password, {{"new_password", kOtherPasswordMd5}, {"code", code}})),
+            8);
   ExpectNowhereInTheClear(code);
   ExpectNowhereInTheClear(newDigest);
 }
@@ -164,9 +168,15 @@ TEST_F(AccountFlowTest, RecoveryCodeExpectsItsOwnPhone) {
 TEST_F(AccountFlowTest, ProfileEditsApply) {
   HttpSession s;
   ASSERT_NO_FATAL_FAILURE(RegisterMember(s, FreshPhone()));
-  DataList edit = {{"first_name", "Елена"}, {"surname", "Соколова"}, {"middle_name", "Андреевна"},
-                   {"sex", "0"},           {"birthday", "788918400"}, {"instagram", "lena.s"},
-                   {"city_id", "5"},       {"job_id", "3"},          {"hobby_id", "7,1,4"}};
+  DataList edit = {{"first_name", "Елена"},
+                   {"surname", "Соколова"},
+                   {"middle_name", "Андреевна"},
+                   {"sex", "0"},
+                   {"birthday", "788918400"},
+                   {"instagram", "lena.s"},
+                   {"city_id", "5"},
+                   {"job_id", "3"},
+                   {"hobby_id", "7,1,4"}};
   Json r = Post(s, OpCode::update_user_data, edit);
   ASSERT_EQ(Code(r), 0) << r.dump();
   Json me = Get(s, OpCode::get_my_info)["response"];
@@ -177,8 +187,9 @@ TEST_F(AccountFlowTest, ProfileEditsApply) {
   EXPECT_EQ(me["hobby_id"], "7,1,4");  // in the order chosen
 
   // Untouched pickers keep what is stored; the hobby list may be emptied.
-  edit = {{"first_name", "Елена"}, {"surname", "Соколова"}, {"middle_name", ""}, {"sex", "0"}, {"birthday", ""},
-          {"instagram", ""},      {"city_id", ""},         {"job_id", ""},      {"hobby_id", ""}};
+  edit = {{"first_name", "Елена"}, {"surname", "Соколова"}, {"middle_name", ""}, {"sex", "0"},
+          {"birthday", ""},        {"instagram", ""},       {"city_id", ""},     {"job_id", ""},
+          {"hobby_id", ""}};
   ASSERT_EQ(Code(Post(s, OpCode::update_user_data, edit)), 0);
   me = Get(s, OpCode::get_my_info)["response"];
   EXPECT_EQ(me["city_id"], "5");

@@ -2,10 +2,10 @@
 #include <filesystem>
 #include <memory>
 
+#include "devserver/console.h"
 #include "devserver/database.h"
 #include "devserver/ops.h"
 #include "devserver/sessions.h"
-#include "devserver/console.h"
 #include "devserver/users.h"
 #include "tests/devserver/devserver_suite.h"
 
@@ -29,7 +29,8 @@ class AdsClockTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() /
-          ("lumora-ads-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+          ("lumora-ads-" + std::to_string(::getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     db = std::make_unique<Database>(dir / "backend.db");
@@ -131,7 +132,8 @@ TEST_F(AdsHttpTest, GuestEarnsCoinsAndTheBalanceIsStored) {
 
 TEST(AdsRestartTest, TheCreditedBalanceSurvivesARestart) {
   const std::string dir =
-      (std::filesystem::temp_directory_path() / ("lumora-ads-restart-" + std::to_string(::getpid()))).string();
+      (std::filesystem::temp_directory_path() / ("lumora-ads-restart-" + std::to_string(::getpid())))
+          .string();
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::string guest = "fedcba9876543210fedcba9876543210";

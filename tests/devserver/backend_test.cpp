@@ -207,8 +207,9 @@ TEST_F(SessionTest, MyInfoNeedsASignedInSession) {
   EXPECT_TRUE(me["coins"].is_string());
   EXPECT_EQ(me["coins"], std::to_string(reply["new_coins_value"].get<int64_t>()));
   EXPECT_EQ(me["phone"], "%2B79990000001");
-  for (const char* key : {"surname", "middle_name", "sex", "birthday", "city_id", "job_id", "hobby_id", "photo_url",
-                          "plays_count", "subscriptions_count", "subscribers_count", "good_deals_count"})
+  for (const char* key :
+       {"surname", "middle_name", "sex", "birthday", "city_id", "job_id", "hobby_id", "photo_url",
+        "plays_count", "subscriptions_count", "subscribers_count", "good_deals_count"})
     EXPECT_TRUE(me[key].is_string()) << key;
   EXPECT_TRUE(me["photos"].is_array());
 
@@ -241,9 +242,12 @@ TEST_F(SessionTest, SignInReplacesTheSessionToken) {
 }
 
 TEST_F(SessionTest, ForgedOrMalformedCookiesAreNoSession) {
-  for (const char* cookie : {"LUMORASESS=00000000000000000000000000000000", "LUMORASESS=' OR 1=1 --",
-                             "LUMORASESS=", "LUMORASESS=" "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
-    HttpResult r = testsupport::HttpGet(BackendGetUrl(Main(), Wire(OpCode::get_my_info)), {std::string("Cookie: ") + cookie});
+  for (const char* cookie :
+       {"LUMORASESS=00000000000000000000000000000000", "LUMORASESS=' OR 1=1 --", "LUMORASESS=",
+        "LUMORASESS="
+        "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa"}) {
+    HttpResult r = testsupport::HttpGet(BackendGetUrl(Main(), Wire(OpCode::get_my_info)),
+                                        {std::string("Cookie: ") + cookie});
     EXPECT_EQ(Code(Body(r)), 7) << cookie;
   }
 }
@@ -288,14 +292,16 @@ TEST_F(FaultTest, DelayHoldsTheAnswerBack) {
   auto start = std::chrono::steady_clock::now();
   Json r = Body(testsupport::HttpGet(BackendGetUrl(Main(), Wire(OpCode::get_config))));
   auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(Code(r), 0);  // a delay alone still answers normally
+  EXPECT_EQ(Code(r), 0);                                    // a delay alone still answers normally
   EXPECT_GE(elapsed, std::chrono::milliseconds(kDelayMs));  // a lower bound only: it never flakes
   EXPECT_EQ(LastRequest()["delay_ms"], kDelayMs);
 }
 
 TEST_F(FaultTest, CountExpires) {
   server_->SetFault("get_countries", "http500", 0, 2);
-  auto status = [&] { return testsupport::HttpGet(BackendGetUrl(Main(), Wire(OpCode::get_countries))).status; };
+  auto status = [&] {
+    return testsupport::HttpGet(BackendGetUrl(Main(), Wire(OpCode::get_countries))).status;
+  };
   EXPECT_EQ(status(), 500);
   EXPECT_EQ(status(), 500);
   EXPECT_EQ(status(), 200);
@@ -320,8 +326,9 @@ TEST_F(FaultTest, SilentLogoutFaultHitsWire9) {
 }
 
 TEST_F(FaultTest, BadFaultRequestsAreRefused) {
-  for (const char* query : {"fault?op=login&kind=melt", "fault?op=nosuch&kind=close", "fault?op=login&kind=delay",
-                            "fault?op=login&kind=close&where=nowhere", "fault?kind=close"}) {
+  for (const char* query :
+       {"fault?op=login&kind=melt", "fault?op=nosuch&kind=close", "fault?op=login&kind=delay",
+        "fault?op=login&kind=close&where=nowhere", "fault?kind=close"}) {
     auto r = lumora::ParseJson(server_->Admin(query));
     ASSERT_TRUE(r && r->is_object()) << query;
     EXPECT_EQ(r->value("ok", true), false) << query;
@@ -367,7 +374,7 @@ TEST(DevServerProcessTest, StateSurvivesARestartAndSecretsAreNotStoredInTheClear
     stored.append(std::istreambuf_iterator<char>(in), {});
   }
   EXPECT_NE(stored.find("79165550000"), std::string::npos);  // the data is readable as text...
-  EXPECT_EQ(stored.find(password), std::string::npos);      // ...but not the secrets
+  EXPECT_EQ(stored.find(password), std::string::npos);       // ...but not the secrets
   EXPECT_EQ(stored.find(guestId), std::string::npos);
   {
     DevServer second(DevServer::Options{false, {}, dir});
@@ -388,15 +395,20 @@ TEST(DevServerProcessTest, DataDirectoryOfAnOlderVersionGetsTheNewColumns) {
     db.ExecFixed(
         "CREATE TABLE users(id INTEGER PRIMARY KEY AUTOINCREMENT, phone TEXT UNIQUE, email TEXT UNIQUE, "
         "guest_key TEXT UNIQUE, country_id TEXT NOT NULL DEFAULT '', password_salt TEXT NOT NULL DEFAULT '', "
-        "password_hash TEXT NOT NULL DEFAULT '', first_name TEXT NOT NULL DEFAULT '', surname TEXT NOT NULL DEFAULT '', "
-        "middle_name TEXT NOT NULL DEFAULT '', sex TEXT NOT NULL DEFAULT '', birthday TEXT NOT NULL DEFAULT '', "
-        "city_id TEXT NOT NULL DEFAULT '', job_id TEXT NOT NULL DEFAULT '', hobby_id TEXT NOT NULL DEFAULT '', "
-        "instagram TEXT NOT NULL DEFAULT '', photo_url TEXT NOT NULL DEFAULT '', coins INTEGER NOT NULL DEFAULT 0, "
+        "password_hash TEXT NOT NULL DEFAULT '', first_name TEXT NOT NULL DEFAULT '', surname TEXT NOT NULL "
+        "DEFAULT '', "
+        "middle_name TEXT NOT NULL DEFAULT '', sex TEXT NOT NULL DEFAULT '', birthday TEXT NOT NULL DEFAULT "
+        "'', "
+        "city_id TEXT NOT NULL DEFAULT '', job_id TEXT NOT NULL DEFAULT '', hobby_id TEXT NOT NULL DEFAULT "
+        "'', "
+        "instagram TEXT NOT NULL DEFAULT '', photo_url TEXT NOT NULL DEFAULT '', coins INTEGER NOT NULL "
+        "DEFAULT 0, "
         "premium INTEGER NOT NULL DEFAULT 0, guest INTEGER NOT NULL DEFAULT 0, os TEXT NOT NULL DEFAULT '', "
         "created_at INTEGER NOT NULL DEFAULT 0);"
         "CREATE TABLE sms_codes(phone TEXT PRIMARY KEY, purpose TEXT NOT NULL, code_salt TEXT NOT NULL, "
         "code_hash TEXT NOT NULL, created_at INTEGER NOT NULL);");
-    auto st = db.Prepare("INSERT INTO users(phone, password_salt, password_hash, coins) VALUES(?, 'ab', ?, 7)");
+    auto st =
+        db.Prepare("INSERT INTO users(phone, password_salt, password_hash, coins) VALUES(?, 'ab', ?, 7)");
     st.Bind(1, "79995550000").Bind(2, lumora::devserver::SaltedHash("ab", kOtherPasswordMd5));
     st.Run();
     db.SetMeta("seeded:demo_user", "1");

@@ -1,10 +1,9 @@
 // Comments, bans and messages on the dev server: what is stored comes back, in thread order,
 // with texts percent-encoded; bad input gets error 4 and others' comments stay untouched.
-#include "devserver_suite.h"
-
 #include <set>
 
 #include "devserver/codec.h"
+#include "devserver_suite.h"
 
 namespace devserver_test {
 namespace {
@@ -54,8 +53,10 @@ TEST_F(CommentsOps, LongAndEmojiTextsRoundTripExactly) {
   SignIn(s, Who::Member);
   std::string longText;
   while (longText.size() < 10000) longText += "Длинный комментарий 🙂 & = + % ";
-  for (const std::string& text : {longText, std::string("👍🏽 эмодзи 👨‍👩‍👧 и\nперенос строки")}) {
-    Json add = Post(s, OpCode::add_comment, {{"play_id", "3"}, {"comment_id", "0"}, {"comment", text}, {"last_added_id", "0"}});
+  for (const std::string& text :
+       {longText, std::string("👍🏽 эмодзи 👨‍👩‍👧 и\nперенос строки")}) {
+    Json add = Post(s, OpCode::add_comment,
+                    {{"play_id", "3"}, {"comment_id", "0"}, {"comment", text}, {"last_added_id", "0"}});
     ASSERT_EQ(Code(add), 0) << add.dump().substr(0, 300);
     Json list = PlayComments(s, "3")["response"]["comments"];
     const Json* c = ById(list, NewId(add));
@@ -67,14 +68,20 @@ TEST_F(CommentsOps, LongAndEmojiTextsRoundTripExactly) {
 TEST_F(CommentsOps, AnswerEditAndDeleteOfOwnPlayComment) {
   HttpSession s;
   SignIn(s, Who::Member);
-  std::string root = NewId(Post(s, OpCode::add_comment, {{"play_id", "4"}, {"comment_id", "0"}, {"comment", "Корень"}, {"last_added_id", "0"}}));
-  std::string answer = NewId(Post(s, OpCode::add_comment, {{"play_id", "4"}, {"comment_id", root}, {"comment", "Ответ"}, {"last_added_id", ""}}));
+  std::string root =
+      NewId(Post(s, OpCode::add_comment,
+                 {{"play_id", "4"}, {"comment_id", "0"}, {"comment", "Корень"}, {"last_added_id", "0"}}));
+  std::string answer =
+      NewId(Post(s, OpCode::add_comment,
+                 {{"play_id", "4"}, {"comment_id", root}, {"comment", "Ответ"}, {"last_added_id", ""}}));
   ASSERT_FALSE(answer.empty());
   Json list = PlayComments(s, "4")["response"]["comments"];
   ASSERT_NE(ById(list, answer), nullptr);
   EXPECT_EQ(ById(list, answer)->value("parent_id", ""), root);
 
-  EXPECT_EQ(Code(Post(s, OpCode::edit_comment, {{"comment_id", answer}, {"comment", "Исправлено"}, {"play_id", "4"}})), 0);
+  EXPECT_EQ(Code(Post(s, OpCode::edit_comment,
+                      {{"comment_id", answer}, {"comment", "Исправлено"}, {"play_id", "4"}})),
+            0);
   list = PlayComments(s, "4")["response"]["comments"];
   EXPECT_EQ(lumora::devserver::PercentDecode(ById(list, answer)->value("comment", "")), "Исправлено");
 
@@ -89,8 +96,12 @@ TEST_F(CommentsOps, OthersCommentsCannotBeEditedOrDeleted) {
   HttpSession author, other;
   SignIn(author, Who::Member);
   SignIn(other, Who::Member);
-  std::string id = NewId(Post(author, OpCode::add_comment, {{"play_id", "2"}, {"comment_id", "0"}, {"comment", "Моё"}, {"last_added_id", "0"}}));
-  EXPECT_EQ(Code(Post(other, OpCode::edit_comment, {{"comment_id", id}, {"comment", "Чужое"}, {"play_id", "2"}})), 11);
+  std::string id =
+      NewId(Post(author, OpCode::add_comment,
+                 {{"play_id", "2"}, {"comment_id", "0"}, {"comment", "Моё"}, {"last_added_id", "0"}}));
+  EXPECT_EQ(
+      Code(Post(other, OpCode::edit_comment, {{"comment_id", id}, {"comment", "Чужое"}, {"play_id", "2"}})),
+      11);
   EXPECT_EQ(Code(Post(other, OpCode::delete_comment, {{"play_id", "2"}, {"comment_id", id}})), 11);
   // The right comment on the wrong play is not found either.
   EXPECT_EQ(Code(Post(author, OpCode::delete_comment, {{"play_id", "3"}, {"comment_id", id}})), 11);
@@ -116,19 +127,44 @@ TEST_P(CommentsBadInput, IsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Comments, CommentsBadInput,
     ::testing::Values(
-        BadCase{"EmptyText", OpCode::add_comment, {{"play_id", "1"}, {"comment_id", "0"}, {"comment", ""}}, 4},
-        BadCase{"BlankText", OpCode::add_comment, {{"play_id", "1"}, {"comment_id", "0"}, {"comment", "  \n "}}, 4},
-        BadCase{"ControlCharacter", OpCode::add_comment, {{"play_id", "1"}, {"comment_id", "0"}, {"comment", "a\x01"}}, 4},
-        BadCase{"TooLong", OpCode::add_comment, {{"play_id", "1"}, {"comment_id", "0"}, {"comment", std::string(20001, 'a')}}, 4},
+        BadCase{
+            "EmptyText", OpCode::add_comment, {{"play_id", "1"}, {"comment_id", "0"}, {"comment", ""}}, 4},
+        BadCase{"BlankText",
+                OpCode::add_comment,
+                {{"play_id", "1"}, {"comment_id", "0"}, {"comment", "  \n "}},
+                4},
+        BadCase{"ControlCharacter",
+                OpCode::add_comment,
+                {{"play_id", "1"}, {"comment_id", "0"}, {"comment", "a\x01"}},
+                4},
+        BadCase{"TooLong",
+                OpCode::add_comment,
+                {{"play_id", "1"}, {"comment_id", "0"}, {"comment", std::string(20001, 'a')}},
+                4},
         BadCase{"PlayIdNotANumber", OpCode::add_comment, {{"play_id", "1 OR 1=1"}, {"comment", "x"}}, 4},
-        BadCase{"NoSuchPlay", OpCode::add_comment, {{"play_id", "999999"}, {"comment_id", "0"}, {"comment", "x"}}, 11},
-        BadCase{"ParentOnAnotherPlay", OpCode::add_comment, {{"play_id", "2"}, {"comment_id", "1"}, {"comment", "x"}}, 11},
+        BadCase{"NoSuchPlay",
+                OpCode::add_comment,
+                {{"play_id", "999999"}, {"comment_id", "0"}, {"comment", "x"}},
+                11},
+        BadCase{"ParentOnAnotherPlay",
+                OpCode::add_comment,
+                {{"play_id", "2"}, {"comment_id", "1"}, {"comment", "x"}},
+                11},
         BadCase{"UnknownObject", OpCode::comment_add, {{"object", "play"}, {"id", "1"}, {"comment", "x"}}, 4},
-        BadCase{"NoSuchProfile", OpCode::comment_add, {{"object", "user"}, {"id", "999999"}, {"comment", "x"}}, 11},
+        BadCase{"NoSuchProfile",
+                OpCode::comment_add,
+                {{"object", "user"}, {"id", "999999"}, {"comment", "x"}},
+                11},
         BadCase{"BanWithoutFlag", OpCode::ban_user, {{"user_id", "1"}}, 4},
         BadCase{"BanFlagNotBinary", OpCode::ban_user, {{"user_id", "1"}, {"ban", "yes"}}, 4},
-        BadCase{"MessageToNobody", OpCode::send_message, {{"receiver_user_id", "999999"}, {"theme_id", "3"}, {"message", "x"}}, 11},
-        BadCase{"EmptyMessage", OpCode::send_message, {{"receiver_user_id", "0"}, {"theme_id", "3"}, {"message", ""}}, 4}),
+        BadCase{"MessageToNobody",
+                OpCode::send_message,
+                {{"receiver_user_id", "999999"}, {"theme_id", "3"}, {"message", "x"}},
+                11},
+        BadCase{"EmptyMessage",
+                OpCode::send_message,
+                {{"receiver_user_id", "0"}, {"theme_id", "3"}, {"message", ""}},
+                4}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentsOps, WritingNeedsSignIn) {
@@ -142,7 +178,8 @@ TEST_F(CommentsOps, ProfileWallCommentsAndTheOwnerMayDeleteThem) {
   SignIn(owner, Who::Member);
   SignIn(visitor, Who::Member);
   const std::string wall = "1";  // the first demo account's profile
-  Json add = Post(visitor, OpCode::comment_add, {{"object", "user"}, {"id", wall}, {"comment_id", "0"}, {"comment", "Привет!"}});
+  Json add = Post(visitor, OpCode::comment_add,
+                  {{"object", "user"}, {"id", wall}, {"comment_id", "0"}, {"comment", "Привет!"}});
   ASSERT_EQ(Code(add), 0) << add.dump();
   std::string id = NewId(add);
   Json list = Get(visitor, OpCode::get_comments, {{"object", "user"}, {"id", wall}});
@@ -161,7 +198,9 @@ TEST_F(CommentsOps, BannedAuthorsAreMarkedForTheViewerOnly) {
   SignIn(viewer, Who::Member);
   SignIn(author, Who::Member);
   SignIn(bystander, Who::Member);
-  std::string id = NewId(Post(author, OpCode::add_comment, {{"play_id", "5"}, {"comment_id", "0"}, {"comment", "Спам"}, {"last_added_id", "0"}}));
+  std::string id =
+      NewId(Post(author, OpCode::add_comment,
+                 {{"play_id", "5"}, {"comment_id", "0"}, {"comment", "Спам"}, {"last_added_id", "0"}}));
   auto banned = [&](HttpSession& who) {
     Json list = PlayComments(who, "5")["response"]["comments"];
     const Json* c = ById(list, id);
@@ -183,7 +222,9 @@ TEST_F(CommentsOps, ComplaintToTheAdministrationIsStored) {
   HttpSession s;
   SignIn(s, Who::Member);
   Json r = Post(s, OpCode::send_message,
-                {{"receiver_user_id", "0"}, {"theme_id", "3"}, {"message", "Жалоба на сообщение play Id: 1 userId: 2 comment:x"}});
+                {{"receiver_user_id", "0"},
+                 {"theme_id", "3"},
+                 {"message", "Жалоба на сообщение play Id: 1 userId: 2 comment:x"}});
   ASSERT_EQ(Code(r), 0) << r.dump();
   EXPECT_FALSE(r["response"].value("message_id", "").empty());
 }

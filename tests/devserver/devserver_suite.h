@@ -1,11 +1,10 @@
 #pragma once
 // The dev server as the app meets it: a real process on loopback ports, spoken to over HTTP.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "core/protocol/json.h"
 #include "core/protocol/op_code.h"
@@ -23,10 +22,10 @@ using testsupport::HttpResult;
 using testsupport::HttpSession;
 
 // The demo accounts the server seeds, all with the default demo password.
-inline constexpr const char* kDemoPhone = "+79990000001";         // complete profile
-inline constexpr const char* kPremiumPhone = "+79990000002";      // premium, daily reward waiting
-inline constexpr const char* kNoProfilePhone = "+79990000003";    // personal data not filled in
-inline constexpr const char* kPendingPhone = "+79990000004";      // SMS code never entered
+inline constexpr const char* kDemoPhone = "+79990000001";       // complete profile
+inline constexpr const char* kPremiumPhone = "+79990000002";    // premium, daily reward waiting
+inline constexpr const char* kNoProfilePhone = "+79990000003";  // personal data not filled in
+inline constexpr const char* kPendingPhone = "+79990000004";    // SMS code never entered
 inline constexpr const char* kBlockedPhone = "+79990000005";
 inline constexpr const char* kDemoPasswordMd5 = "e52d98c459819a11775936d8dfbb7929";  // MD5 of "secret1"
 inline constexpr const char* kOtherPasswordMd5 = "25d55ad283aa400af464c76d713c07ad";
@@ -61,13 +60,20 @@ enum class Who {
 
 inline const char* WhoName(Who who) {
   switch (who) {
-    case Who::Nobody: return "Nobody";
-    case Who::Demo: return "Demo";
-    case Who::Premium: return "Premium";
-    case Who::NoProfile: return "NoProfile";
-    case Who::Pending: return "Pending";
-    case Who::Guest: return "Guest";
-    case Who::Member: return "Member";
+    case Who::Nobody:
+      return "Nobody";
+    case Who::Demo:
+      return "Demo";
+    case Who::Premium:
+      return "Premium";
+    case Who::NoProfile:
+      return "NoProfile";
+    case Who::Pending:
+      return "Pending";
+    case Who::Guest:
+      return "Guest";
+    case Who::Member:
+      return "Member";
   }
   return "?";
 }
@@ -97,7 +103,8 @@ class DevServerSuite : public ::testing::Test {
   static Json Send(HttpSession& s, Method method, OpCode op, const DataList& data) {
     return method == Method::Get ? Get(s, op, data) : Post(s, op, data);
   }
-  static Json LoginPhone(HttpSession& s, const std::string& phone, const std::string& digest = kDemoPasswordMd5) {
+  static Json LoginPhone(HttpSession& s, const std::string& phone,
+                         const std::string& digest = kDemoPasswordMd5) {
     return Post(s, OpCode::login, {{"phone", phone}, {"email", ""}, {"password", digest}, {"os", "1"}});
   }
   static Json LoginDemo(HttpSession& s) { return LoginPhone(s, kDemoPhone); }
@@ -117,8 +124,10 @@ class DevServerSuite : public ::testing::Test {
     return r && r->is_object() ? r->value("code", std::string()) : std::string();
   }
   // Registers phone and enters its SMS code; the session is then signed in as the new account.
-  static void RegisterMember(HttpSession& s, const std::string& phone, const std::string& digest = kOtherPasswordMd5) {
-    Json r = Post(s, OpCode::register_, {{"phone", phone}, {"country_id", "1"}, {"password", digest}, {"os", "1"}});
+  static void RegisterMember(HttpSession& s, const std::string& phone,
+                             const std::string& digest = kOtherPasswordMd5) {
+    Json r = Post(s, OpCode::register_,
+                  {{"phone", phone}, {"country_id", "1"}, {"password", digest}, {"os", "1"}});
     ASSERT_EQ(Code(r), 0) << r.dump();
     Json c = Post(s, OpCode::confirm_registration, {{"code", SmsCode(phone)}});
     ASSERT_EQ(Code(c), 0) << c.dump();
@@ -126,17 +135,28 @@ class DevServerSuite : public ::testing::Test {
   static void SignIn(HttpSession& s, Who who) {
     const char* phone = nullptr;
     switch (who) {
-      case Who::Nobody: return;
-      case Who::Demo: phone = kDemoPhone; break;
-      case Who::Premium: phone = kPremiumPhone; break;
-      case Who::NoProfile: phone = kNoProfilePhone; break;
-      case Who::Pending: phone = kPendingPhone; break;
+      case Who::Nobody:
+        return;
+      case Who::Demo:
+        phone = kDemoPhone;
+        break;
+      case Who::Premium:
+        phone = kPremiumPhone;
+        break;
+      case Who::NoProfile:
+        phone = kNoProfilePhone;
+        break;
+      case Who::Pending:
+        phone = kPendingPhone;
+        break;
       case Who::Guest: {
         Json g = Post(s, OpCode::login, {{"guest_id", FreshGuestId()}, {"os", "2"}});
         ASSERT_EQ(Code(g), 0) << g.dump();
         return;
       }
-      case Who::Member: RegisterMember(s, FreshPhone()); return;
+      case Who::Member:
+        RegisterMember(s, FreshPhone());
+        return;
     }
     Json r = LoginPhone(s, phone);
     ASSERT_EQ(Code(r), 0) << WhoName(who) << ": " << r.dump();

@@ -40,26 +40,27 @@ TEST_P(FaultSpecTest, Parses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FaultSpecTest,
-    ::testing::Values(SpecCase{"CloseByName", "login:close", true, "login", FaultKind::Close},
-                      SpecCase{"StarHttp500", "*:http500", true, "*", FaultKind::Http500},
-                      SpecCase{"WireNumberWithCount", "2:notjson::3", true, "login", FaultKind::NotJson, 0, 3},
-                      // Wire numbers name what the server sees: 41 is get_ad_for_earn, 9 logout.
-                      SpecCase{"WireNumberShiftedByOne", "41:delay:250", true, "get_ad_for_earn", FaultKind::Delay, 250},
-                      SpecCase{"SilentLogoutIsLogout", "silent_logout:error:7", true, "logout", FaultKind::Error, 7},
-                      SpecCase{"EveryPart", "home_page:error:18:1:backup", true, "home_page", FaultKind::Error, 18, 1,
-                               PortScope::Backup},
-                      SpecCase{"EmptyValueUntilCleared", "login:close::-1:main", true, "login", FaultKind::Close, 0,
-                               -1, PortScope::Main},
-                      SpecCase{"NoKind", "login", false}, SpecCase{"UnknownOperation", "nosuchop:close", false},
-                      SpecCase{"OperationNone", "none:close", false}, SpecCase{"WireNumberOutOfRange", "99:close", false},
-                      SpecCase{"UnknownKind", "login:explode", false},
-                      SpecCase{"DelayWithoutValue", "login:delay", false},
-                      SpecCase{"NegativeDelay", "login:delay:-5", false},
-                      SpecCase{"ErrorWithoutCode", "login:error", false},
-                      SpecCase{"ErrorCodeNotANumber", "login:error:x", false},
-                      SpecCase{"ZeroCount", "login:close::0", false}, SpecCase{"CountBelowMinusOne", "login:close::-2", false},
-                      SpecCase{"UnknownPort", "login:close::1:side", false},
-                      SpecCase{"TooManyParts", "login:close::1:main:extra", false}),
+    ::testing::Values(
+        SpecCase{"CloseByName", "login:close", true, "login", FaultKind::Close},
+        SpecCase{"StarHttp500", "*:http500", true, "*", FaultKind::Http500},
+        SpecCase{"WireNumberWithCount", "2:notjson::3", true, "login", FaultKind::NotJson, 0, 3},
+        // Wire numbers name what the server sees: 41 is get_ad_for_earn, 9 logout.
+        SpecCase{"WireNumberShiftedByOne", "41:delay:250", true, "get_ad_for_earn", FaultKind::Delay, 250},
+        SpecCase{"SilentLogoutIsLogout", "silent_logout:error:7", true, "logout", FaultKind::Error, 7},
+        SpecCase{"EveryPart", "home_page:error:18:1:backup", true, "home_page", FaultKind::Error, 18, 1,
+                 PortScope::Backup},
+        SpecCase{"EmptyValueUntilCleared", "login:close::-1:main", true, "login", FaultKind::Close, 0, -1,
+                 PortScope::Main},
+        SpecCase{"NoKind", "login", false}, SpecCase{"UnknownOperation", "nosuchop:close", false},
+        SpecCase{"OperationNone", "none:close", false}, SpecCase{"WireNumberOutOfRange", "99:close", false},
+        SpecCase{"UnknownKind", "login:explode", false}, SpecCase{"DelayWithoutValue", "login:delay", false},
+        SpecCase{"NegativeDelay", "login:delay:-5", false},
+        SpecCase{"ErrorWithoutCode", "login:error", false},
+        SpecCase{"ErrorCodeNotANumber", "login:error:x", false},
+        SpecCase{"ZeroCount", "login:close::0", false},
+        SpecCase{"CountBelowMinusOne", "login:close::-2", false},
+        SpecCase{"UnknownPort", "login:close::1:side", false},
+        SpecCase{"TooManyParts", "login:close::1:main:extra", false}),
     [](const ::testing::TestParamInfo<SpecCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
 class FaultTableTest : public ::testing::Test {
@@ -119,9 +120,10 @@ TEST_F(FaultTableTest, ClearRemovesEverything) {
 
 TEST(CommandLineTest, ReadsEveryFlag) {
   std::string error;
-  auto cl = ParseCommandLine({"--port", "0", "--backup-port", "8081", "--data-dir", "d", "--server-address",
-                              "http://h/backend/", "--fault", "login:close", "--fault", "*:delay:5", "--quiet"},
-                             &error);
+  auto cl =
+      ParseCommandLine({"--port", "0", "--backup-port", "8081", "--data-dir", "d", "--server-address",
+                        "http://h/backend/", "--fault", "login:close", "--fault", "*:delay:5", "--quiet"},
+                       &error);
   ASSERT_TRUE(cl) << error;
   EXPECT_EQ(cl->port, 0);
   EXPECT_EQ(cl->backupPort, 8081);
@@ -138,8 +140,12 @@ TEST(CommandLineTest, DefaultsAndRefusals) {
   ASSERT_TRUE(cl);
   EXPECT_FALSE(cl->backupPort);
   EXPECT_FALSE(cl->dataDir.empty());
-  for (auto args : std::vector<std::vector<std::string>>{
-           {"--port"}, {"--port", "70000"}, {"--port", "x"}, {"--fault", "login"}, {"--data-dir"}, {"--bogus"}}) {
+  for (auto args : std::vector<std::vector<std::string>>{{"--port"},
+                                                         {"--port", "70000"},
+                                                         {"--port", "x"},
+                                                         {"--fault", "login"},
+                                                         {"--data-dir"},
+                                                         {"--bogus"}}) {
     EXPECT_FALSE(ParseCommandLine(args, &error)) << args[0];
     EXPECT_FALSE(error.empty());
   }

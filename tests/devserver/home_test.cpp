@@ -23,8 +23,8 @@ TEST_F(HomeCatalogueTest, DemoCatalogueHasEveryKeyTheClientReads) {
   int running = 0, finished = 0, ahead = 0, begun = 0, videos = 0;
   const int64_t now = std::time(nullptr);
   for (const auto& p : home["plays"]) {
-    for (const char* key : {"id", "title", "description", "rules", "category_id", "finished", "winner", "partner_id",
-                            "finish_time", "command_title", "start_time", "allow_register"})
+    for (const char* key : {"id", "title", "description", "rules", "category_id", "finished", "winner",
+                            "partner_id", "finish_time", "command_title", "start_time", "allow_register"})
       EXPECT_TRUE(p[key].is_string()) << key << " of play " << p.dump();
     ASSERT_TRUE(p["images"].is_array());
     ASSERT_FALSE(p["images"].empty());

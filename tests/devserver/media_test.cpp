@@ -73,7 +73,8 @@ TEST_F(MediaFilesTest, PicturesDifferFromEachOther) {
 }
 
 TEST_F(MediaFilesTest, VideosAreServed) {
-  for (auto [name, type] : {std::pair{"demo.mp4", "video/mp4"}, {"ad1.mp4", "video/mp4"}, {"demo.webm", "video/webm"}}) {
+  for (auto [name, type] :
+       {std::pair{"demo.mp4", "video/mp4"}, {"ad1.mp4", "video/mp4"}, {"demo.webm", "video/webm"}}) {
     HttpResult r = testsupport::HttpGet(Origin(*server_) + "/media/" + name);
     EXPECT_EQ(r.status, 200) << name;
     EXPECT_EQ(r.contentType, type) << name;

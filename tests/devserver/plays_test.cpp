@@ -7,7 +7,9 @@ namespace {
 
 class PlaysServerTest : public DevServerSuite {
  protected:
-  static Json Info(HttpSession& s, const std::string& id) { return Get(s, OpCode::get_play_info, {{"id", id}}); }
+  static Json Info(HttpSession& s, const std::string& id) {
+    return Get(s, OpCode::get_play_info, {{"id", id}});
+  }
   static Json Register(HttpSession& s, DataList data) { return Post(s, OpCode::register_to_play, data); }
   static Json Team(HttpSession& s, const std::string& play, const std::string& title, bool create) {
     return Register(s, {{"create_command", create ? "1" : "0"},
@@ -36,37 +38,66 @@ TEST_P(PlayKindTest, TheInfoReplyCarriesTheKindsKeys) {
   Json r = Info(s, GetParam().play);
   ASSERT_EQ(Code(r), 0) << r.dump();
   const Json& info = r["response"];
-  for (const char* key : {"id", "title", "description", "rules", "play_type", "need_command", "share_title",
-                          "share_description", "show_ads", "ad_video", "ad_video_min_view_time", "start_date",
-                          "finished", "need_coins", "min_players", "max_players", "rounds_count", "winners_count",
-                          "min_commands", "max_commands", "delivery_ordered", "partner_id"})
+  for (const char* key : {"id",
+                          "title",
+                          "description",
+                          "rules",
+                          "play_type",
+                          "need_command",
+                          "share_title",
+                          "share_description",
+                          "show_ads",
+                          "ad_video",
+                          "ad_video_min_view_time",
+                          "start_date",
+                          "finished",
+                          "need_coins",
+                          "min_players",
+                          "max_players",
+                          "rounds_count",
+                          "winners_count",
+                          "min_commands",
+                          "max_commands",
+                          "delivery_ordered",
+                          "partner_id"})
     EXPECT_TRUE(info[key].is_string()) << key << " in " << info.dump();
   ASSERT_TRUE(info["gallery"].is_array());
   ASSERT_FALSE(info["gallery"].empty());
   EXPECT_NE(info["gallery"][0]["url"].get<std::string>().find("/media/"), std::string::npos);
   ASSERT_TRUE(info["winners"].is_array());
-  for (const auto& [key, value] : GetParam().keys) EXPECT_EQ(info[key], value) << key << " in " << info.dump();
+  for (const auto& [key, value] : GetParam().keys)
+    EXPECT_EQ(info[key], value) << key << " in " << info.dump();
   for (const auto& key : GetParam().present) EXPECT_TRUE(info.contains(key)) << key << " in " << info.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, PlayKindTest,
     ::testing::Values(
-        KindCase{"SimpleOwnVideo", "1", {{"play_type", ""}, {"show_ads", "0"}, {"need_coins", "0"}},
+        KindCase{"SimpleOwnVideo",
+                 "1",
+                 {{"play_type", ""}, {"show_ads", "0"}, {"need_coins", "0"}},
                  {"rules_link", "url_online_viewers", "partner", "ad_slogan"}},
         KindCase{"Paid", "3", {{"need_coins", "50"}, {"show_ads", "0"}, {"ad_video_min_view_time", "5"}}, {}},
         KindCase{"Quiz", "4", {}, {"quiz_questions"}},
         KindCase{"NetworkAdvert", "11", {{"show_ads", "1"}}, {}},
-        KindCase{"Team", "14", {{"need_command", "1"}, {"command_title", ""}}, {"command", "command_creator_user_id"}},
+        KindCase{"Team",
+                 "14",
+                 {{"need_command", "1"}, {"command_title", ""}},
+                 {"command", "command_creator_user_id"}},
         KindCase{"Instagram", "10", {{"user_instagram", ""}}, {"insta"}},
-        KindCase{"Donation", "20",
-                 {{"play_type", "donate"}, {"progress_max", "10000"}, {"progress_currency", "руб."},
+        KindCase{"Donation",
+                 "20",
+                 {{"play_type", "donate"},
+                  {"progress_max", "10000"},
+                  {"progress_currency", "руб."},
                   {"register_text", "Пожертвовать"}},
                  {"progress_current", "allow_register_after", "registers_count"}},
         KindCase{"MultiRegistration", "17", {{"play_type", "multi_register"}, {"show_progress", "1"}}, {}},
-        KindCase{"MultiWithoutProgressBar", "15", {{"play_type", "multi_register"}, {"show_progress", "0"}}, {}},
+        KindCase{
+            "MultiWithoutProgressBar", "15", {{"play_type", "multi_register"}, {"show_progress", "0"}}, {}},
         KindCase{"FinishedWonByTheUser", "5", {{"finished", "1"}}, {}},
-        KindCase{"ConsolationPrize", "6",
+        KindCase{"ConsolationPrize",
+                 "6",
                  {{"finished", "1"}, {"consolation_prize", "скидка 15% на кофе"}, {"promocode", "COFFEE15"}},
                  {"url", "url_text"}},
         KindCase{"FinishedForOthers", "16", {{"finished", "1"}}, {}}),
@@ -80,7 +111,8 @@ TEST_F(PlaysServerTest, TheQuizHidesItsRightAnswersAndTheAdvertIsADemoVideo) {
     for (const auto& a : q["answers"]) EXPECT_FALSE(a.contains("correct")) << a.dump();
   const std::string video = info["ad_video"];
   EXPECT_NE(video.find("/media/demo.mp4"), std::string::npos) << video;
-  EXPECT_NE(Info(s, "3")["response"]["ad_video"].get<std::string>().find("/media/ad1.mp4"), std::string::npos);
+  EXPECT_NE(Info(s, "3")["response"]["ad_video"].get<std::string>().find("/media/ad1.mp4"),
+            std::string::npos);
 }
 
 TEST_F(PlaysServerTest, TheWinnerSeesHimselfAmongTheWinners) {
@@ -130,9 +162,14 @@ TEST_F(PlaysServerTest, QuizAnswersAreCheckedInOrder) {
   const std::string right = R"([{"question_id":"1","answer_id":"12"},{"question_id":"2","answer_id":"22"}])";
   EXPECT_EQ(Code(Simple(s, "4", "[]")), 4);
   EXPECT_EQ(Code(Simple(s, "4", "not json")), 4);
-  EXPECT_EQ(Code(Simple(s, "4", R"([{"question_id":"2","answer_id":"22"},{"question_id":"1","answer_id":"12"}])")), 4);
-  EXPECT_EQ(Code(Simple(s, "4", R"([{"question_id":"1","answer_id":"99"},{"question_id":"2","answer_id":"22"}])")), 4);
-  EXPECT_EQ(Registered(Simple(s, "4", R"([{"question_id":"1","answer_id":"11"},{"question_id":"2","answer_id":"22"}])")),
+  EXPECT_EQ(
+      Code(Simple(s, "4", R"([{"question_id":"2","answer_id":"22"},{"question_id":"1","answer_id":"12"}])")),
+      4);
+  EXPECT_EQ(
+      Code(Simple(s, "4", R"([{"question_id":"1","answer_id":"99"},{"question_id":"2","answer_id":"22"}])")),
+      4);
+  EXPECT_EQ(Registered(Simple(
+                s, "4", R"([{"question_id":"1","answer_id":"11"},{"question_id":"2","answer_id":"22"}])")),
             "0");
   EXPECT_EQ(Registered(Simple(s, "4", right)), "1");
 }
@@ -141,7 +178,9 @@ TEST_F(PlaysServerTest, AnInstagramPlayWantsTheAccount) {
   HttpSession s;
   SignIn(s, Who::Premium);
   EXPECT_EQ(Code(Simple(s, "10")), 4);
-  EXPECT_EQ(Registered(Register(s, {{"play_id", "10"}, {"instagram", "anna.smirnova"}, {"quiz_result", "[]"}})), "1");
+  EXPECT_EQ(
+      Registered(Register(s, {{"play_id", "10"}, {"instagram", "anna.smirnova"}, {"quiz_result", "[]"}})),
+      "1");
 }
 
 TEST_F(PlaysServerTest, TeamsAreCreatedJoinedAndTheCreatorCannotLeave) {
@@ -149,13 +188,15 @@ TEST_F(PlaysServerTest, TeamsAreCreatedJoinedAndTheCreatorCannotLeave) {
   const std::string demoId = LoginDemo(demo)["response"]["user_id"];
   SignIn(anna, Who::Premium);
   const std::string code = "Орлы";
-  EXPECT_EQ(Post(demo, OpCode::check_command_title, {{"play_id", "14"}, {"command_title", code}})["response"]["exists"],
+  EXPECT_EQ(Post(demo, OpCode::check_command_title,
+                 {{"play_id", "14"}, {"command_title", code}})["response"]["exists"],
             "0");
   EXPECT_EQ(Registered(Team(anna, "14", code, false)), "0");  // no such team yet
   Json created = Team(demo, "14", code, true);
   ASSERT_EQ(Registered(created), "1") << created.dump();
   EXPECT_EQ(created["response"]["command"].size(), 1u);
-  EXPECT_EQ(Post(anna, OpCode::check_command_title, {{"play_id", "14"}, {"command_title", code}})["response"]["exists"],
+  EXPECT_EQ(Post(anna, OpCode::check_command_title,
+                 {{"play_id", "14"}, {"command_title", code}})["response"]["exists"],
             "1");
   EXPECT_EQ(Registered(Team(anna, "14", code, true)), "0");  // taken
   Json joined = Team(anna, "14", code, false);

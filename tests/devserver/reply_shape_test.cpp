@@ -10,10 +10,10 @@ namespace {
 using namespace devserver_test;
 
 enum class Kind {
-  Text,      // any JSON string
-  Decimal,   // a JSON string holding a decimal integer
-  Flag,      // the JSON string "0" or "1"
-  Integer,   // a JSON integer
+  Text,     // any JSON string
+  Decimal,  // a JSON string holding a decimal integer
+  Flag,     // the JSON string "0" or "1"
+  Integer,  // a JSON integer
   List,
   Object,
   Absent,
@@ -44,7 +44,9 @@ std::string Check(const Json& reply, const KeyKind& k) {
     case Kind::Text:
       return v.is_string() ? "" : "not a string";
     case Kind::Decimal:
-      return v.is_string() && std::regex_match(v.get<std::string>(), std::regex("-?[0-9]+")) ? "" : "not decimal text";
+      return v.is_string() && std::regex_match(v.get<std::string>(), std::regex("-?[0-9]+"))
+                 ? ""
+                 : "not decimal text";
     case Kind::Flag:
       return v == "0" || v == "1" ? "" : "not \"0\" or \"1\"";
     case Kind::Integer:
@@ -74,8 +76,10 @@ TEST_P(ReplyShapeTest, KeysHaveTheKindsTheClientReads) {
   }
 }
 
-const std::vector<KeyKind> kSignIn = {{"user_id", Kind::Decimal}, {"my_fio", Kind::Text},
-                                      {"my_photo", Kind::Text},   {"premium", Kind::Flag},
+const std::vector<KeyKind> kSignIn = {{"user_id", Kind::Decimal},
+                                      {"my_fio", Kind::Text},
+                                      {"my_photo", Kind::Text},
+                                      {"premium", Kind::Flag},
                                       {"new_coins_value", Kind::Integer}};
 
 std::vector<KeyKind> Plus(std::vector<KeyKind> base, std::initializer_list<KeyKind> more) {
@@ -84,46 +88,116 @@ std::vector<KeyKind> Plus(std::vector<KeyKind> base, std::initializer_list<KeyKi
 }
 
 const ShapeCase kCases[] = {
-    {"InitConnection", OpCode::init_connection, Method::Get, Who::Nobody, {{"client_version", "1.0"}},
-     {{"version", Kind::Text}, {"hide_ad", Kind::Flag}, {"nas", Kind::Flag}, {"server_address", Kind::Absent}}},
+    {"InitConnection",
+     OpCode::init_connection,
+     Method::Get,
+     Who::Nobody,
+     {{"client_version", "1.0"}},
+     {{"version", Kind::Text},
+      {"hide_ad", Kind::Flag},
+      {"nas", Kind::Flag},
+      {"server_address", Kind::Absent}}},
     {"Config", OpCode::get_config, Method::Get, Who::Nobody, {}, {{"ad_priority", Kind::Object}}},
-    {"LoginComplete", OpCode::login, Method::Post, Who::Nobody,
+    {"LoginComplete",
+     OpCode::login,
+     Method::Post,
+     Who::Nobody,
      {{"phone", kDemoPhone}, {"email", ""}, {"password", kDemoPasswordMd5}, {"os", "1"}},
      Plus(kSignIn, {{"userinfo_required", Kind::Flag}, {"sms_required", Kind::Absent}})},
     // Only sms_required: a stored sign-in then goes back to the sign-in page.
-    {"LoginPending", OpCode::login, Method::Post, Who::Nobody,
+    {"LoginPending",
+     OpCode::login,
+     Method::Post,
+     Who::Nobody,
      {{"phone", kPendingPhone}, {"email", ""}, {"password", kDemoPasswordMd5}, {"os", "1"}},
      Plus(kSignIn, {{"sms_required", Kind::Integer}, {"userinfo_required", Kind::Absent}})},
-    {"LoginGuest", OpCode::login, Method::Post, Who::Nobody,
+    {"LoginGuest",
+     OpCode::login,
+     Method::Post,
+     Who::Nobody,
      {{"guest_id", "feedfacefeedfacefeedfacefeedface"}, {"os", "2"}},
      Plus(kSignIn, {{"userinfo_required", Kind::Flag}})},
-    {"Register", OpCode::register_, Method::Post, Who::Nobody,
+    {"Register",
+     OpCode::register_,
+     Method::Post,
+     Who::Nobody,
      {{"phone", "+79165550301"}, {"country_id", "1"}, {"password", kOtherPasswordMd5}, {"os", "1"}},
      Plus(kSignIn, {{"sms_required", Kind::Integer}, {"userinfo_required", Kind::Flag}})},
-    {"CheckPhone", OpCode::check_phone, Method::Post, Who::Nobody, {{"phone", kDemoPhone}},
+    {"CheckPhone",
+     OpCode::check_phone,
+     Method::Post,
+     Who::Nobody,
+     {{"phone", kDemoPhone}},
      {{"is_used", Kind::Integer}}},
     {"Countries", OpCode::get_countries, Method::Get, Who::Nobody, {}, {{"countries", Kind::List}}},
-    {"PickerLists", OpCode::get_cities_hobbies_jobs, Method::Get, Who::Nobody, {},
+    {"PickerLists",
+     OpCode::get_cities_hobbies_jobs,
+     Method::Get,
+     Who::Nobody,
+     {},
      {{"jobs", Kind::List}, {"cities", Kind::List}, {"hobbies", Kind::List}}},
-    {"MyInfo", OpCode::get_my_info, Method::Get, Who::Demo, {},
-     {{"first_name", Kind::Text}, {"surname", Kind::Text}, {"middle_name", Kind::Text}, {"sex", Kind::Flag},
-      {"birthday", Kind::Decimal}, {"city_id", Kind::Decimal}, {"job_id", Kind::Decimal}, {"hobby_id", Kind::Text},
-      {"photo_url", Kind::Text}, {"plays_count", Kind::Decimal}, {"subscriptions_count", Kind::Decimal},
-      {"subscribers_count", Kind::Decimal}, {"good_deals_count", Kind::Decimal}, {"phone", Kind::Text},
-      {"photos", Kind::List}, {"coins", Kind::Decimal}, {"premium", Kind::Flag}}},
-    {"Notifications", OpCode::get_notifications, Method::Get, Who::Premium, {},
-     {{"count_new_messages", Kind::Decimal}, {"count_new_news", Kind::Decimal}, {"available_reward", Kind::Integer},
-      {"show_rate_us", Kind::Flag}, {"show_wheel_id", Kind::Decimal}, {"lock_wheel", Kind::Flag},
-      {"popup_wheel", Kind::Flag}, {"live_stream_id", Kind::Decimal}, {"plays_force_update", Kind::List},
-      {"premium", Kind::Flag}, {"premium_until", Kind::Decimal}, {"free_regs", Kind::Decimal},
-      {"daily_reward", Kind::Integer}, {"daily_reward_premium", Kind::Integer}, {"reward_for_friend", Kind::Integer},
+    {"MyInfo",
+     OpCode::get_my_info,
+     Method::Get,
+     Who::Demo,
+     {},
+     {{"first_name", Kind::Text},
+      {"surname", Kind::Text},
+      {"middle_name", Kind::Text},
+      {"sex", Kind::Flag},
+      {"birthday", Kind::Decimal},
+      {"city_id", Kind::Decimal},
+      {"job_id", Kind::Decimal},
+      {"hobby_id", Kind::Text},
+      {"photo_url", Kind::Text},
+      {"plays_count", Kind::Decimal},
+      {"subscriptions_count", Kind::Decimal},
+      {"subscribers_count", Kind::Decimal},
+      {"good_deals_count", Kind::Decimal},
+      {"phone", Kind::Text},
+      {"photos", Kind::List},
+      {"coins", Kind::Decimal},
+      {"premium", Kind::Flag}}},
+    {"Notifications",
+     OpCode::get_notifications,
+     Method::Get,
+     Who::Premium,
+     {},
+     {{"count_new_messages", Kind::Decimal},
+      {"count_new_news", Kind::Decimal},
+      {"available_reward", Kind::Integer},
+      {"show_rate_us", Kind::Flag},
+      {"show_wheel_id", Kind::Decimal},
+      {"lock_wheel", Kind::Flag},
+      {"popup_wheel", Kind::Flag},
+      {"live_stream_id", Kind::Decimal},
+      {"plays_force_update", Kind::List},
+      {"premium", Kind::Flag},
+      {"premium_until", Kind::Decimal},
+      {"free_regs", Kind::Decimal},
+      {"daily_reward", Kind::Integer},
+      {"daily_reward_premium", Kind::Integer},
+      {"reward_for_friend", Kind::Integer},
       {"reward_for_friend_premium", Kind::Integer}}},
-    {"SetUserData", OpCode::set_user_data, Method::Post, Who::Member,
+    {"SetUserData",
+     OpCode::set_user_data,
+     Method::Post,
+     Who::Member,
      {{"first_name", "Ольга"}, {"surname", "Волкова"}, {"birthday", "700000000"}, {"city_id", "4"}},
      {{"userinfo_required", Kind::Flag}, {"my_fio", Kind::Text}, {"user_id", Kind::Decimal}}},
-    {"UpdateUserData", OpCode::update_user_data, Method::Post, Who::Member,
-     {{"first_name", "Ольга"}, {"surname", "Волкова"}, {"middle_name", ""}, {"sex", "0"}, {"birthday", "700000000"},
-      {"instagram", ""}, {"city_id", "4"}, {"job_id", "1"}, {"hobby_id", "2"}},
+    {"UpdateUserData",
+     OpCode::update_user_data,
+     Method::Post,
+     Who::Member,
+     {{"first_name", "Ольга"},
+      {"surname", "Волкова"},
+      {"middle_name", ""},
+      {"sex", "0"},
+      {"birthday", "700000000"},
+      {"instagram", ""},
+      {"city_id", "4"},
+      {"job_id", "1"},
+      {"hobby_id", "2"}},
      {{"my_fio", Kind::Text}}},
 };
 

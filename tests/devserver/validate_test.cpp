@@ -40,13 +40,11 @@ INSTANTIATE_TEST_SUITE_P(
     Values, FormTest,
     ::testing::Values(
         FormCase{"PhoneWithCodeAndSpaces", Phone, "+7 (916) 123-45-67", true},
-        FormCase{"PhoneFiveDigits", Phone, "12345", true},
-        FormCase{"PhoneFourDigits", Phone, "+7123", false},
+        FormCase{"PhoneFiveDigits", Phone, "12345", true}, FormCase{"PhoneFourDigits", Phone, "+7123", false},
         FormCase{"PhoneSixteenDigits", Phone, "1234567890123456", false},
         FormCase{"PhoneWithLetters", Phone, "+7916abc4567", false},
         FormCase{"PhoneWithQuote", Phone, "79990000001'", false},
-        FormCase{"NameCyrillic", IsName, "Анна-Мария", true},
-        FormCase{"NameBlank", IsName, "   ", false},
+        FormCase{"NameCyrillic", IsName, "Анна-Мария", true}, FormCase{"NameBlank", IsName, "   ", false},
         FormCase{"NameSixtyFourLetters", IsName, Repeat("ж", 64), true},
         FormCase{"NameSixtyFiveLetters", IsName, Repeat("ж", 65), false},
         FormCase{"NameWithTab", IsName, "Ан\tна", false},
@@ -54,8 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"NameTruncatedUtf8", IsName, "Ан\xd0", false},
         FormCase{"NameOverlongUtf8", IsName, "\xc0\xaf", false},
         FormCase{"NameSurrogate", IsName, "\xed\xa0\x80", false},
-        FormCase{"EmailPlain", IsEmail, "anna@lumora.test", true},
-        FormCase{"EmailNone", IsEmail, "", true},
+        FormCase{"EmailPlain", IsEmail, "anna@lumora.test", true}, FormCase{"EmailNone", IsEmail, "", true},
         FormCase{"EmailWithoutDomainDot", IsEmail, "anna@lumora", false},
         FormCase{"EmailTwoAts", IsEmail, "a@b@c.ru", false},
         FormCase{"EmailWithSpace", IsEmail, "an na@lumora.test", false},
@@ -63,12 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"DigestUpperCase", IsMd5Digest, "E52D98C459819A11775936D8DFBB7929", true},
         FormCase{"DigestTooShort", IsMd5Digest, "e52d98c459819a11775936d8dfbb792", false},
         FormCase{"DigestNotHex", IsMd5Digest, "g52d98c459819a11775936d8dfbb7929", false},
-        FormCase{"IdPlain", Id, "42", true},
-        FormCase{"IdZero", Id, "0", false},
-        FormCase{"IdLeadingZero", Id, "042", false},
-        FormCase{"IdNegative", Id, "-1", false},
-        FormCase{"IdTenDigits", Id, "1234567890", false},
-        FormCase{"HobbiesNone", Hobbies, "", true},
+        FormCase{"IdPlain", Id, "42", true}, FormCase{"IdZero", Id, "0", false},
+        FormCase{"IdLeadingZero", Id, "042", false}, FormCase{"IdNegative", Id, "-1", false},
+        FormCase{"IdTenDigits", Id, "1234567890", false}, FormCase{"HobbiesNone", Hobbies, "", true},
         FormCase{"HobbiesFive", Hobbies, "5,4,3,2,1", true},
         FormCase{"HobbiesSix", Hobbies, "1,2,3,4,5,6", false},
         FormCase{"HobbiesRepeated", Hobbies, "3,3", false},
@@ -78,19 +72,15 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"BirthdayTomorrow", Birthday, "1700086400", false},
         FormCase{"BirthdayBefore1900", Birthday, "-2208988801", false},
         FormCase{"BirthdayAsDate", Birthday, "01.01.1990", false},
-        FormCase{"BirthdayEmpty", Birthday, "", false},
-        FormCase{"BirthdayJustMinus", Birthday, "-", false},
+        FormCase{"BirthdayEmpty", Birthday, "", false}, FormCase{"BirthdayJustMinus", Birthday, "-", false},
         FormCase{"VersionTwoParts", IsVersion, "1.10", true},
         FormCase{"VersionThreeParts", IsVersion, "2.15.3", true},
         FormCase{"VersionTrailingDot", IsVersion, "1.", false},
-        FormCase{"VersionWithSuffix", IsVersion, "1.0-beta", false},
-        FormCase{"OsAndroid", IsOs, "2", true},
+        FormCase{"VersionWithSuffix", IsVersion, "1.0-beta", false}, FormCase{"OsAndroid", IsOs, "2", true},
         FormCase{"OsOther", IsOs, "0", false}),
     [](const ::testing::TestParamInfo<FormCase>& paramInfo) { return std::string(paramInfo.param.name); });
 
-TEST(PhoneDigitsTest, KeepsOnlyTheDigits) {
-  EXPECT_EQ(PhoneDigits("+7 (916) 123-45-67"), "79161234567");
-}
+TEST(PhoneDigitsTest, KeepsOnlyTheDigits) { EXPECT_EQ(PhoneDigits("+7 (916) 123-45-67"), "79161234567"); }
 
 }  // namespace
 }  // namespace lumora::devserver

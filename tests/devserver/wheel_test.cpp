@@ -34,7 +34,8 @@ TEST_F(WheelTest, ANewGuestSpinsItsWelcomeWheelOnce) {
   std::set<std::string> ids;
   int pictures = 0;
   for (const auto& p : prizes) {
-    for (const char* key : {"id", "title", "image"}) ASSERT_TRUE(p[key].is_string()) << key << " of " << p.dump();
+    for (const char* key : {"id", "title", "image"})
+      ASSERT_TRUE(p[key].is_string()) << key << " of " << p.dump();
     ids.insert(p["id"].get<std::string>());
     const std::string image = p["image"];
     if (!image.empty()) {
@@ -124,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(
     Requests, WheelOpTest,
     ::testing::Values(
         WheelCase{"GetWithoutSession", OpCode::get_wheel, Method::Get, Who::Nobody, {{"wheel_id", "1"}}, 7},
-        WheelCase{"SpinWithoutSession", OpCode::spin_wheel, Method::Post, Who::Nobody, {{"wheel_id", "1"}}, 7},
+        WheelCase{
+            "SpinWithoutSession", OpCode::spin_wheel, Method::Post, Who::Nobody, {{"wheel_id", "1"}}, 7},
         WheelCase{"GetWithoutId", OpCode::get_wheel, Method::Get, Who::Guest, {}, 4},
         WheelCase{"GetWithWordId", OpCode::get_wheel, Method::Get, Who::Guest, {{"wheel_id", "abc"}}, 4},
         WheelCase{"GetWithSqlId", OpCode::get_wheel, Method::Get, Who::Guest, {{"wheel_id", "1 OR 1=1"}}, 4},
@@ -132,9 +134,15 @@ INSTANTIATE_TEST_SUITE_P(
         WheelCase{"GetUnknownWheel", OpCode::get_wheel, Method::Get, Who::Guest, {{"wheel_id", "999"}}, 11},
         WheelCase{"SpinWithoutId", OpCode::spin_wheel, Method::Post, Who::Guest, {}, 4},
         WheelCase{"SpinWithEmptyId", OpCode::spin_wheel, Method::Post, Who::Guest, {{"wheel_id", ""}}, 4},
-        WheelCase{"SpinOfAWheelNotGranted", OpCode::spin_wheel, Method::Post, Who::Guest, {{"wheel_id", "2"}}, 11},
-        WheelCase{"SpinOfAnUnknownWheel", OpCode::spin_wheel, Method::Post, Who::Member, {{"wheel_id", "999"}}, 11},
-        WheelCase{"MemberSpinsTheWelcomeWheel", OpCode::spin_wheel, Method::Post, Who::Member, {{"wheel_id", "1"}},
+        WheelCase{
+            "SpinOfAWheelNotGranted", OpCode::spin_wheel, Method::Post, Who::Guest, {{"wheel_id", "2"}}, 11},
+        WheelCase{
+            "SpinOfAnUnknownWheel", OpCode::spin_wheel, Method::Post, Who::Member, {{"wheel_id", "999"}}, 11},
+        WheelCase{"MemberSpinsTheWelcomeWheel",
+                  OpCode::spin_wheel,
+                  Method::Post,
+                  Who::Member,
+                  {{"wheel_id", "1"}},
                   0}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 

@@ -51,8 +51,7 @@ TEST_F(WinnersServerTest, TheDemoUserIsAmongTheWinners) {
   ASSERT_FALSE(won.empty());
   bool listed = false;
   const Json winners = Get(s, OpCode::get_winners)["response"]["winners"];
-  for (const auto& w : winners)
-    listed = listed || (w["prize_title"] == won && w["user_id"] == me);
+  for (const auto& w : winners) listed = listed || (w["prize_title"] == won && w["user_id"] == me);
   EXPECT_TRUE(listed);
 }
 
@@ -63,8 +62,9 @@ struct OrderCase {
 };
 
 DataList Address(const char* self, const char* zip, const char* city = "Казань") {
-  return {{"play_id", "5"}, {"self_delivery", self}, {"city", city}, {"street", "Ленина"}, {"building", "5"},
-          {"corp", ""},     {"flat", ""},            {"zip_code", zip}};
+  return {{"play_id", "5"},     {"self_delivery", self}, {"city", city},
+          {"street", "Ленина"}, {"building", "5"},       {"corp", ""},
+          {"flat", ""},         {"zip_code", zip}};
 }
 
 class OrderDeliveryTest : public DevServerSuite, public ::testing::WithParamInterface<OrderCase> {};

@@ -1,8 +1,8 @@
-#include "core/net_recorder.h"
 #include "media/image_loader.h"
 
 #include <gtest/gtest.h>
 
+#include "core/net_recorder.h"
 #include "media/video_loader.h"
 #include "tests/media/media_fixture.h"
 
@@ -52,14 +52,14 @@ TEST_P(SecToMinTest, MinutesWithinTheHour) {
   EXPECT_EQ(VideoLoader::SecToMin(GetParam().seconds), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Times, SecToMinTest,
-                         ::testing::Values(TimeCase{"Zero", 0, "0:00"}, TimeCase{"Five", 5, "0:05"},
-                                           TimeCase{"SixtyFive", 65, "1:05"}, TimeCase{"TenMinutes", 600, "10:00"},
-                                           TimeCase{"PastAnHour", 3725, "2:05"}, TimeCase{"Fraction", 59.9, "0:59"},
-                                           TimeCase{"Negative", -3, "0:00"},
-                                           TimeCase{"NotANumber", std::nan(""), "0:00"},
-                                           TimeCase{"Infinite", HUGE_VAL, "0:00"}),
-                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Times, SecToMinTest,
+    ::testing::Values(TimeCase{"Zero", 0, "0:00"}, TimeCase{"Five", 5, "0:05"},
+                      TimeCase{"SixtyFive", 65, "1:05"}, TimeCase{"TenMinutes", 600, "10:00"},
+                      TimeCase{"PastAnHour", 3725, "2:05"}, TimeCase{"Fraction", 59.9, "0:59"},
+                      TimeCase{"Negative", -3, "0:00"}, TimeCase{"NotANumber", std::nan(""), "0:00"},
+                      TimeCase{"Infinite", HUGE_VAL, "0:00"}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ImageLoaderTest, EmptyUrlShowsTheDefaultPicture) {
   auto& l = MakeLoader("A");
@@ -132,12 +132,26 @@ std::string Truncated() {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, BadInputTest,
-    ::testing::Values(
-        BadCase{"NotFound", [] { return engine::HttpResponse{false, 404, "Not Found", "HTTP 404"}; }},
-        BadCase{"NetworkError", [] { return engine::HttpResponse{false, 0, "", "Couldn't connect to server"}; }},
-        BadCase{"NotAPicture", [] { return engine::HttpResponse{true, 200, "<html>hello</html>", ""}; }},
-        BadCase{"EmptyBody", [] { return engine::HttpResponse{true, 200, "", ""}; }},
-        BadCase{"TruncatedJpeg", [] { return engine::HttpResponse{true, 200, Truncated(), ""}; }}),
+    ::testing::Values(BadCase{"NotFound",
+                              [] {
+                                return engine::HttpResponse{false, 404, "Not Found", "HTTP 404"};
+                              }},
+                      BadCase{"NetworkError",
+                              [] {
+                                return engine::HttpResponse{false, 0, "", "Couldn't connect to server"};
+                              }},
+                      BadCase{"NotAPicture",
+                              [] {
+                                return engine::HttpResponse{true, 200, "<html>hello</html>", ""};
+                              }},
+                      BadCase{"EmptyBody",
+                              [] {
+                                return engine::HttpResponse{true, 200, "", ""};
+                              }},
+                      BadCase{"TruncatedJpeg",
+                              [] {
+                                return engine::HttpResponse{true, 200, Truncated(), ""};
+                              }}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ImageLoaderTest, HugePictureIsScaledDownOffTheFrame) {

@@ -60,7 +60,8 @@ struct SwipeCase {
 class SwipeTest : public RollerTest, public ::testing::WithParamInterface<SwipeCase> {};
 
 TEST_P(SwipeTest, FivePercentRule) {
-  roller->InitImages({"http://h/a.png", "http://h/b.png", "http://h/c.png"}, {}, GetParam().start, true, false);
+  roller->InitImages({"http://h/a.png", "http://h/b.png", "http://h/c.png"}, {}, GetParam().start, true,
+                     false);
   roller->StartDrag(300);
   roller->Continue(300 + GetParam().dx);
   EXPECT_EQ(roller->curBnr, GetParam().expected);
@@ -197,12 +198,13 @@ TEST_P(AdButtonTest, ShownAndActsByPage) {
   EXPECT_EQ(clicked, GetParam().clicked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, AdButtonTest,
-    ::testing::Values(AdButtonCase{"LinkWithoutAddress", "link", "", false, "", ""},
-                      AdButtonCase{"LinkOpensBrowser", "link", "https://ad.example/x", true, "https://ad.example/x", ""},
-                      AdButtonCase{"OtherPageCallsBack", "play", "42", true, "", "play"}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, AdButtonTest,
+                         ::testing::Values(AdButtonCase{"LinkWithoutAddress", "link", "", false, "", ""},
+                                           AdButtonCase{"LinkOpensBrowser", "link", "https://ad.example/x",
+                                                        true, "https://ad.example/x", ""},
+                                           AdButtonCase{"OtherPageCallsBack", "play", "42", true, "",
+                                                        "play"}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(MediaPopupTest, OpaqueOverTheWholeScreenWithTheControlsApart) {
   MediaPopupData d = Data(5, "https://ad.example/x");
@@ -220,7 +222,8 @@ TEST_F(MediaPopupTest, OpaqueOverTheWholeScreenWithTheControlsApart) {
   auto* picture = popup->roller->AllItems[1]->GetNode().GetComponent<engine::Image>();
   EXPECT_FALSE(popup->roller->AllItems[1]->GetNode().GetComponent<engine::Button>()->IsInteractable());
   EXPECT_EQ(picture->EffectiveColor().a, picture->GetColor().a);
-  const engine::Rect timer = rect("Timer"), close = rect("CloseBtn"), ad = rect("AdBtn"), dots = rect("Roller/Dots");
+  const engine::Rect timer = rect("Timer"), close = rect("CloseBtn"), ad = rect("AdBtn"),
+                     dots = rect("Roller/Dots");
   EXPECT_LT(timer.x + timer.w, close.x);
   EXPECT_NEAR(close.x + close.w, 720 - ui::DefaultTheme().padding, 0.01f);
   EXPECT_FLOAT_EQ(timer.y, close.y);

@@ -1,7 +1,6 @@
 // Cards: the countdown line, the My Plays and partner lists, loading pictures on sight.
-#include "home_fixture.h"
-
 #include "engine/ui/label.h"
+#include "home_fixture.h"
 #include "media/image_loader.h"
 #include "plays/play_lists.h"
 
@@ -57,9 +56,12 @@ class ListsTest : public HomeFixture {
     helper->MainPlaysHolder = &data->allPlays;
     helper->wonContainer = won;
     helper->waitingContainer = waiting;
-    helper->cardTemplate = [this](engine::Node& c) -> HomePagePlay& { return BuildListCard(c, theme, HomeLayout{}); };
+    helper->cardTemplate = [this](engine::Node& c) -> HomePagePlay& {
+      return BuildListCard(c, theme, HomeLayout{});
+    };
     helper->OnOpenPlay.Listen([this](const std::string& id) { opened.push_back(id); });
-    for (auto* n : {won, waiting}) n->Rect() = engine::RectTransform{{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0}};
+    for (auto* n : {won, waiting})
+      n->Rect() = engine::RectTransform{{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 0}};
   }
   static std::vector<float> Tops(const std::vector<HomePagePlay*>& cards) {
     std::vector<float> out;
@@ -76,8 +78,8 @@ TEST_F(ListsTest, MyPlaysWonAndWaiting) {
   P mainRecord{"2", "1"};
   mainRecord.startTime = std::to_string(kNow + 90 * 60);
   Json r = Response({mainRecord}, Json::array());
-  r["my_plays"] = Plays({P{"1", "1", "1", "0", "0", "0", "", "1"}, P{"2", "1"}, P{"3", "1", "1", "0", "0", "0", "", "1"},
-                         P{"4", "1", "0", "0", "0", "0", "", "1"}});
+  r["my_plays"] = Plays({P{"1", "1", "1", "0", "0", "0", "", "1"}, P{"2", "1"},
+                         P{"3", "1", "1", "0", "0", "0", "", "1"}, P{"4", "1", "0", "0", "0", "0", "", "1"}});
   Reply(r);
   clock.SetUnix(static_cast<double>(kNow));
   helper->Init();
@@ -109,7 +111,9 @@ TEST_F(HomeFixture, PartnerPlaysWhateverTheirState) {
   list.container = &container;
   list.distance = 10;
   list.bottomdist = 40;
-  list.cardTemplate = [this](engine::Node& c) -> HomePagePlay& { return BuildListCard(c, theme, HomeLayout{}); };
+  list.cardTemplate = [this](engine::Node& c) -> HomePagePlay& {
+    return BuildListCard(c, theme, HomeLayout{});
+  };
   P a{"1", "1"}, b{"2", "1", "1"}, c{"3", "1"};
   a.partner = b.partner = "p";
   c.partner = "q";
@@ -147,9 +151,9 @@ TEST_F(SightTest, VisibleStillCardsLoadAndOthersWait) {
   Frame();
   Frame();
   EXPECT_TRUE(Asked(0, 0));
-  EXPECT_TRUE(Asked(0, 1));    // the next card peeks in at the right
-  EXPECT_FALSE(Asked(5, 0));   // far below the view
-  EXPECT_FALSE(Asked(0, 2));   // beyond the right edge
+  EXPECT_TRUE(Asked(0, 1));   // the next card peeks in at the right
+  EXPECT_FALSE(Asked(5, 0));  // far below the view
+  EXPECT_FALSE(Asked(0, 2));  // beyond the right edge
 }
 
 TEST_F(SightTest, NothingLoadsWhileTheListMoves) {

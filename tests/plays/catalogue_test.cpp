@@ -1,7 +1,6 @@
 // The catalogue: panels per category, adverts between the cards, the finished panel.
-#include "home_fixture.h"
-
 #include "engine/ui/label.h"
+#include "home_fixture.h"
 
 namespace lumora::test {
 namespace {
@@ -26,9 +25,7 @@ std::vector<P> Join(std::vector<P> a, const std::vector<P>& b) {
   return a;
 }
 
-Json TwoCats() {
-  return Json::array({Json{{"id", "1"}, {"title", "A"}}, Json{{"id", "2"}, {"title", "B"}}});
-}
+Json TwoCats() { return Json::array({Json{{"id", "1"}, {"title", "A"}}, Json{{"id", "2"}, {"title", "B"}}}); }
 
 const CatalogueCase kCatalogueCases[] = {
     // distance (5 + 1) / 2 = 3: after the third card; the sixth never comes.
@@ -36,17 +33,22 @@ const CatalogueCase kCatalogueCases[] = {
     // distance (2 + 1) / 4 = 0: no advert at all.
     {"MoreAdvertsThanPlays", Running("1", 1, 2), TwoCats(), 4, "A:1,2", 1},
     // The interleave runs on across panels.
-    {"AdvertsAcrossPanels", Join(Running("1", 1, 2), Running("2", 3, 3)), TwoCats(), 2, "A:1,2 | B:3,ad,4,5", 2},
+    {"AdvertsAcrossPanels", Join(Running("1", 1, 2), Running("2", 3, 3)), TwoCats(), 2, "A:1,2 | B:3,ad,4,5",
+     2},
     // Finished plays count in the distance ((5 + 1 + 1) / 3 = 2) but never advance the index.
-    {"FinishedCountInDistanceOnly",
-     Join(Running("1", 1, 5), {P{"9", "1", "1", "0", "100"}}), TwoCats(), 3, "A:1,2,ad,3,4,ad,5 | Завершившиеся:9", 2},
+    {"FinishedCountInDistanceOnly", Join(Running("1", 1, 5), {P{"9", "1", "1", "0", "100"}}), TwoCats(), 3,
+     "A:1,2,ad,3,4,ad,5 | Завершившиеся:9", 2},
     // A category of finished plays only: its panel is hidden, its plays go to the finished panel.
     {"FinishedOnlyCategory", Join(Running("1", 1, 1), {P{"7", "2", "1"}, P{"8", "2", "1"}}), TwoCats(), 0,
      "A:1 | Завершившиеся:7,8", 2},
     // Finish times compare as text, latest first: "9..." before "1...".
     {"FinishTimesAsText",
-     {P{"1", "1", "1", "0", "1000000000"}, P{"2", "1", "1", "0", "999999999"}, P{"3", "1", "1", "0", "1500000000"}},
-     TwoCats(), 0, "Завершившиеся:2,3,1", 1},
+     {P{"1", "1", "1", "0", "1000000000"}, P{"2", "1", "1", "0", "999999999"},
+      P{"3", "1", "1", "0", "1500000000"}},
+     TwoCats(),
+     0,
+     "Завершившиеся:2,3,1",
+     1},
     // Other finished values, unknown categories and empty categories show nowhere.
     {"NowhereToShow", {P{"1", "1", "2"}, P{"2", "5"}, P{"3", "1"}}, TwoCats(), 0, "A:3", 1},
     {"NoPlays", {}, TwoCats(), 2, "", 0},
@@ -60,11 +62,13 @@ TEST_P(CatalogueTest, PanelsCardsAndAdverts) {
   EXPECT_EQ(Layout(), c.layout);
   ASSERT_EQ(home->addedPlayLines.size(), static_cast<size_t>(c.visiblePanels));
   // The height counts the visible panels only; hidden ones leave the page.
-  EXPECT_FLOAT_EQ(parts.catalogue->Rect().sizeDelta.y, (home->PlayPanelDistance + home->PanelHeight) * c.visiblePanels);
+  EXPECT_FLOAT_EQ(parts.catalogue->Rect().sizeDelta.y,
+                  (home->PlayPanelDistance + home->PanelHeight) * c.visiblePanels);
   EXPECT_EQ(parts.catalogue->ChildCount(), static_cast<size_t>(c.visiblePanels));
   for (auto* panel : home->addedPlayLines) {
     const float n = static_cast<float>(panel->plays.size());
-    EXPECT_FLOAT_EQ(panel->PlayConteiner->Rect().sizeDelta.x, (panel->PlayWidth + panel->Distance) * n - panel->Distance);
+    EXPECT_FLOAT_EQ(panel->PlayConteiner->Rect().sizeDelta.x,
+                    (panel->PlayWidth + panel->Distance) * n - panel->Distance);
   }
 }
 
@@ -73,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, CatalogueTest, ::testing::ValuesIn(kCatalogueCas
 
 TEST_F(HomeFixture, FinishedPanelIsDimmedAndPlainCards) {
   Json cats = Json::array({Json{{"id", "1"}, {"title", "A"}, {"highlight", "1"}}});
-  Reply(Response({P{"1", "1"}, P{"2", "1", "1", std::to_string(static_cast<int64_t>(clock.UnixNow()) + 3600)}},
-                 cats));
+  Reply(Response(
+      {P{"1", "1"}, P{"2", "1", "1", std::to_string(static_cast<int64_t>(clock.UnixNow()) + 3600)}}, cats));
   ASSERT_EQ(home->addedPlayLines.size(), 2u);
   auto* running = home->addedPlayLines[0]->allPlays[0];
   auto* finished = home->addedPlayLines[1]->allPlays[0];

@@ -1,11 +1,12 @@
 // The delivery form: which orders go out, the refusals, and the order button after each outcome.
+#include "plays/delivery_request.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/toggle.h"
-#include "plays/delivery_request.h"
 #include "plays/winners_builders.h"
 #include "tests/core/request_fixture.h"
 #include "ui/builders.h"
@@ -88,14 +89,15 @@ TEST_P(DeliveryOrderTest, SendsOnlyAFullAddressOrASelfPickup) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, DeliveryOrderTest,
-    ::testing::Values(OrderCase{"ByPostFull", true, "Kazan", "Lenina", "5", "2", "17", "420000", true},
-                      OrderCase{"ByPostWithoutBlockAndFlat", true, "Kazan", "Lenina", "5", "", "", "420000", true},
-                      OrderCase{"ByPostWithoutZip", true, "Kazan", "Lenina", "5", "2", "17", "", false},
-                      OrderCase{"ByPostWithoutCity", true, "", "Lenina", "5", "", "", "420000", false},
-                      OrderCase{"ByPostWithoutStreet", true, "Kazan", "", "5", "", "", "420000", false},
-                      OrderCase{"ByPostWithoutBuilding", true, "Kazan", "Lenina", "", "", "", "420000", false},
-                      OrderCase{"ByPostBlankCity", true, "  ", "Lenina", "5", "", "", "420000", false},
-                      OrderCase{"SelfPickupEmpty", false, "", "", "", "", "", "", true}),
+    ::testing::Values(
+        OrderCase{"ByPostFull", true, "Kazan", "Lenina", "5", "2", "17", "420000", true},
+        OrderCase{"ByPostWithoutBlockAndFlat", true, "Kazan", "Lenina", "5", "", "", "420000", true},
+        OrderCase{"ByPostWithoutZip", true, "Kazan", "Lenina", "5", "2", "17", "", false},
+        OrderCase{"ByPostWithoutCity", true, "", "Lenina", "5", "", "", "420000", false},
+        OrderCase{"ByPostWithoutStreet", true, "Kazan", "", "5", "", "", "420000", false},
+        OrderCase{"ByPostWithoutBuilding", true, "Kazan", "Lenina", "", "", "", "420000", false},
+        OrderCase{"ByPostBlankCity", true, "  ", "Lenina", "5", "", "", "420000", false},
+        OrderCase{"SelfPickupEmpty", false, "", "", "", "", "", "", true}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(DeliveryTest, WithoutAPlayTheFormRefusesAndClosingGoesToTheFirstPage) {

@@ -1,8 +1,8 @@
 #pragma once
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "core/scene_links.h"
 #include "engine/ui/label.h"
@@ -50,7 +50,8 @@ inline Json Plays(const std::vector<P>& plays) {
 inline Json Ads(int n) {
   Json list = Json::array();
   for (int i = 1; i <= n; ++i)
-    list.push_back(Json{{"video", fmt::format("http://media/ad{}.jpg", i)}, {"link", "l"}, {"description", "d"}});
+    list.push_back(
+        Json{{"video", fmt::format("http://media/ad{}.jpg", i)}, {"link", "l"}, {"description", "d"}});
   return list;
 }
 
@@ -74,9 +75,7 @@ class HomeFixture : public RequestFixture {
     home->OnOpenPlay.Listen([this](const std::string& id) { opened.push_back(id); });
     Frame();
   }
-  void TearDown() override {
-    RequestFixture::TearDown();
-  }
+  void TearDown() override { RequestFixture::TearDown(); }
 
   // Handles a reply as the component would, then lets layout run.
   void Reply(const Json& response) {

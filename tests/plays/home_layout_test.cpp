@@ -1,9 +1,8 @@
 // How the home page and the play lists lay out: long texts push what follows down, cards of a
 // row share a height, the end of the page stays clear of the mini wheel, and cards far off
 // screen are built only when they come near.
-#include "home_fixture.h"
-
 #include "engine/ui/label.h"
+#include "home_fixture.h"
 #include "media/image_loader.h"
 #include "plays/mini_wheel_control.h"
 #include "plays/play_lists.h"
@@ -193,7 +192,9 @@ class ListLayoutTest : public HomeFixture {
     helper->MainPlaysHolder = &data->allPlays;
     helper->wonContainer = &BuildPlayList(content, "Won", "Мои победы", theme);
     helper->waitingContainer = &BuildPlayList(content, "Waiting", "Жду розыгрыша", theme);
-    helper->cardTemplate = [this](engine::Node& c) -> HomePagePlay& { return BuildListCard(c, theme, HomeLayout{}); };
+    helper->cardTemplate = [this](engine::Node& c) -> HomePagePlay& {
+      return BuildListCard(c, theme, HomeLayout{});
+    };
   }
   PageWithSubPages* myPage = nullptr;
   MyPlaysPageHelper* helper = nullptr;

@@ -1,8 +1,7 @@
 // Loading the home page: gating, reply reading, bad entries, holders, stories, themes.
-#include "home_fixture.h"
-
 #include "core/app_data.h"
 #include "engine/ui/selectable.h"
+#include "home_fixture.h"
 #include "ui/pickers.h"
 
 namespace lumora::test {
@@ -93,8 +92,13 @@ TEST_F(HomeFixture, ReplyFillsHoldersCodesAndCache) {
 }
 
 TEST_F(HomeFixture, ListsOfTheWrongKindCountAsEmpty) {
-  Reply(Json{{"plays", "x"}, {"my_plays", 5}, {"play_categories", Json::object()}, {"play_videos", "v"},
-             {"message_themes", 1}, {"stories_groups", nullptr}, {"bar_code", 7}});
+  Reply(Json{{"plays", "x"},
+             {"my_plays", 5},
+             {"play_categories", Json::object()},
+             {"play_videos", "v"},
+             {"message_themes", 1},
+             {"stories_groups", nullptr},
+             {"bar_code", 7}});
   EXPECT_TRUE(data->allPlays.plays.empty());
   EXPECT_TRUE(home->addedPlayLines.empty());
   EXPECT_EQ(AppData::BarCode(), "");
@@ -107,9 +111,15 @@ struct MissingCase {
   Json value;  // null: the key is removed
 };
 const MissingCase kMissing[] = {
-    {"NoId", "id", nullptr},           {"NoTitle", "title", nullptr},       {"NoDescription", "description", nullptr},
-    {"NoRules", "rules", nullptr},     {"NoCategory", "category_id", nullptr}, {"NoFinished", "finished", nullptr},
-    {"NumericId", "id", 5},            {"ListTitle", "title", Json::array()}, {"MapCategory", "category_id", Json::object()},
+    {"NoId", "id", nullptr},
+    {"NoTitle", "title", nullptr},
+    {"NoDescription", "description", nullptr},
+    {"NoRules", "rules", nullptr},
+    {"NoCategory", "category_id", nullptr},
+    {"NoFinished", "finished", nullptr},
+    {"NumericId", "id", 5},
+    {"ListTitle", "title", Json::array()},
+    {"MapCategory", "category_id", Json::object()},
 };
 
 class MissingKeyTest : public HomeFixture, public ::testing::WithParamInterface<MissingCase> {};
@@ -128,7 +138,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, MissingKeyTest, ::testing::ValuesIn(kMissing),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(PlayStructTest, OptionalKeysTakeTheirDefaultsAndNumbersTheirTextForm) {
-  Json entry{{"id", "9"}, {"title", "t"}, {"description", "d"}, {"rules", "r"}, {"category_id", 3}, {"finished", 0},
+  Json entry{{"id", "9"},
+             {"title", "t"},
+             {"description", "d"},
+             {"rules", "r"},
+             {"category_id", 3},
+             {"finished", 0},
              {"images", Json::array({"a.jpg", 5, Json::object()})}};
   auto p = PlayStruct::FromJson(entry);
   ASSERT_TRUE(p);
@@ -206,10 +221,11 @@ TEST_F(HomeFixture, MessageThemesFillTheTwoPickers) {
   auto& support = Add<PickerDataController>("Support");
   home->DirectorThemesPicker = &director;
   home->SupportThemesPicker = &support;
-  Json themes = Json::array({Json{{"target", "support"}, {"title", "S1"}, {"id", "1"}},
-                             Json{{"target", "director"}, {"title", "D1"}, {"id", "2"}},
-                             Json{{"target", "other"}, {"title", "X"}, {"id", "3"}},
-                             Json{{"target", "support"}, {"title", "S2"}, {"id", 4}}, Json{{"target", "support"}}});
+  Json themes =
+      Json::array({Json{{"target", "support"}, {"title", "S1"}, {"id", "1"}},
+                   Json{{"target", "director"}, {"title", "D1"}, {"id", "2"}},
+                   Json{{"target", "other"}, {"title", "X"}, {"id", "3"}},
+                   Json{{"target", "support"}, {"title", "S2"}, {"id", 4}}, Json{{"target", "support"}}});
   Reply(Json{{"message_themes", themes}});
   EXPECT_EQ(director.data, (std::vector<PickerData>{{"D1", "2"}}));
   EXPECT_EQ(support.data, (std::vector<PickerData>{{"S1", "1"}, {"S2", "4"}}));
@@ -218,8 +234,9 @@ TEST_F(HomeFixture, MessageThemesFillTheTwoPickers) {
 TEST_F(HomeFixture, StoryGroupsRowAndNextGroup) {
   std::vector<std::string> groups;
   home->OnOpenStoryGroups.Listen([&](const std::string& id) { groups.push_back(id); });
-  Json stories = Json::array({Json{{"group_id", "1"}, {"title", "a"}, {"image", ""}},
-                              Json{{"group_id", "2"}, {"title", "b"}, {"image", ""}}, Json{{"title", "no id"}}});
+  Json stories =
+      Json::array({Json{{"group_id", "1"}, {"title", "a"}, {"image", ""}},
+                   Json{{"group_id", "2"}, {"title", "b"}, {"image", ""}}, Json{{"title", "no id"}}});
   Reply(Json{{"stories_groups", stories}});
   EXPECT_TRUE(parts.stories->ActiveSelf());
   ASSERT_EQ(home->addedStoryGroups.size(), 2u);

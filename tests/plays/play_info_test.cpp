@@ -2,8 +2,8 @@
 // flow and the blocks it fills, including replies that lack keys or carry odd values.
 #include <gtest/gtest.h>
 
-#include "engine/ui/label.h"
 #include "community/comments_page.h"
+#include "engine/ui/label.h"
 #include "plays/agreement_request.h"
 #include "plays/partner_block_request.h"
 #include "plays/play_rulles_ui.h"
@@ -27,7 +27,7 @@ class PlayInfoTest : public PlayPageFixture {
 
 struct OutcomeCase {
   const char* name;
-  Json extra;      // keys over the default reply; "$past" / "$me" are replaced
+  Json extra;  // keys over the default reply; "$past" / "$me" are replaced
   bool mine;
   const char* outcome;
 };
@@ -50,30 +50,43 @@ TEST_P(PlayOutcomeTest, OneReplyRaisesExactlyItsOutcome) {
 }
 
 const Json kWinners = Json::array({Json{{"user_id", "$me"}, {"user_fio", "Я"}}});
-const Json kTeamWinners = Json::array({Json{{"user_id", "900"}, {"user_fio", "Капитан"}, {"command_title", "Орлы"}}});
+const Json kTeamWinners =
+    Json::array({Json{{"user_id", "900"}, {"user_fio", "Капитан"}, {"command_title", "Орлы"}}});
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, PlayOutcomeTest,
     ::testing::Values(
         OutcomeCase{"OpenForRegistration", Json::object(), false, "Open"},
         OutcomeCase{"StartedSimplePlay", {{"start_date", "$past"}}, false, "Started"},
-        OutcomeCase{"StartedDonationIsOpen", {{"start_date", "$past"}, {"play_type", "donate"}}, false, "Open"},
+        OutcomeCase{
+            "StartedDonationIsOpen", {{"start_date", "$past"}, {"play_type", "donate"}}, false, "Open"},
         OutcomeCase{"FinishedForOthers", {{"finished", "1"}}, false, "Finished"},
-        OutcomeCase{"FinishedMultiRegistrationEvenIfMine", {{"finished", "1"}, {"play_type", "multi_register"}}, true,
+        OutcomeCase{"FinishedMultiRegistrationEvenIfMine",
+                    {{"finished", "1"}, {"play_type", "multi_register"}},
+                    true,
                     "Finished"},
         OutcomeCase{"MineOpenDonationIsOpen", {{"play_type", "donate"}}, true, "Open"},
         OutcomeCase{"WaitingForResults", Json::object(), true, "WaitForResults"},
         OutcomeCase{"WaitingAfterTheStart", {{"start_date", "$past"}}, true, "WaitForResults"},
         OutcomeCase{"Win", {{"finished", "1"}, {"winners", kWinners}}, true, "Win"},
-        OutcomeCase{"WinnerWithoutBeingMineIsFinished", {{"finished", "1"}, {"winners", kWinners}}, false,
+        OutcomeCase{"WinnerWithoutBeingMineIsFinished",
+                    {{"finished", "1"}, {"winners", kWinners}},
+                    false,
                     "Finished"},
-        OutcomeCase{"DeliveryOrdered", {{"finished", "1"}, {"winners", kWinners}, {"delivery_ordered", "1"}}, true,
+        OutcomeCase{"DeliveryOrdered",
+                    {{"finished", "1"}, {"winners", kWinners}, {"delivery_ordered", "1"}},
+                    true,
                     "DeliveryOrdered"},
         OutcomeCase{"TeamWin",
-                    {{"finished", "1"}, {"winners", kTeamWinners}, {"command_creator_user_id", 900},
-                     {"need_command", "1"}, {"command_title", "Орлы"}},
-                    true, "TeamWin"},
-        OutcomeCase{"ConsolationPrize", {{"finished", "1"}, {"consolation_prize", "скидка"}}, true, "Consolation"},
+                    {{"finished", "1"},
+                     {"winners", kTeamWinners},
+                     {"command_creator_user_id", 900},
+                     {"need_command", "1"},
+                     {"command_title", "Орлы"}},
+                    true,
+                    "TeamWin"},
+        OutcomeCase{
+            "ConsolationPrize", {{"finished", "1"}, {"consolation_prize", "скидка"}}, true, "Consolation"},
         OutcomeCase{"Lose", {{"finished", "1"}, {"winners", kTeamWinners}}, true, "Lose"},
         OutcomeCase{"WinnersNotAListIsLose", {{"finished", "1"}, {"winners", "nobody"}}, true, "Lose"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
@@ -135,7 +148,8 @@ TEST_F(PlayInfoTest, AReplyWithOnlyATitleShowsThePlayWithoutTheOptionalBlocks) {
 }
 
 TEST_F(PlayInfoTest, OddValuesAreReadAsTheirDefaults) {
-  Open(Reply({{"need_coins", "abc"}, {"ad_video_min_view_time", "abc"}, {"quiz_questions", "none"}, {"insta", 5}}));
+  Open(Reply(
+      {{"need_coins", "abc"}, {"ad_video_min_view_time", "abc"}, {"quiz_questions", "none"}, {"insta", 5}}));
   EXPECT_EQ(request->needCoins, 0);
   EXPECT_EQ(advert->ad_video_min_view_time, 0);
   EXPECT_TRUE(quiz->questions.empty());
@@ -151,7 +165,8 @@ TEST_F(PlayInfoTest, TheDateLineGoesOnlyUnderAPlayWithoutProgressBar) {
   Open(Reply({{"start_date", std::to_string(start)}}));
   EXPECT_EQ(TextAt("InfoDesc"), "Описание");
   Open(Reply({{"start_date", std::to_string(start)}, {"show_progress", "0"}}));
-  EXPECT_EQ(TextAt("InfoDesc"), "Описание\nДата: 15.01.2027 11:00\n" + GetPlayInfoRequest::GetTimeToStart(std::to_string(start)));
+  EXPECT_EQ(TextAt("InfoDesc"),
+            "Описание\nДата: 15.01.2027 11:00\n" + GetPlayInfoRequest::GetTimeToStart(std::to_string(start)));
   Open(Reply({{"start_date", std::to_string(start)}, {"show_progress", "0"}, {"play_type", "donate"}}));
   EXPECT_EQ(TextAt("InfoDesc"), "Описание");
 }
@@ -163,9 +178,12 @@ TEST_F(PlayInfoTest, ATeamPlaysShareTitleCarriesTheTeamCode) {
   EXPECT_EQ(request->share_title, "Выиграй!");
   EXPECT_EQ(request->command_title, "");
   std::vector<std::string> shared;
-  links->Keep(links->sharePlay.Provide([&](const std::string& id, const std::string& title, const std::string& desc,
-                                           const std::string& code) { shared = {id, title, desc, code}; }));
-  Open(Reply({{"need_command", "1"}, {"command_title", "Орлы"}, {"share_title", "T"}, {"share_description", "D"}}));
+  links->Keep(links->sharePlay.Provide(
+      [&](const std::string& id, const std::string& title, const std::string& desc, const std::string& code) {
+        shared = {id, title, desc, code};
+      }));
+  Open(Reply(
+      {{"need_command", "1"}, {"command_title", "Орлы"}, {"share_title", "T"}, {"share_description", "D"}}));
   request->Share();
   EXPECT_EQ(shared, (std::vector<std::string>{"5", "Код команды: \"Орлы\". T", "D", "Орлы"}));
 }
@@ -194,19 +212,24 @@ TEST_P(TimeToStartTest, CountsDownInTheCardsSteps) {
   EXPECT_EQ(GetPlayInfoRequest::GetTimeToStart(std::to_string(Now() + GetParam().seconds)), GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, TimeToStartTest,
-                         ::testing::Values(CountdownCase{"Past", -10, ""}, CountdownCase{"UnderAMinute", 30,
-                                                                                          "Осталось меньше минуты"},
-                                           CountdownCase{"Minutes", 45 * 60 + 5, "Осталось 45 мин."},
-                                           CountdownCase{"HoursAndMinutes", 5 * 3600 + 7 * 60 + 5,
-                                                         "Осталось  5 ч. 7 мин."},
-                                           CountdownCase{"DaysAndHours", 2 * 86400 + 3 * 3600 + 5,
-                                                         "Осталось 2 д. 3 ч."}),
-                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, TimeToStartTest,
+    ::testing::Values(CountdownCase{"Past", -10, ""},
+                      CountdownCase{"UnderAMinute", 30, "Осталось меньше минуты"},
+                      CountdownCase{"Minutes", 45 * 60 + 5, "Осталось 45 мин."},
+                      CountdownCase{"HoursAndMinutes", 5 * 3600 + 7 * 60 + 5, "Осталось  5 ч. 7 мин."},
+                      CountdownCase{"DaysAndHours", 2 * 86400 + 3 * 3600 + 5, "Осталось 2 д. 3 ч."}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(PlayInfoTest, TheRulesSummaryTellsTeamsAndHidesWhatADonationLacks) {
-  Open(Reply({{"need_command", "1"}, {"min_players", "2"}, {"max_players", "5"}, {"min_commands", 3},
-              {"max_commands", 9}, {"rounds_count", "1"}, {"winners_count", "2"}, {"start_date", "1800000000"}}));
+  Open(Reply({{"need_command", "1"},
+              {"min_players", "2"},
+              {"max_players", "5"},
+              {"min_commands", 3},
+              {"max_commands", 9},
+              {"rounds_count", "1"},
+              {"winners_count", "2"},
+              {"start_date", "1800000000"}}));
   EXPECT_EQ(TextAt("RulesBlock/Players"), "Количество участников в команде: 2 - 5");
   EXPECT_EQ(TextAt("RulesBlock/Teams"), "Количество команд: 3 - 9");
   EXPECT_TRUE(Visible("RulesBlock/Teams"));
@@ -233,8 +256,12 @@ TEST_F(PlayInfoTest, ThePartnerIsCutToItsLengthAndOpensItsPage) {
   links->Keep(links->addPartner.Provide([&](const Json& p) { added.push_back(p); }));
   const std::string longText(100, 'x');
   Open(Reply({{"partner_id", 3},
-              {"partner", {{"id", "3"}, {"title", "ТехноМир"}, {"description", longText}, {"image", ""},
-                           {"gallery", Json::array({"a.jpg", 5})}}}}));
+              {"partner",
+               {{"id", "3"},
+                {"title", "ТехноМир"},
+                {"description", longText},
+                {"image", ""},
+                {"gallery", Json::array({"a.jpg", 5})}}}}));
   EXPECT_EQ(TextAt("PartnerBlock/InfoText"), "<size=75><b>ТехноМир</b></size> - " + std::string(75, 'x') +
                                                  "... \n<color=\"#652D90\">Подробнее...</color>");
   ASSERT_EQ(added.size(), 1u);
@@ -247,7 +274,8 @@ TEST_F(PlayInfoTest, ThePartnerIsCutToItsLengthAndOpensItsPage) {
 }
 
 TEST_F(PlayInfoTest, TheSloganButtonOpensTheDiscountLinkOnce) {
-  Open(Reply({{"ad_slogan_link", "https://partner"}, {"ad_slogan_button", "В магазин"}, {"ad_slogan", "Скидки"}}));
+  Open(Reply(
+      {{"ad_slogan_link", "https://partner"}, {"ad_slogan_button", "В магазин"}, {"ad_slogan", "Скидки"}}));
   Open(Reply({{"ad_slogan_link", "https://partner"}, {"ad_slogan", "Скидки"}}));
   EXPECT_EQ(TextAt("PartnerBlock/AdLinkBtn/Text"), "В магазин");
   EXPECT_EQ(TextAt("PartnerBlock/Slogan"), "Скидки");
@@ -272,7 +300,10 @@ TEST_F(PlayInfoTest, ThePartnersLinkButtonShowsOnlyWhileThePlayHasALink) {
 TEST_F(PlayInfoTest, LongTextsPushWhatFollowsDownAndTheShareRowSplitsItsWidth) {
   std::string longText;
   for (int i = 0; i < 40; ++i) longText += "Очень длинный текст, который занимает много строк. ";
-  Open(Reply({{"title", longText}, {"description", longText}, {"rules", longText}, {"rules_link", "https://r"},
+  Open(Reply({{"title", longText},
+              {"description", longText},
+              {"rules", longText},
+              {"rules_link", "https://r"},
               {"insta", Json::array({"https://instagram.com/a"})}}));
   Frame();
   std::function<void(engine::Node&)> check = [&](engine::Node& column) {
@@ -353,7 +384,8 @@ TEST_F(PlayInfoTest, TheAgreementButtonAsksForItsAddressOnceAndThenOpensIt) {
   Ok(i, R"({"user_agreement_url":"https://lumora.example/agreement"})");
   agreement.agreementBtn->Press();
   agreement.agreementBtn->Press();
-  EXPECT_EQ(opened, (std::vector<std::string>{"https://lumora.example/agreement", "https://lumora.example/agreement"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://lumora.example/agreement",
+                                              "https://lumora.example/agreement"}));
   // Once known, a new page binds it without asking.
   agreement.GetLink();
   EXPECT_TRUE(Pending().empty());

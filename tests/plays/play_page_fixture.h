@@ -1,16 +1,16 @@
 #pragma once
 // The real play page (details, popups, progress and team blocks) over a fake transport.
+#include <fmt/format.h>
+
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
-#include "core/scene_links.h"
 #include "coins/ad_controller.h"
 #include "coins/ads_settings.h"
 #include "coins/yandex_ad_controller.h"
 #include "core/premium_controller.h"
+#include "core/scene_links.h"
 #include "core/user_data.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
@@ -23,9 +23,9 @@
 #include "media/media_popup.h"
 #include "plays/home_page_request.h"
 #include "plays/instagram_popup.h"
-#include "plays/play_info_builders.h"
-#include "plays/play_helpers.h"
 #include "plays/play_advert_flow.h"
+#include "plays/play_helpers.h"
+#include "plays/play_info_builders.h"
 #include "plays/play_info_request.h"
 #include "plays/play_info_view.h"
 #include "plays/play_quiz_flow.h"
@@ -46,7 +46,6 @@ inline constexpr const char* kMe = "77";
 
 class PlayPageFixture : public RequestFixture {
  protected:
-
   void SetUp() override {
     RequestFixture::SetUp();
     engine::SetUiCanvasSize({720, 1280});
@@ -81,11 +80,12 @@ class PlayPageFixture : public RequestFixture {
     yandex = &adsNode.AddComponent<YandexAdController>(&network, AdsSettings{});
     ads = &adsNode.AddComponent<AdController>();
     ads->yandex = yandex;
-    links->Keep(links->isAdReady.Provide([this](const std::string& id, bool donate) { return ads->IsAdReady(id, donate); }));
-    links->Keep(links->showRewardedVideo.Provide(
-        [this](std::function<void(bool)> done, const std::string& id, bool donate, std::function<void()> onError) {
-          ads->ShowRewardedVideo(std::move(done), id, donate, std::move(onError));
-        }));
+    links->Keep(links->isAdReady.Provide(
+        [this](const std::string& id, bool donate) { return ads->IsAdReady(id, donate); }));
+    links->Keep(links->showRewardedVideo.Provide([this](std::function<void(bool)> done, const std::string& id,
+                                                        bool donate, std::function<void()> onError) {
+      ads->ShowRewardedVideo(std::move(done), id, donate, std::move(onError));
+    }));
     request = parts.request;
     view = parts.view;
     registration = parts.registration;
@@ -95,9 +95,7 @@ class PlayPageFixture : public RequestFixture {
     request->AllPlays = &allPlays;
     request->MyPlays = &myPlays;
     BindOutcomes(parts);
-    auto note = [this](const char* name) {
-      return [this, name] { outcomes.push_back(name); };
-    };
+    auto note = [this](const char* name) { return [this, name] { outcomes.push_back(name); }; };
     request->OnOpen.Listen(note("Open"));
     request->OnStarted.Listen(note("Started"));
     request->OnFinished.Listen(note("Finished"));
@@ -127,9 +125,10 @@ class PlayPageFixture : public RequestFixture {
   int64_t Now() const { return static_cast<int64_t>(clock.UnixNow()); }
   // A simple play that starts in a day, open to the user.
   Json Reply(Json extra = Json::object()) const {
-    Json r{{"title", "Смартфон"}, {"description", "Описание"}, {"rules", "Правила"}, {"play_type", ""},
-           {"need_command", "0"}, {"start_date", std::to_string(Now() + 86400)}, {"finished", "0"},
-           {"show_ads", "1"}, {"ad_video", ""}, {"need_coins", "0"}, {"winners", Json::array()}};
+    Json r{{"title", "Смартфон"}, {"description", "Описание"}, {"rules", "Правила"},
+           {"play_type", ""},     {"need_command", "0"},       {"start_date", std::to_string(Now() + 86400)},
+           {"finished", "0"},     {"show_ads", "1"},           {"ad_video", ""},
+           {"need_coins", "0"},   {"winners", Json::array()}};
     for (auto& [k, v] : extra.items()) r[k] = v;
     return r;
   }
@@ -150,8 +149,9 @@ class PlayPageFixture : public RequestFixture {
     p.needPreloder = false;
     p.GetPremiumUntil();
     const std::string until = premium ? std::to_string(Now() + 30 * 86400) : "0";
-    Ok(Only(), R"({"premium_until":")" + until + R"(","free_regs":")" + (freeRegs ? "2" : "0") +
-                   R"(","reward_for_friend":"1","reward_for_friend_premium":"2","daily_reward":"1","daily_reward_premium":"2"})");
+    Ok(Only(),
+       R"({"premium_until":")" + until + R"(","free_regs":")" + (freeRegs ? "2" : "0") +
+           R"(","reward_for_friend":"1","reward_for_friend_premium":"2","daily_reward":"1","daily_reward_premium":"2"})");
     return p;
   }
 

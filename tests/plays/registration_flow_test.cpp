@@ -77,22 +77,22 @@ using Outcome = FakeAdNetwork::Outcome;
 
 INSTANTIATE_TEST_SUITE_P(
     Adverts, AdvertStepTest,
-    ::testing::Values(
-        AdCase{"PremiumNeverSeesAnAdvert", true, false, "1", "http://m/v.mp4", Fill::Loaded, Outcome::Reward,
-               "register"},
-        AdCase{"FreeRegistrationsSkipTheOwnVideo", false, true, "0", "http://m/v.mp4", Fill::Loaded, Outcome::Reward,
-               "register"},
-        AdCase{"ShowAdsZeroPlaysTheOwnVideoNeverTheNetwork", false, false, "0", "http://m/v.mp4", Fill::Loaded,
-               Outcome::Reward, "media"},
-        AdCase{"ShowAdsOneAsksTheNetworkFirst", false, false, "1", "http://m/v.mp4", Fill::Loaded, Outcome::Reward,
-               "network"},
-        AdCase{"NetworkNotReadyFallsBackToTheOwnVideo", false, false, "1", "http://m/v.mp4", Fill::NoFill,
-               Outcome::Reward, "media"},
-        AdCase{"NetworkFailingToShowFallsBackToTheOwnVideo", false, false, "1", "http://m/v.mp4", Fill::Loaded,
-               Outcome::FailToShow, "media"},
-        AdCase{"NoNetworkAndNoVideoIsRefused", false, false, "1", "", Fill::NoFill, Outcome::Reward, "error"},
-        AdCase{"ShowAdsZeroWithoutVideoAndNoNetworkIsRefused", false, false, "0", "", Fill::LoadError,
-               Outcome::Reward, "error"}),
+    ::testing::Values(AdCase{"PremiumNeverSeesAnAdvert", true, false, "1", "http://m/v.mp4", Fill::Loaded,
+                             Outcome::Reward, "register"},
+                      AdCase{"FreeRegistrationsSkipTheOwnVideo", false, true, "0", "http://m/v.mp4",
+                             Fill::Loaded, Outcome::Reward, "register"},
+                      AdCase{"ShowAdsZeroPlaysTheOwnVideoNeverTheNetwork", false, false, "0",
+                             "http://m/v.mp4", Fill::Loaded, Outcome::Reward, "media"},
+                      AdCase{"ShowAdsOneAsksTheNetworkFirst", false, false, "1", "http://m/v.mp4",
+                             Fill::Loaded, Outcome::Reward, "network"},
+                      AdCase{"NetworkNotReadyFallsBackToTheOwnVideo", false, false, "1", "http://m/v.mp4",
+                             Fill::NoFill, Outcome::Reward, "media"},
+                      AdCase{"NetworkFailingToShowFallsBackToTheOwnVideo", false, false, "1",
+                             "http://m/v.mp4", Fill::Loaded, Outcome::FailToShow, "media"},
+                      AdCase{"NoNetworkAndNoVideoIsRefused", false, false, "1", "", Fill::NoFill,
+                             Outcome::Reward, "error"},
+                      AdCase{"ShowAdsZeroWithoutVideoAndNoNetworkIsRefused", false, false, "0", "",
+                             Fill::LoadError, Outcome::Reward, "error"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RegistrationTest, AnAdvertWatchedToItsRewardRegistersOneClosedEarlyEndsSilently) {
@@ -169,7 +169,8 @@ TEST_P(CostStepTest, RefusesOrConfirmsTheCost) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Balances, CostStepTest,
-                         ::testing::Values(CostCase{"BelowTheCost", 99, true}, CostCase{"EqualToTheCost", 100, false},
+                         ::testing::Values(CostCase{"BelowTheCost", 99, true},
+                                           CostCase{"EqualToTheCost", 100, false},
                                            CostCase{"AboveTheCost", 250, false}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
@@ -254,9 +255,11 @@ Json Question(const char* id, const char* title, Json answers) {
 TEST_F(RegistrationTest, TheQuizCollectsAnswersInOrderAndTheLastOneRegisters) {
   Premium(true, false);
   Open(Reply({{"quiz_questions",
-               Json::array({Question("q1", "Первый?", Json::array({Json{{"answer_id", 11}, {"title", "А"}},
-                                                                   Json{{"answer_id", 12}, {"title", "Б"}}})),
-                            Question("q2", "Второй?", Json::array({Json{{"answer_id", "21"}, {"title", "В"}}}))})}}));
+               Json::array(
+                   {Question("q1", "Первый?",
+                             Json::array({Json{{"answer_id", 11}, {"title", "А"}},
+                                          Json{{"answer_id", 12}, {"title", "Б"}}})),
+                    Question("q2", "Второй?", Json::array({Json{{"answer_id", "21"}, {"title", "В"}}}))})}}));
   Press();
   ASSERT_TRUE(parts.quizPopup->IsShown());
   EXPECT_TRUE(Registrations().empty());
@@ -286,8 +289,9 @@ TEST_F(RegistrationTest, TheQuizCollectsAnswersInOrderAndTheLastOneRegisters) {
   Frame();
   auto sent = Registrations();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(DataValue(sent[0], "quiz_result"),
-            EscapeDataString(R"([{"question_id":"q1","answer_id":"12"},{"question_id":"q2","answer_id":"21"}])"));
+  EXPECT_EQ(
+      DataValue(sent[0], "quiz_result"),
+      EscapeDataString(R"([{"question_id":"q1","answer_id":"12"},{"question_id":"q2","answer_id":"21"}])"));
 
   Ok(sent[0], R"({"registered":"1"})");
   EXPECT_FALSE(parts.quizPopup->IsShown());
@@ -309,8 +313,9 @@ TEST_F(RegistrationTest, AQuestionWithoutAnswersGoesOnWithoutAnId) {
 
 TEST_F(RegistrationTest, ClosingTheQuizSendsNothingAndStartsOverNextTime) {
   Premium(true, false);
-  Open(Reply({{"quiz_questions", Json::array({Question("q1", "?", Json::array({Json{{"answer_id", 1}, {"title", "А"}}})),
-                                              Question("q2", "?", Json::array({Json{{"answer_id", 2}, {"title", "Б"}}}))})}}));
+  Open(Reply({{"quiz_questions",
+               Json::array({Question("q1", "?", Json::array({Json{{"answer_id", 1}, {"title", "А"}}})),
+                            Question("q2", "?", Json::array({Json{{"answer_id", 2}, {"title", "Б"}}}))})}}));
   Press();
   quiz->answerPicker->SetByIndex(1);
   request->Next();

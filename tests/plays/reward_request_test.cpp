@@ -1,7 +1,8 @@
 // The reward popup: the send action, the reply's reward, the popup and what its button runs.
+#include "plays/reward_request.h"
+
 #include <gtest/gtest.h>
 
-#include "plays/reward_request.h"
 #include "tests/core/request_fixture.h"
 
 namespace lumora::test {
@@ -66,8 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RewardCase{"Five", R"({"reward":"5"})", "Вам начислена награда: 5 монет."},
                       RewardCase{"TwentyTwo", R"({"reward":22})", "Вам начислена награда: 22 монеты."},
                       RewardCase{"NotWhole", R"({"reward":"2.5"})", ""},
-                      RewardCase{"Text", R"({"reward":"много"})", ""},
-                      RewardCase{"Missing", R"({})", ""}),
+                      RewardCase{"Text", R"({"reward":"много"})", ""}, RewardCase{"Missing", R"({})", ""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(RewardTest, WithoutAnEnabledComponentNothingIsSent) {

@@ -2,9 +2,9 @@
 // progress of donation and multi-registration plays with the join-button countdown.
 #include <gtest/gtest.h>
 
+#include "core/uri.h"
 #include "engine/ui/label.h"
 #include "engine/ui/slider.h"
-#include "core/uri.h"
 #include "plays/register_btn.h"
 #include "plays/team_info_block.h"
 #include "tests/plays/play_page_fixture.h"
@@ -92,7 +92,8 @@ TEST_P(TeamCheckTest, TheCodeCheckDecidesWhetherRegistrationGoesOn) {
   EXPECT_FALSE(parts.teamPopup->IsShown());
   auto sent = Registrations();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(KeysOf(sent[0]), (std::vector<std::string>{"create_command", "play_id", "command_title", "quiz_result"}));
+  EXPECT_EQ(KeysOf(sent[0]),
+            (std::vector<std::string>{"create_command", "play_id", "command_title", "quiz_result"}));
   EXPECT_EQ(DataValue(sent[0], "create_command"), c.create ? "1" : "0");
   EXPECT_EQ(DataValue(sent[0], "command_title"), EscapeDataString("Орлы"));
 }
@@ -100,10 +101,12 @@ TEST_P(TeamCheckTest, TheCodeCheckDecidesWhetherRegistrationGoesOn) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, TeamCheckTest,
     ::testing::Values(
-        CheckCase{"CreateTaken", true, "1",
-                  "Такая команда уже существует. Введите новый код или присоединитесь к существующей команде."},
-        CheckCase{"JoinMissing", false, "0",
-                  "Такой команды не существует. Проверьте корретность введеного кода или создайте свою команду."},
+        CheckCase{
+            "CreateTaken", true, "1",
+            "Такая команда уже существует. Введите новый код или присоединитесь к существующей команде."},
+        CheckCase{
+            "JoinMissing", false, "0",
+            "Такой команды не существует. Проверьте корретность введеного кода или создайте свою команду."},
         CheckCase{"CreateFree", true, "0", ""}, CheckCase{"JoinExisting", false, "1", ""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
@@ -120,8 +123,9 @@ TEST_F(TeamTest, ARegisteredTeamShowsItsCodeAndMembersAndPrefixesTheShareTitleOn
   Open(TeamReply());
   Check("Орлы", true);
   Ok(Checks()[0], R"({"exists":"0"})");
-  Ok(Registrations()[0], R"({"registered":"1","command":[{"user_fio":"Иван П.","city":"Казань","user_id":77},)"
-                         R"("not a member",{"user_fio":"Анна С.","city":"Москва","user_id":"78"}]})");
+  Ok(Registrations()[0],
+     R"({"registered":"1","command":[{"user_fio":"Иван П.","city":"Казань","user_id":77},)"
+     R"("not a member",{"user_fio":"Анна С.","city":"Москва","user_id":"78"}]})");
   Wait(0.2);
   EXPECT_EQ(request->command_title, "Орлы");
   EXPECT_EQ(Label("RegistredCodeBlock/Code"), "Орлы");
@@ -144,8 +148,9 @@ TEST_F(TeamTest, ARegisteredTeamShowsItsCodeAndMembersAndPrefixesTheShareTitleOn
 
 TEST_F(TeamTest, AnInfoReplyForATeamMemberShowsTheTeamAgain) {
   MakeMine("5");
-  Open(TeamReply({{"command_title", "Орлы"}, {"command", Json::array({Json{{"user_fio", "Иван"}, {"city", "Казань"},
-                                                                           {"user_id", "77"}}})}}));
+  Open(TeamReply(
+      {{"command_title", "Орлы"},
+       {"command", Json::array({Json{{"user_fio", "Иван"}, {"city", "Казань"}, {"user_id", "77"}}})}}));
   EXPECT_TRUE(Visible("TeamBlock"));
   EXPECT_EQ(Label("RegistredCodeBlock/Code"), "Орлы");
   EXPECT_EQ(Label("TeamBlock/List/Member0"), "Иван\n<color=\"grey\">(г. Казань, id: 77)</color>");
@@ -159,7 +164,8 @@ TEST_F(TeamTest, AMemberLineOpensTheProfileAndTheCodeIsCopied) {
   std::string profile;
   request->OnOpenProfileEvent.Listen([&](const std::string& id) { profile = id; });
   MakeMine("5");
-  Open(TeamReply({{"command_title", "Орлы"}, {"command", Json::array({Json{{"user_fio", "Анна"}, {"user_id", 78}}})}}));
+  Open(TeamReply(
+      {{"command_title", "Орлы"}, {"command", Json::array({Json{{"user_fio", "Анна"}, {"user_id", 78}}})}}));
   page->GetNode().Find("Scroll/Content/TeamBlock/List/Member0")->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(profile, "78");
   request->CopyCode();
@@ -178,8 +184,12 @@ class ProgressTest : public TeamTest {
 };
 
 TEST_F(ProgressTest, ADonationShowsItsProgressAndTheUpperCasedCaption) {
-  Open(Reply({{"play_type", "donate"}, {"register_text", "Пожертвовать"}, {"progress_current", "1500"},
-              {"progress_max", 12.5}, {"progress_currency", "руб."}, {"allow_register_after", "0"}}));
+  Open(Reply({{"play_type", "donate"},
+              {"register_text", "Пожертвовать"},
+              {"progress_current", "1500"},
+              {"progress_max", 12.5},
+              {"progress_currency", "руб."},
+              {"allow_register_after", "0"}}));
   EXPECT_TRUE(Visible("DonateBlock"));
   EXPECT_FALSE(Visible("MultiRegisterBlock"));
   EXPECT_FALSE(Visible("Actions/RegisterBtn"));
@@ -190,7 +200,9 @@ TEST_F(ProgressTest, ADonationShowsItsProgressAndTheUpperCasedCaption) {
 }
 
 TEST_F(ProgressTest, ProgressValuesThatAreNotNumbersCountAsZero) {
-  Open(Reply({{"play_type", "donate"}, {"progress_current", "много"}, {"progress_max", Json::array()},
+  Open(Reply({{"play_type", "donate"},
+              {"progress_current", "много"},
+              {"progress_max", Json::array()},
               {"progress_currency", "руб."}}));
   EXPECT_EQ(Label("DonateBlock/Progress"), "0 / 0 руб.");
   EXPECT_FLOAT_EQ(Donate().progressslider->Value(), 0.0f);
@@ -218,7 +230,9 @@ struct LockCase {
 class JoinLockTest : public ProgressTest, public ::testing::WithParamInterface<LockCase> {};
 
 TEST_P(JoinLockTest, TheWaitLocksTheButtonAndCountsDown) {
-  Open(Reply({{"play_type", "donate"}, {"register_text", "Пожертвовать"}, {"allow_register_after", GetParam().after}}));
+  Open(Reply({{"play_type", "donate"},
+              {"register_text", "Пожертвовать"},
+              {"allow_register_after", GetParam().after}}));
   EXPECT_EQ(Donate().Locked(), GetParam().locked);
   EXPECT_EQ(Donate().joinBtn->Interactable(), !GetParam().locked);
   EXPECT_EQ(Caption(Donate()), "ПОЖЕРТВОВАТЬ");
@@ -226,14 +240,14 @@ TEST_P(JoinLockTest, TheWaitLocksTheButtonAndCountsDown) {
   EXPECT_EQ(Caption(Donate()), GetParam().firstUpdate);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waits, JoinLockTest,
-    ::testing::Values(LockCase{"MinutesAndSeconds", "75", true, "ПОЖЕРТВОВАТЬ (01:14)"},
-                      LockCase{"Hours", "3700", true, "ПОЖЕРТВОВАТЬ (01:01:39)"},
-                      LockCase{"Seconds", 30, true, "ПОЖЕРТВОВАТЬ (29 cек.)"},
-                      LockCase{"Zero", "0", false, "ПОЖЕРТВОВАТЬ"}, LockCase{"Empty", "", false, "ПОЖЕРТВОВАТЬ"},
-                      LockCase{"NotANumber", "soon", false, "ПОЖЕРТВОВАТЬ"}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Waits, JoinLockTest,
+                         ::testing::Values(LockCase{"MinutesAndSeconds", "75", true, "ПОЖЕРТВОВАТЬ (01:14)"},
+                                           LockCase{"Hours", "3700", true, "ПОЖЕРТВОВАТЬ (01:01:39)"},
+                                           LockCase{"Seconds", 30, true, "ПОЖЕРТВОВАТЬ (29 cек.)"},
+                                           LockCase{"Zero", "0", false, "ПОЖЕРТВОВАТЬ"},
+                                           LockCase{"Empty", "", false, "ПОЖЕРТВОВАТЬ"},
+                                           LockCase{"NotANumber", "soon", false, "ПОЖЕРТВОВАТЬ"}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProgressTest, AShortLockCountsDownAndUnlocksOnItsOwn) {
   Open(Reply({{"play_type", "donate"}, {"register_text", "Пожертвовать"}, {"allow_register_after", "3"}}));
@@ -244,8 +258,8 @@ TEST_F(ProgressTest, AShortLockCountsDownAndUnlocksOnItsOwn) {
   }
   EXPECT_FALSE(Donate().Locked());
   EXPECT_TRUE(Donate().joinBtn->Interactable());
-  EXPECT_EQ(captions, (std::vector<std::string>{"ПОЖЕРТВОВАТЬ", "ПОЖЕРТВОВАТЬ (02 cек.)", "ПОЖЕРТВОВАТЬ (01 cек.)",
-                                                "ПОЖЕРТВОВАТЬ"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"ПОЖЕРТВОВАТЬ", "ПОЖЕРТВОВАТЬ (02 cек.)",
+                                                "ПОЖЕРТВОВАТЬ (01 cек.)", "ПОЖЕРТВОВАТЬ"}));
 }
 
 TEST_F(ProgressTest, ANewLockReplacesTheRunningCountdown) {
@@ -268,7 +282,9 @@ struct CountCase {
 class MultiCountTest : public ProgressTest, public ::testing::WithParamInterface<CountCase> {};
 
 TEST_P(MultiCountTest, TheRegistrationCountUsesTheRightWord) {
-  Open(Reply({{"play_type", "multi_register"}, {"register_text", "Участвовать"}, {"registers_count", GetParam().count}}));
+  Open(Reply({{"play_type", "multi_register"},
+              {"register_text", "Участвовать"},
+              {"registers_count", GetParam().count}}));
   EXPECT_TRUE(Visible("MultiRegisterBlock"));
   EXPECT_EQ(Visible("MultiRegisterBlock/CountBox"), GetParam().shown);
   if (GetParam().shown) {
@@ -281,14 +297,16 @@ TEST_P(MultiCountTest, TheRegistrationCountUsesTheRightWord) {
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, MultiCountTest,
-    ::testing::Values(
-        CountCase{"One", "1", true,
-                  "Вы уже зарегистрировались 1 раз!\nКоличество регистраций не ограничено!\nДату розыгрыша определяешь ты!",
-                  "ПОВЫСИТЬ ШАНСЫ"},
-        CountCase{"Three", 3, true,
-                  "Вы уже зарегистрировались 3 разa!\nКоличество регистраций не ограничено!\nДату розыгрыша определяешь ты!",
-                  "ПОВЫСИТЬ ШАНСЫ"},
-        CountCase{"Zero", "0", false, "", "УЧАСТВОВАТЬ"}, CountCase{"Null", nullptr, false, "", "УЧАСТВОВАТЬ"}),
+    ::testing::Values(CountCase{"One", "1", true,
+                                "Вы уже зарегистрировались 1 раз!\nКоличество регистраций не "
+                                "ограничено!\nДату розыгрыша определяешь ты!",
+                                "ПОВЫСИТЬ ШАНСЫ"},
+                      CountCase{"Three", 3, true,
+                                "Вы уже зарегистрировались 3 разa!\nКоличество регистраций не "
+                                "ограничено!\nДату розыгрыша определяешь ты!",
+                                "ПОВЫСИТЬ ШАНСЫ"},
+                      CountCase{"Zero", "0", false, "", "УЧАСТВОВАТЬ"},
+                      CountCase{"Null", nullptr, false, "", "УЧАСТВОВАТЬ"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProgressTest, AMultiRegistrationWithoutProgressBarKeepsItsBlockHidden) {
@@ -300,17 +318,22 @@ TEST_F(ProgressTest, AMultiRegistrationWithoutProgressBarKeepsItsBlockHidden) {
 }
 
 TEST_F(ProgressTest, ARegistrationReplyUpdatesTheProgressCountAndLock) {
-  Open(Reply({{"play_type", "multi_register"}, {"register_text", "Участвовать"}, {"progress_max", "500"},
-              {"progress_currency", "рег."}, {"progress_current", "120"}}));
+  Open(Reply({{"play_type", "multi_register"},
+              {"register_text", "Участвовать"},
+              {"progress_max", "500"},
+              {"progress_currency", "рег."},
+              {"progress_current", "120"}}));
   request->CheckInstagramAndTryRegister();
-  Ok(Registrations().at(0), R"({"registered":"1","progress_current":"121","registers_count":"1","allow_register_after":"30"})");
+  Ok(Registrations().at(0),
+     R"({"registered":"1","progress_current":"121","registers_count":"1","allow_register_after":"30"})");
   EXPECT_EQ(Label("MultiRegisterBlock/Progress"), "121 / 500 рег.");
   EXPECT_EQ(Caption(Multi()), "ПОВЫСИТЬ ШАНСЫ");
   EXPECT_TRUE(Multi().Locked());
   EXPECT_TRUE(Visible("MultiRegisterBlock/X2Count"));
   EXPECT_TRUE(Visible("Actions/CancelBlock"));
   EXPECT_EQ(Label("MultiRegisterBlock/CountBox/Count"),
-            "Вы уже зарегистрировались 1 раз!\nКоличество регистраций не ограничено!\nДату розыгрыша определяешь ты!");
+            "Вы уже зарегистрировались 1 раз!\nКоличество регистраций не ограничено!\nДату розыгрыша "
+            "определяешь ты!");
 }
 
 struct WordCase {
@@ -327,8 +350,9 @@ TEST_P(AmountWordTest, PicksRazOrRazaByTheNumber) {
 INSTANTIATE_TEST_SUITE_P(Numbers, AmountWordTest,
                          ::testing::Values(WordCase{"1", "раз"}, WordCase{"2", "разa"}, WordCase{"4", "разa"},
                                            WordCase{"5", "раз"}, WordCase{"11", "раз"}, WordCase{"12", "раз"},
-                                           WordCase{"20", "раз"}, WordCase{"22", "разa"}, WordCase{"25", "раз"},
-                                           WordCase{"104", "разa"}, WordCase{"2.5", "раз"}, WordCase{"abc", "раз"}),
+                                           WordCase{"20", "раз"}, WordCase{"22", "разa"},
+                                           WordCase{"25", "раз"}, WordCase{"104", "разa"},
+                                           WordCase{"2.5", "раз"}, WordCase{"abc", "раз"}),
                          [](const auto& paramInfo) {
                            std::string name = std::string("N") + paramInfo.param.amount;
                            for (char& ch : name)

@@ -1,8 +1,8 @@
 #pragma once
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "core/app_data.h"
 #include "engine/core/node.h"

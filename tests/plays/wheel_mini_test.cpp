@@ -1,7 +1,7 @@
 // The mini wheel and the stored wheel flags: when it shows, which look, and when the popup opens.
-#include "plays/wheel_notice.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_context.h"
+#include "plays/wheel_notice.h"
 #include "tests/plays/wheel_fixture.h"
 
 namespace lumora::test {
@@ -42,15 +42,14 @@ TEST_P(MiniWheelFlagsTest, ShowsTheLookAndOpensAsTheFlagsSay) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flags, MiniWheelFlagsTest,
-    ::testing::Values(
-        FlagsCase{"NoWheel", "", false, true, false, false, false, false},
-        FlagsCase{"WheelZeroMeansNone", "0", false, true, false, false, false, false},
-        FlagsCase{"GrantedUnlocked", "3", false, false, true, false, true, false},
-        FlagsCase{"GrantedOpensOnBack", "3", false, true, true, false, true, true},
-        FlagsCase{"LockedNeverOpensOnBack", "3", true, true, true, true, true, false},
-        // The tap on the locked look explains instead (scene wiring); ShowWheel itself only asks
-        // whether a wheel waits.
-        FlagsCase{"LockedWithoutAutoShow", "3", true, false, true, true, true, false}),
+    ::testing::Values(FlagsCase{"NoWheel", "", false, true, false, false, false, false},
+                      FlagsCase{"WheelZeroMeansNone", "0", false, true, false, false, false, false},
+                      FlagsCase{"GrantedUnlocked", "3", false, false, true, false, true, false},
+                      FlagsCase{"GrantedOpensOnBack", "3", false, true, true, false, true, true},
+                      FlagsCase{"LockedNeverOpensOnBack", "3", true, true, true, true, true, false},
+                      // The tap on the locked look explains instead (scene wiring); ShowWheel itself only
+                      // asks whether a wheel waits.
+                      FlagsCase{"LockedWithoutAutoShow", "3", true, false, true, true, true, false}),
     [](const auto& paramInfo) { return paramInfo.param.name; });
 
 class MiniWheelTest : public WheelFixture {
@@ -85,7 +84,8 @@ TEST_F(MiniWheelTest, TheExplanationOpensBesideTheWheelWhichStaysInTheCorner) {
   engine::SetUiCanvasSize({720, 1280});
   scene->Root().Rect() = engine::RectTransform::Fill();
   engine::Node& pages = *mini->GetNode().Parent();
-  for (engine::Node* n = &pages; n != &scene->Root(); n = n->Parent()) n->Rect() = engine::RectTransform::Fill();
+  for (engine::Node* n = &pages; n != &scene->Root(); n = n->Parent())
+    n->Rect() = engine::RectTransform::Fill();
   AppData::SetWheelId("3");
   AppData::SetisWheeLocked(true);
   mini->CheckWheel();
@@ -134,16 +134,18 @@ TEST_P(WheelNoticeTest, StoresTheKeysThatCame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, WheelNoticeTest,
-    ::testing::Values(
-        NoticeCase{"AllKeys", Json{{"show_wheel_id", "8"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "8", false,
-                   false},
-        NoticeCase{"NoneGranted", Json{{"show_wheel_id", "0"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "0",
-                   false, false},
-        NoticeCase{"NoKeys", Json::object(), "5", true, true},
-        NoticeCase{"OnlyTheId", Json{{"show_wheel_id", "9"}}, "9", true, true},
-        NoticeCase{"IdAsNumber", Json{{"show_wheel_id", 12}}, "12", true, true},
-        // Only "1" is true.
-        NoticeCase{"FlagsOtherThanOne", Json{{"lock_wheel", "2"}, {"popup_wheel", "true"}}, "5", false, false}),
+    ::testing::Values(NoticeCase{"AllKeys",
+                                 Json{{"show_wheel_id", "8"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "8",
+                                 false, false},
+                      NoticeCase{"NoneGranted",
+                                 Json{{"show_wheel_id", "0"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "0",
+                                 false, false},
+                      NoticeCase{"NoKeys", Json::object(), "5", true, true},
+                      NoticeCase{"OnlyTheId", Json{{"show_wheel_id", "9"}}, "9", true, true},
+                      NoticeCase{"IdAsNumber", Json{{"show_wheel_id", 12}}, "12", true, true},
+                      // Only "1" is true.
+                      NoticeCase{"FlagsOtherThanOne", Json{{"lock_wheel", "2"}, {"popup_wheel", "true"}}, "5",
+                                 false, false}),
     [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(MiniWheelTest, TheNoticeRequestAsksOnlyWhenSignedInAndRefreshesTheMiniWheel) {

@@ -69,11 +69,14 @@ TEST(WheelArtTest, TheLandingAngleOfEachSectorBringsItsPaintUnderThePointer) {
     // Turning the wheel counter-clockwise by the angle brings the point that lay that far
     // clockwise from the top under the pointer.
     const double a = wheel::SectorAngle(s) * 3.14159265358979 / 180.0, r = size * 0.3;
-    const int x = static_cast<int>(size / 2.0 + r * std::sin(a)), y = static_cast<int>(size / 2.0 - r * std::cos(a));
+    const int x = static_cast<int>(size / 2.0 + r * std::sin(a)),
+              y = static_cast<int>(size / 2.0 - r * std::cos(a));
     const uint8_t* p = &disc.rgba[(static_cast<size_t>(y) * size + x) * 4];
     const engine::Color want = wheel::SectorColor(s);
-    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{want.r, want.g, want.b})) << "sector " << s;
-    EXPECT_EQ(wheel::SectorAtPoint({static_cast<float>(x - size / 2.0), static_cast<float>(y - size / 2.0)}), s);
+    EXPECT_EQ((std::array<int, 3>{p[0], p[1], p[2]}), (std::array<int, 3>{want.r, want.g, want.b}))
+        << "sector " << s;
+    EXPECT_EQ(wheel::SectorAtPoint({static_cast<float>(x - size / 2.0), static_cast<float>(y - size / 2.0)}),
+              s);
     EXPECT_EQ(wheel::SectorUnderPointer(wheel::SectorAngle(s)), s);
   }
   EXPECT_EQ(wheel::SectorUnderPointer(360.0), 0);
@@ -99,8 +102,8 @@ TEST_F(WheelPopupTest, LoadingAsksForTheStoredWheelAndFillsTitleAndSectors) {
   EXPECT_EQ(loaded, 1);
   EXPECT_TRUE(wheel->canWeTurn);
   EXPECT_EQ(wheel->wheelTitle->GetText(), "Колесо удачи");
-  EXPECT_EQ(SectorIds(), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p0", "p1", "p2", "p3", "p4", "p0",
-                                                   "p1"}));
+  EXPECT_EQ(SectorIds(), (std::vector<std::string>{"p0", "p1", "p2", "p3", "p4", "p0", "p1", "p2", "p3", "p4",
+                                                   "p0", "p1"}));
   for (size_t s = 0; s < wheel->wheelItems.size(); ++s) {
     const auto& item = wheel->wheelItems[s];
     EXPECT_FLOAT_EQ(item.angle, 15.0f + 30.0f * static_cast<float>(s));
@@ -132,7 +135,8 @@ TEST_F(WheelPopupTest, AnEntryThatIsNotAMapStopsTheFilling) {
   prizes.push_back("broken");
   wheel->InitContent(Json{{"title", "x"}, {"prizes", prizes}});
   auto ids = SectorIds();
-  EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4), (std::vector<std::string>{"p0", "p1", "p2", "p3"}))
+  EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + 4),
+            (std::vector<std::string>{"p0", "p1", "p2", "p3"}))
       << "sectors 0-2 refilled, sector 3 left as it was";
   EXPECT_EQ(ids[3], "p3");
   EXPECT_EQ(ids[11], "p11");
@@ -211,11 +215,12 @@ const std::string kNoSector = "Не удалось показать выигры
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, WheelBadSpinTest,
-    ::testing::Values(BadSpinCase{"UnknownPrize", Json{{"answer", "Вы выиграли 3 монеты!"}, {"prize_id", "p99"}},
-                                  kNoSector + "\nВы выиграли 3 монеты!"},
-                      BadSpinCase{"NoPrizeId", Json{{"answer", "Приз"}}, kNoSector + "\nПриз"},
-                      BadSpinCase{"PrizeIdAsListNoAnswer", Json{{"prize_id", Json::array({"p1"})}}, kNoSector},
-                      BadSpinCase{"EmptyReply", Json::object(), kNoSector}),
+    ::testing::Values(
+        BadSpinCase{"UnknownPrize", Json{{"answer", "Вы выиграли 3 монеты!"}, {"prize_id", "p99"}},
+                    kNoSector + "\nВы выиграли 3 монеты!"},
+        BadSpinCase{"NoPrizeId", Json{{"answer", "Приз"}}, kNoSector + "\nПриз"},
+        BadSpinCase{"PrizeIdAsListNoAnswer", Json{{"prize_id", Json::array({"p1"})}}, kNoSector},
+        BadSpinCase{"EmptyReply", Json::object(), kNoSector}),
     [](const auto& paramInfo) { return paramInfo.param.name; });
 
 TEST_F(WheelPopupTest, AFailedSpinLeavesTheWheelClosableOnly) {
@@ -255,15 +260,18 @@ TEST_F(WheelPopupTest, ALongTitlePushesTheWheelAndTheButtonsDownAndTheCardHoldsT
     popup->GetNode().SetActive(true);
     engine::UiLayout::Rebuild(popup->GetNode());
     std::vector<engine::Rect> r;
-    for (const char* path : {"Title", "Wheel", "SpinBtn", "CloseBtn"}) r.push_back(engine::WorldRect(*body.Find(path)));
+    for (const char* path : {"Title", "Wheel", "SpinBtn", "CloseBtn"})
+      r.push_back(engine::WorldRect(*body.Find(path)));
     r.push_back(engine::WorldRect(body));
     r.push_back(engine::WorldRect(*body.Find("Wheel/Pointer")));
     return r;
   };
   const auto shortTitle = laidOut("Колесо фортуны");
-  const auto longTitle = laidOut("Колесо фортуны: крутите каждый день и выигрывайте монеты, призы и ещё одну попытку");
+  const auto longTitle =
+      laidOut("Колесо фортуны: крутите каждый день и выигрывайте монеты, призы и ещё одну попытку");
   for (const auto& r : {shortTitle, longTitle}) {
-    const engine::Rect &title = r[0], &disc = r[1], &spin = r[2], &close = r[3], &card = r[4], &pointer = r[5];
+    const engine::Rect &title = r[0], &disc = r[1], &spin = r[2], &close = r[3], &card = r[4],
+                       &pointer = r[5];
     EXPECT_FLOAT_EQ(disc.w, disc.h) << "the disc stays round";
     EXPECT_LE(title.y + title.h, pointer.y) << "the pointer's head clears the title";
     EXPECT_LT(pointer.y, disc.y) << "the pointer stands over the rim";

@@ -1,11 +1,12 @@
 // The play page's winners block: team winners by team, and whether the user's team won.
+#include "plays/winners_block.h"
+
 #include <gtest/gtest.h>
 
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/ui_context.h"
-#include "plays/winners_block.h"
 #include "tests/core/request_fixture.h"
 #include "ui/builders.h"
 
@@ -16,7 +17,11 @@ Json Team(const char* team, const char* id) {
   return Json{{"command_title", team}, {"user_fio", "Капитан"}, {"user_id", id}};
 }
 Json Single(const char* id) {
-  return Json{{"command_title", ""}, {"user_fio", "Анна"}, {"user_id", id}, {"prize_title", "Часы"}, {"city", "Омск"}};
+  return Json{{"command_title", ""},
+              {"user_fio", "Анна"},
+              {"user_id", id},
+              {"prize_title", "Часы"},
+              {"city", "Омск"}};
 }
 
 class WinnersBlockTest : public RequestFixture {
@@ -30,7 +35,8 @@ class WinnersBlockTest : public RequestFixture {
     list.Rect() = ui::TopBar(0);
     // As the play page's list: it grows with its children.
     list.AddComponent<engine::VerticalLayoutGroup>().SetChildForceExpandHeight(false);
-    list.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+    list.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+        engine::ContentSizeFitter::FitMode::PreferredSize);
     block = &BuildPlayInfoWinnersBlock(list, theme);
     block->OnSizeChznged.Listen([this] { ++resized; });
     Frame();
@@ -65,15 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
                       // A single winner who created the user's team is not a team win.
                       TeamCase{"SingleWinnerWithThatId", Json::array({Single("42")}), "42", false},
                       TeamCase{"NoTeamOfMine", Json::array({Team("Орлы", "42")}), "", false},
-                      TeamCase{"NumericIds", Json::array({Json{{"command_title", "Орлы"}, {"user_id", 42}}}), "42", true},
+                      TeamCase{"NumericIds", Json::array({Json{{"command_title", "Орлы"}, {"user_id", 42}}}),
+                               "42", true},
                       TeamCase{"NotAList", Json("x"), "42", false}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(WinnersBlockTest, LinesShowTeamsByTeamAndSinglesWithPrizeAndCity) {
   block->InitWinners(Json::array({Team("Орлы", "42"), Single("7"), 5}), "");
-  EXPECT_EQ(Texts(), (std::vector<std::string>{
-                         "Команда: Орлы - Капитан <color=\"grey\"> (id: 42)</color>",
-                         "Анна\n<color=\"grey\">(приз: Часы, г. Омск, id: 7)</color>"}));
+  EXPECT_EQ(Texts(),
+            (std::vector<std::string>{"Команда: Орлы - Капитан <color=\"grey\"> (id: 42)</color>",
+                                      "Анна\n<color=\"grey\">(приз: Часы, г. Омск, id: 7)</color>"}));
   std::vector<std::string> opened;
   block->OnOpenProfileEvent.Listen([&](const std::string& id) { opened.push_back(id); });
   block->lines[1].node->GetComponent<engine::Button>()->Press();

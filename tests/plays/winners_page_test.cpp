@@ -5,9 +5,9 @@
 
 #include "core/scene_links.h"
 #include "engine/ui/label.h"
+#include "engine/ui/selectable.h"
 #include "engine/ui/ui_context.h"
 #include "plays/win_controller.h"
-#include "engine/ui/selectable.h"
 #include "tests/plays/winners_fixture.h"
 
 namespace lumora::test {
@@ -147,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, WinnersEmptyTest,
 
 TEST_F(WinnersPageTest, ALineShowsTheEntry) {
   Json entry = WinnerEntry(7);
-  entry["links"] = Json::array({Json{{"site", "VK"}, {"url", "https://vk.example/7"}},
-                                Json{{"site", "Сайт"}, {"url", ""}}, 5});
+  entry["links"] = Json::array(
+      {Json{{"site", "VK"}, {"url", "https://vk.example/7"}}, Json{{"site", "Сайт"}, {"url", ""}}, 5});
   Json second = WinnerEntry(8, false);
   second["play_date"] = "abc";
   Reply(Json{{"winners", Json::array({entry, second})}});
@@ -200,12 +200,14 @@ bool RightOf(const engine::Node& a, const engine::Node& b) {
 }
 bool Inside(const engine::Node& inner, const engine::Node& outer) {
   const engine::Rect i = engine::WorldRect(inner), o = engine::WorldRect(outer);
-  return i.x >= o.x - 0.5f && i.y >= o.y - 0.5f && i.x + i.w <= o.x + o.w + 0.5f && i.y + i.h <= o.y + o.h + 0.5f;
+  return i.x >= o.x - 0.5f && i.y >= o.y - 0.5f && i.x + i.w <= o.x + o.w + 0.5f &&
+         i.y + i.h <= o.y + o.h + 0.5f;
 }
 
 TEST_F(WinnersPageTest, ALongNameAndPrizeMakeTheirLineTallerAndPushTheNextLineDown) {
   Json entry = WinnerEntry(0);
-  entry["user_fio"] = std::string(40, 'x') + " " + std::string(60, 'y') + " Константинопольская-Затуливетрова";
+  entry["user_fio"] =
+      std::string(40, 'x') + " " + std::string(60, 'y') + " Константинопольская-Затуливетрова";
   entry["prize_title"] = "Путёвка на море на двоих на четырнадцать дней с перелётом и проживанием в отеле";
   entry["links"] = Json::array({Json{{"site", "VK"}, {"url", "https://vk.example/1"}},
                                 Json{{"site", "Одноклассники"}, {"url", "https://ok.example/1"}}});
@@ -216,7 +218,8 @@ TEST_F(WinnersPageTest, ALongNameAndPrizeMakeTheirLineTallerAndPushTheNextLineDo
   WinnerLine& third = *winners->winersIndexesByIndex.at(2);
   engine::Node& line = tall.GetNode();
   EXPECT_GT(line.Rect().sizeDelta.y, layout.itemHeight);
-  EXPECT_FLOAT_EQ(next.GetNode().Rect().sizeDelta.y, layout.itemHeight) << "a short line keeps the least height";
+  EXPECT_FLOAT_EQ(next.GetNode().Rect().sizeDelta.y, layout.itemHeight)
+      << "a short line keeps the least height";
   EXPECT_FLOAT_EQ(next.GetNode().Rect().anchoredPosition.y, line.Rect().sizeDelta.y + layout.dist);
   EXPECT_FLOAT_EQ(third.GetNode().Rect().anchoredPosition.y,
                   next.GetNode().Rect().anchoredPosition.y + layout.itemHeight + layout.dist);

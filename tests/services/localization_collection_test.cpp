@@ -243,7 +243,8 @@ TEST(LocalizationFile, ShippedCollectionLoads) {
     EXPECT_FALSE(unit.langVariants.Russian.Variant.empty()) << unit.id;
     EXPECT_FALSE(unit.langVariants.English.Variant.empty()) << unit.id;
   }
-  for (const char* id : {"Error", "OK", "Отмена", "ЗАВЕРШИТЕ РЕГИСТРАЦИЮ", "Завершить регистрацию", "писал(a)"})
+  for (const char* id :
+       {"Error", "OK", "Отмена", "ЗАВЕРШИТЕ РЕГИСТРАЦИЮ", "Завершить регистрацию", "писал(a)"})
     EXPECT_TRUE(seen.count(id)) << id;
   EXPECT_EQ(config.Units.front().langVariants.Russian.Variant, "Ошибка");
 }

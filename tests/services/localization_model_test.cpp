@@ -212,15 +212,15 @@ TEST_F(LocalizationTest, RussianPluralsMatchIcu) {
   std::vector<int64_t> amounts;
   auto range = [&](int64_t from, int64_t to) {
     // Counted, so a range ending at the largest value cannot wrap around.
-    for (uint64_t i = 0; i <= static_cast<uint64_t>(to - from); ++i) amounts.push_back(from + static_cast<int64_t>(i));
+    for (uint64_t i = 0; i <= static_cast<uint64_t>(to - from); ++i)
+      amounts.push_back(from + static_cast<int64_t>(i));
   };
   range(0, 300);
   range(1000, 1100);
   range(-130, -1);
   range(1'000'000'000 - 30, 1'000'000'000 + 130);
   // ICU evaluates plural operands as doubles, so it is only exact up to 2^53.
-  for (int64_t base : {int64_t{1} << 31, int64_t{1} << 32, int64_t{1} << 52})
-    range(base - 15, base + 15);
+  for (int64_t base : {int64_t{1} << 31, int64_t{1} << 32, int64_t{1} << 52}) range(base - 15, base + 15);
   range((int64_t{1} << 53) - 30, int64_t{1} << 53);
 
   LocalizationModel::SetLanguage(Lang::Russian);
@@ -233,12 +233,12 @@ TEST_F(LocalizationTest, RussianPluralsMatchIcu) {
   }
   // Beyond ICU's exact range the rule still reads the last digits.
   const std::pair<int64_t, const char*> extremes[] = {
-      {std::numeric_limits<int64_t>::max(), "many"},        // ...807
-      {std::numeric_limits<int64_t>::max() - 116, "one"},   // ...691
-      {std::numeric_limits<int64_t>::max() - 4, "few"},     // ...803
-      {std::numeric_limits<int64_t>::max() - 96, "many"},   // ...711
-      {std::numeric_limits<int64_t>::min(), "many"},        // -...808
-      {std::numeric_limits<int64_t>::min() + 5, "few"},     // -...803
+      {std::numeric_limits<int64_t>::max(), "many"},       // ...807
+      {std::numeric_limits<int64_t>::max() - 116, "one"},  // ...691
+      {std::numeric_limits<int64_t>::max() - 4, "few"},    // ...803
+      {std::numeric_limits<int64_t>::max() - 96, "many"},  // ...711
+      {std::numeric_limits<int64_t>::min(), "many"},       // -...808
+      {std::numeric_limits<int64_t>::min() + 5, "few"},    // -...803
   };
   for (auto [n, category] : extremes) EXPECT_EQ(RussianPluralCategory(n), category) << n;
 }

@@ -10,9 +10,9 @@ namespace testsupport {
 class DevServer {
  public:
   struct Options {
-    bool backup = true;                   // also listen on a second (backup) port
+    bool backup = true;  // also listen on a second (backup) port
     std::vector<std::string> extraArgs;
-    std::string dataDir;                  // empty: a fresh temporary directory, removed afterwards
+    std::string dataDir;  // empty: a fresh temporary directory, removed afterwards
   };
   DevServer();
   explicit DevServer(Options options);

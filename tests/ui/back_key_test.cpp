@@ -1,9 +1,9 @@
-#include <string>
-
 #include <gtest/gtest.h>
 
-#include "core/scene_links.h"
+#include <string>
+
 #include "core/app_data.h"
+#include "core/scene_links.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace lumora::test {

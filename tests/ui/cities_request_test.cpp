@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "tests/core/client_fixture.h"
 #include "tests/support/devserver_process.h"
@@ -70,12 +70,12 @@ TEST_P(CitiesBadReply, LeavesThePickersAsTheyWere) {
   EXPECT_EQ(jobs->data.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Replies, CitiesBadReply,
-    ::testing::Values(BadReply{"MissingHobbies", R"({"jobs":[],"cities":[]})"},
-                      BadReply{"CitiesNotAList", R"({"jobs":[],"cities":"Москва","hobbies":[]})"},
-                      BadReply{"NotAnObject", R"([1,2,3])"}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Replies, CitiesBadReply,
+                         ::testing::Values(BadReply{"MissingHobbies", R"({"jobs":[],"cities":[]})"},
+                                           BadReply{"CitiesNotAList",
+                                                    R"({"jobs":[],"cities":"Москва","hobbies":[]})"},
+                                           BadReply{"NotAnObject", R"([1,2,3])"}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CitiesRequestTest, ItemsWithoutTitleOrIdAreSkipped) {
   auto reply = std::make_shared<const Json>(*ParseJson(

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/ui/ui_fixture.h"
 
@@ -11,7 +11,8 @@ namespace {
 class InfoPopupTest : public UiFixture {
  protected:
   InfoPopupData Request(std::string title, bool twoButtons = false, std::function<void()> right = {}) {
-    return InfoPopupData(std::move(title), "text", 0, "OK", "Отмена", "", std::move(right), {}, twoButtons, true);
+    return InfoPopupData(std::move(title), "text", 0, "OK", "Отмена", "", std::move(right), {}, twoButtons,
+                         true);
   }
 };
 
@@ -55,7 +56,8 @@ TEST_F(InfoPopupTest, EmptyTitleShowsInfoAndZeroSizeTheDefaultHeight) {
 
 TEST_F(InfoPopupTest, WithoutForceCloseAButtonRunsItsCallbackAndTheRequestStays) {
   int right = 0, left = 0;
-  InfoPopup::Show(InfoPopupData("stay", "x", 0, "OK", "Отмена", "", [&] { ++right; }, [&] { ++left; }, true, false));
+  InfoPopup::Show(InfoPopupData(
+      "stay", "x", 0, "OK", "Отмена", "", [&] { ++right; }, [&] { ++left; }, true, false));
   InfoPopup::Show(Request("next"));
   info->PressMainBtn();
   info->PressSecondBtn();
@@ -120,7 +122,8 @@ TEST_P(MessagePopupHeight, FollowsTheTextLength) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MessagePopupHeight,
-                         ::testing::Values(MessageCase{"Empty", 0, 0, 1200}, MessageCase{"Chars125", 125, 0, 1450},
+                         ::testing::Values(MessageCase{"Empty", 0, 0, 1200},
+                                           MessageCase{"Chars125", 125, 0, 1450},
                                            MessageCase{"Chars25Fractional", 25, 0, 1250},
                                            MessageCase{"Chars5000Capped", 5000, 0, 2400},
                                            MessageCase{"SizeGiven", 5000, 700, 700}),

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
-#include "core/scene_links.h"
 #include "core/app_data.h"
+#include "core/scene_links.h"
 #include "core/server.h"
 #include "engine/core/log.h"
 #include "tests/ui/ui_fixture.h"
@@ -192,15 +192,16 @@ TEST_P(RegistrationGate, AsksForTheMissingStep) {
 
 INSTANTIATE_TEST_SUITE_P(
     Users, RegistrationGate,
-    ::testing::Values(GateCase{"Registered", true, false, "", 0, 0},
-                      GateCase{"Guest", false, true,
-                               "Чтобы получать подарки и отправлять сообщения, необходимо зарегистрироваться с "
-                               "номером телефона и завершить регистрацию в личном кабинете",
-                               1, 0},
-                      GateCase{"Incomplete", false, false,
-                               "Чтобы получать подарки и отправлять сообщения, необходимо завершить регистрацию в "
-                               "личном кабинете",
-                               0, 1}),
+    ::testing::Values(
+        GateCase{"Registered", true, false, "", 0, 0},
+        GateCase{"Guest", false, true,
+                 "Чтобы получать подарки и отправлять сообщения, необходимо зарегистрироваться с "
+                 "номером телефона и завершить регистрацию в личном кабинете",
+                 1, 0},
+        GateCase{"Incomplete", false, false,
+                 "Чтобы получать подарки и отправлять сообщения, необходимо завершить регистрацию в "
+                 "личном кабинете",
+                 0, 1}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(NavigationTest, LogoutClearsEveryStoreAndRestartsTheScene) {

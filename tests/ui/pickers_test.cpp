@@ -1,13 +1,14 @@
+#include "ui/pickers.h"
+
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/widget_fixture.h"
 #include "ui/builders.h"
 #include "ui/info_popup.h"
-#include "ui/pickers.h"
 #include "ui/scroll_snap.h"
 
 namespace lumora::test {
@@ -161,8 +162,8 @@ TEST_F(PickerTest, PickerButtonOpensThePickerAndReplacesTexts) {
 // ---------------------------------------------------------------- multi-choice
 
 std::vector<PickerData> Hobbies() {
-  return {{"Футбол", "1"},  {"Шахматы", "2"}, {"Программирование", "3"}, {"Кино", "4"},
-          {"Музыка", "5"},  {"Танцы", "6"},   {"Рыбалка", "7"}};
+  return {{"Футбол", "1"}, {"Шахматы", "2"}, {"Программирование", "3"}, {"Кино", "4"},
+          {"Музыка", "5"}, {"Танцы", "6"},   {"Рыбалка", "7"}};
 }
 
 class MultiSelectTest : public WidgetFixture {

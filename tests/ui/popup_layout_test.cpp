@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/info_popup_data.h"
 #include "tests/ui/widget_fixture.h"
@@ -143,7 +143,8 @@ TEST_F(ShellLayoutTest, MessagePopupCapsAtItsMessageHeight) {
 
 TEST_F(ShellLayoutTest, SimplePopupFitsItsTextAndStaysOnTheCanvas) {
   for (size_t chars : {20u, 5000u}) {
-    auto& popup = BuildSimplePopup(*parts.popups, PopupBase::PopupType::Help, "Помощь", Letters(chars), theme);
+    auto& popup =
+        BuildSimplePopup(*parts.popups, PopupBase::PopupType::Help, "Помощь", Letters(chars), theme);
     popup.Show();
     Frames(2);
     const std::string body = "UI/Popups/HelpPopup/Body";

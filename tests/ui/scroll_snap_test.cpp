@@ -1,12 +1,13 @@
+#include "ui/scroll_snap.h"
+
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "tests/ui/widget_fixture.h"
 #include "ui/builders.h"
-#include "ui/scroll_snap.h"
 
 namespace lumora::test {
 namespace {
@@ -96,7 +97,8 @@ TEST_F(ScrollSnapTest, AFlingComesToRestOnTheNearestItem) {
   ASSERT_FALSE(chosen.empty());
   EXPECT_EQ(chosen.back(), index);
   // It settled: the last second of frames did not move.
-  for (size_t i = positions.size() - 60; i < positions.size(); ++i) EXPECT_FLOAT_EQ(positions[i], positions.back());
+  for (size_t i = positions.size() - 60; i < positions.size(); ++i)
+    EXPECT_FLOAT_EQ(positions[i], positions.back());
   EXPECT_EQ(picker->selectedData.id, std::to_string(index));
   EXPECT_EQ(label->GetText(), "Item " + std::to_string(index));
 }

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "core/server.h"
 #include "tests/engine/render/render_test_util.h"
@@ -23,7 +23,8 @@ class ShellBuildTest : public WidgetFixture {
                            {{"Главная", [this] { parts.hub->ShowMainPage(false); }},
                             {"Победители", [this] { parts.hub->ShowWinnersPage(false); }}});
     home = &ui::BuildTitledPage(*parts.pages, PageBase::ScreenType::MeinMenu, "Главная", ui::DefaultTheme());
-    winners = &ui::BuildTitledPage(*parts.pages, PageBase::ScreenType::Winners, "Победители", ui::DefaultTheme());
+    winners =
+        &ui::BuildTitledPage(*parts.pages, PageBase::ScreenType::Winners, "Победители", ui::DefaultTheme());
     parts.hub->Collect();
     shell.Install();
     Frames();
@@ -58,7 +59,8 @@ TEST_F(ShellBuildTest, StartPopupThenHomeThenABackAndForthByTaps) {
   EXPECT_TRUE(scene.Root().Find("UI/TopPanel/Content/MenuBtn")->ActiveSelf());
   Tap("UI/BottomMenu/Content/Item1");
   EXPECT_TRUE(winners->IsOpened());
-  EXPECT_EQ(scene.Root().Find("UI/BottomMenu/Content/Item1")->GetComponent<engine::CanvasGroup>()->Alpha(), 1.0f);
+  EXPECT_EQ(scene.Root().Find("UI/BottomMenu/Content/Item1")->GetComponent<engine::CanvasGroup>()->Alpha(),
+            1.0f);
   Frames(20);
   EXPECT_TRUE(scene.Root().Find("UI/TopPanel/Content/BackBtn")->ActiveSelf());
   Tap("UI/TopPanel/Content/BackBtn");
@@ -72,7 +74,8 @@ TEST_F(ShellBuildTest, StartPopupThenHomeThenABackAndForthByTaps) {
 TEST_F(ShellBuildTest, InfoPopupButtonsWorkByTapAndItDraws) {
   shell.ShowFirstPage(false);
   int yes = 0;
-  shell.ShowInfoPopup(InfoPopupData("Вопрос", "Продолжить?", 0, "Да", "Нет", "", [&] { ++yes; }, {}, true, true));
+  shell.ShowInfoPopup(InfoPopupData(
+      "Вопрос", "Продолжить?", 0, "Да", "Нет", "", [&] { ++yes; }, {}, true, true));
   shell.ShowInfoPopup(InfoPopupData("", "Второе сообщение", 0, "OK", "", "", {}, {}, false, true));
   Frames(20);
   auto& h = rendertest::SharedHeadless();

@@ -1,13 +1,14 @@
-#include <string>
-#include <vector>
+#include "ui/small_widgets.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "core/app_data.h"
 #include "tests/ui/widget_fixture.h"
 #include "ui/buttons.h"
 #include "ui/menus.h"
-#include "ui/small_widgets.h"
 #include "ui/state_machine.h"
 
 namespace lumora::test {

@@ -1,10 +1,10 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/server.h"
 #include "core/storage.h"
@@ -40,7 +40,8 @@ class UiFixture : public ::testing::Test {
                       ScreenType::Profile, ScreenType::MyPlays}) {
       auto& node = hubNode.CreateChild(std::string(PageBase::ScreenTypeName(type)) + "Page");
       if (type == ScreenType::Login)
-        for (const char* step : {"phone", "code", "password"}) node.CreateChild(step).AddComponent<SubPage>(step);
+        for (const char* step : {"phone", "code", "password"})
+          node.CreateChild(step).AddComponent<SubPage>(step);
       pages[type] = type == ScreenType::MeinMenu ? &node.AddComponent<MainPageController>()
                                                  : &node.AddComponent<PageWithSubPages>(type);
     }

@@ -1,9 +1,9 @@
 #pragma once
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "core/storage.h"
 #include "engine/core/clock.h"
@@ -29,7 +29,8 @@ class WidgetFixture : public ::testing::Test {
     credentials = engine::MakeMemoryCredentialStore();
     Storage::Install(prefs.get(), credentials.get(), &clock);
     auto& sounds = scene.Root().CreateChild("Sounds");
-    for (const char* name : {"tap", "tick"}) sources.push_back(&sounds.CreateChild(name).AddComponent<SoundSource>());
+    for (const char* name : {"tap", "tick"})
+      sources.push_back(&sounds.CreateChild(name).AddComponent<SoundSource>());
     sounds.AddComponent<SoundsController>();
   }
   ~WidgetFixture() override {

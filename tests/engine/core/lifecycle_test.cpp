@@ -24,7 +24,9 @@ class LifecycleOrder : public SceneTest, public ::testing::WithParamInterface<Li
 
 // Shortcuts so the table reads like the scenarios it describes.
 Scene& S(SceneTest& t) { return static_cast<LifecycleOrder&>(t).GetScene(); }
-Probe& Add(SceneTest& t, Node& n, const char* tag) { return static_cast<LifecycleOrder&>(t).AddProbe(n, tag); }
+Probe& Add(SceneTest& t, Node& n, const char* tag) {
+  return static_cast<LifecycleOrder&>(t).AddProbe(n, tag);
+}
 void Run(SceneTest& t, int frames) { static_cast<LifecycleOrder&>(t).Frames(frames); }
 
 const LifecycleCase kCases[] = {
@@ -117,7 +119,8 @@ const LifecycleCase kCases[] = {
        S(t).AddLateHook([&j] { j.Add("late"); });
        Run(t, 2);
      },
-     "A.Awake A.OnEnable B.Awake B.OnEnable | A.Start B.Start A.Update B.OnDisable late B.OnDestroy | A.Update late"},
+     "A.Awake A.OnEnable B.Awake B.OnEnable | A.Start B.Start A.Update B.OnDisable late B.OnDestroy | "
+     "A.Update late"},
     {"ComponentDestroyedDuringUpdateGetsNoMoreUpdates",
      [](SceneTest& t, Journal&) {
        Node& n = S(t).Root().CreateChild("N");
@@ -199,7 +202,8 @@ const LifecycleCase kCases[] = {
        Run(t, 1);
        S(t).Clear();
      },
-     "R.Awake R.OnEnable P1.Awake P1.OnEnable C1.Awake C1.OnEnable | R.Start P1.Start C1.Start R.Update P1.Update "
+     "R.Awake R.OnEnable P1.Awake P1.OnEnable C1.Awake C1.OnEnable | R.Start P1.Start C1.Start R.Update "
+     "P1.Update "
      "C1.Update R.OnDisable P1.OnDisable C1.OnDisable R.OnDestroy P1.OnDestroy C1.OnDestroy"},
 };
 
@@ -219,7 +223,8 @@ TEST_F(LifecycleTest, ThrowingHookIsLoggedAndTheFrameGoesOn) {
   AddProbe(n, "A").onUpdate = [](Probe&) { throw std::runtime_error("boom"); };
   AddProbe(n, "B");
   Frames(2);
-  EXPECT_EQ(journal.Take(), "A.Awake A.OnEnable B.Awake B.OnEnable | A.Start B.Start A.Update B.Update | A.Update B.Update");
+  EXPECT_EQ(journal.Take(),
+            "A.Awake A.OnEnable B.Awake B.OnEnable | A.Start B.Start A.Update B.Update | A.Update B.Update");
   EXPECT_EQ(log.Count("[ENGINE] Update failed on Screen/Panel: boom"), 2u);
 }
 
@@ -227,9 +232,10 @@ TEST_F(LifecycleTest, ClearFromInsideUpdateSkipsTheFreedComponents) {
   AddProbe(scene.Root().CreateChild("A"), "A").onUpdate = [this](Probe&) { scene.Clear(); };
   AddProbe(scene.Root().CreateChild("B"), "B");
   Frames(1);
-  EXPECT_EQ(journal.Take(),
-            "A.Awake A.OnEnable B.Awake B.OnEnable | A.Start B.Start A.Update A.OnDisable B.OnDisable A.OnDestroy "
-            "B.OnDestroy");
+  EXPECT_EQ(
+      journal.Take(),
+      "A.Awake A.OnEnable B.Awake B.OnEnable | A.Start B.Start A.Update A.OnDisable B.OnDisable A.OnDestroy "
+      "B.OnDestroy");
   EXPECT_EQ(scene.Root().ChildCount(), 0u);
   Frames(1);
   EXPECT_EQ(journal.Take(), "|");

@@ -1,10 +1,11 @@
+#include "engine/core/scheduler.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
-#include "engine/core/scheduler.h"
 #include "probe.h"
 
 namespace engine::testing {
@@ -210,13 +211,15 @@ TEST_P(EasingCurve, MapsTheEndpointsExactlyAndClampsOutside) {
   for (float t = 0.05f; t < 1.0f; t += 0.05f) EXPECT_TRUE(std::isfinite(fn(t))) << t;
 }
 
-#define EASE(f) NamedEase{#f, easing::f}
+#define EASE(f) \
+  NamedEase { #f, easing::f }
 INSTANTIATE_TEST_SUITE_P(All, EasingCurve,
-                         ::testing::Values(EASE(Linear), EASE(InQuad), EASE(OutQuad), EASE(InOutQuad), EASE(InCubic),
-                                           EASE(OutCubic), EASE(InOutCubic), EASE(InQuart), EASE(OutQuart),
-                                           EASE(InOutQuart), EASE(InSine), EASE(OutSine), EASE(InOutSine),
-                                           EASE(InExpo), EASE(OutExpo), EASE(InOutExpo), EASE(InBack), EASE(OutBack),
-                                           EASE(InOutBack), EASE(OutBounce), EASE(InBounce), EASE(OutElastic)),
+                         ::testing::Values(EASE(Linear), EASE(InQuad), EASE(OutQuad), EASE(InOutQuad),
+                                           EASE(InCubic), EASE(OutCubic), EASE(InOutCubic), EASE(InQuart),
+                                           EASE(OutQuart), EASE(InOutQuart), EASE(InSine), EASE(OutSine),
+                                           EASE(InOutSine), EASE(InExpo), EASE(OutExpo), EASE(InOutExpo),
+                                           EASE(InBack), EASE(OutBack), EASE(InOutBack), EASE(OutBounce),
+                                           EASE(InBounce), EASE(OutElastic)),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 #undef EASE
 
@@ -225,10 +228,12 @@ TEST(Easing, ReferenceValuesOfTheStandardCurves) {
     easing::Fn fn;
     float t, expected;
   } cases[] = {
-      {easing::InQuad, 0.5f, 0.25f},    {easing::OutQuad, 0.5f, 0.75f},  {easing::InOutQuad, 0.25f, 0.125f},
-      {easing::InOutQuad, 0.5f, 0.5f},  {easing::InCubic, 0.5f, 0.125f}, {easing::OutCubic, 0.5f, 0.875f},
-      {easing::InOutCubic, 0.75f, 0.9375f}, {easing::InSine, 0.5f, 0.29289322f}, {easing::InOutSine, 0.5f, 0.5f},
-      {easing::InExpo, 0.5f, 0.03125f}, {easing::OutBounce, 0.5f, 0.765625f}, {easing::InBack, 0.5f, -0.0876975f},
+      {easing::InQuad, 0.5f, 0.25f},        {easing::OutQuad, 0.5f, 0.75f},
+      {easing::InOutQuad, 0.25f, 0.125f},   {easing::InOutQuad, 0.5f, 0.5f},
+      {easing::InCubic, 0.5f, 0.125f},      {easing::OutCubic, 0.5f, 0.875f},
+      {easing::InOutCubic, 0.75f, 0.9375f}, {easing::InSine, 0.5f, 0.29289322f},
+      {easing::InOutSine, 0.5f, 0.5f},      {easing::InExpo, 0.5f, 0.03125f},
+      {easing::OutBounce, 0.5f, 0.765625f}, {easing::InBack, 0.5f, -0.0876975f},
   };
   for (auto& c : cases) EXPECT_NEAR(c.fn(c.t), c.expected, 1e-5f) << c.t;
 }

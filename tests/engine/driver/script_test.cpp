@@ -136,11 +136,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadLine{"sleep_negative", "sleep -1", "sleep takes a number of seconds from 0 to 86400: \"-1\""},
         BadLine{"sleep_huge", "sleep 1e9", "sleep takes a number of seconds from 0 to 86400: \"1e9\""},
         BadLine{"invalid_utf8", "type A \"\xD0\"", "the line is not valid UTF-8"},
-        BadLine{"drag_distance_not_number", "drag List up 10", "drag takes two distances in canvas px: \"up\" \"10\""},
-        BadLine{"drag_distance_huge", "drag List 0 1e5", "drag takes two distances in canvas px: \"0\" \"1e5\""},
+        BadLine{"drag_distance_not_number", "drag List up 10",
+                "drag takes two distances in canvas px: \"up\" \"10\""},
+        BadLine{"drag_distance_huge", "drag List 0 1e5",
+                "drag takes two distances in canvas px: \"0\" \"1e5\""},
         BadLine{"drag_frames_fraction", "drag List 0 -400 2.5",
                 "drag takes a whole number of frames from 1 to 600: \"2.5\""},
-        BadLine{"drag_frames_zero", "drag List 0 -400 0", "drag takes a whole number of frames from 1 to 600: \"0\""}),
+        BadLine{"drag_frames_zero", "drag List 0 -400 0",
+                "drag takes a whole number of frames from 1 to 600: \"0\""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ScriptParse, SkipsBlanksAndCommentsAndReportsEveryBadLine) {

@@ -116,7 +116,8 @@ class LoopbackServer {
       size_t colon = line.find(':');
       if (colon != std::string::npos) {
         std::string name = line.substr(0, colon);
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return std::tolower(c); });
         size_t v = line.find_first_not_of(' ', colon + 1);
         req.headers[name] = v == std::string::npos ? "" : line.substr(v);
       }

@@ -258,7 +258,8 @@ TEST_F(PrefsFile, KillAtRandomMomentLeavesAWholeFlushedGeneration) {
     ASSERT_GT(pid, 0);
     int64_t reported = 0;
     const int reportsBeforeKill = std::uniform_int_distribution<int>(1, 40)(rng);
-    for (int i = 0; i < reportsBeforeKill; ++i) ASSERT_EQ(read(fd, &reported, sizeof reported), sizeof reported);
+    for (int i = 0; i < reportsBeforeKill; ++i)
+      ASSERT_EQ(read(fd, &reported, sizeof reported), sizeof reported);
     // Lands the kill anywhere inside a generation, not just after a flush.
     volatile unsigned spin = std::uniform_int_distribution<unsigned>(0, 2'000'000)(rng);
     while (spin > 0) spin = spin - 1;

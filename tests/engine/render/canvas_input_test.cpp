@@ -1,6 +1,7 @@
-#include <cstring>
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "engine/render/canvas.h"
 #include "engine/render/input.h"

@@ -50,10 +50,10 @@ TEST(NullRenderer, CullsDrawsOutsideTheClipAndRecordsTheRest) {
   r.FillRect({10, 10, 10, 10}, {255, 0, 0, 255});
   r.FillRect({200, 200, 10, 10}, {255, 0, 0, 255});  // outside
   r.FillRect({10, 10, 10, 10}, {255, 0, 0, 0});      // invisible
-  r.DrawTexture(1, {0, 0, 0, 10});                    // empty
+  r.DrawTexture(1, {0, 0, 0, 10});                   // empty
   TextureDraw spun;
   spun.rotation = 45;
-  r.DrawTexture(1, {100.5f, 40, 20, 20}, spun);       // corners reach into the clip
+  r.DrawTexture(1, {100.5f, 40, 20, 20}, spun);  // corners reach into the clip
   r.PopClip();
   r.EndFrame();
   ASSERT_EQ(r.Commands().size(), 2u);

@@ -114,10 +114,10 @@ TEST_F(SdlRendererTest, RoundedRectLeavesCornersAndAntialiasesEdge) {
   r_->FillRect({100, 100, 200, 100}, kBlack, 30);
   r_->EndFrame();
   const DecodedImage img = Frame();
-  EXPECT_EQ(PixelAt(img, 101, 101), kWhite);   // cut corner
+  EXPECT_EQ(PixelAt(img, 101, 101), kWhite);  // cut corner
   EXPECT_EQ(PixelAt(img, 298, 198), kWhite);
-  EXPECT_EQ(PixelAt(img, 200, 101), kBlack);   // top edge between the corners
-  EXPECT_EQ(PixelAt(img, 101, 150), kBlack);   // left edge between the corners
+  EXPECT_EQ(PixelAt(img, 200, 101), kBlack);  // top edge between the corners
+  EXPECT_EQ(PixelAt(img, 101, 150), kBlack);  // left edge between the corners
   EXPECT_EQ(PixelAt(img, 200, 150), kBlack);
   int partial = 0;
   for (int i = 0; i < 30; ++i) {
@@ -398,7 +398,8 @@ TEST_F(OwnRenderer, TextCacheStaysWithinItsBoundAndReusesLines) {
   ASSERT_NO_FATAL_FAILURE(Make(o));
   TextStyle st;
   renderer_->BeginFrame(kWhite);
-  for (int i = 0; i < 200; ++i) renderer_->DrawText(TextLayout("line " + std::to_string(i), st, *fonts_), {0, 0}, kBlack);
+  for (int i = 0; i < 200; ++i)
+    renderer_->DrawText(TextLayout("line " + std::to_string(i), st, *fonts_), {0, 0}, kBlack);
   EXPECT_EQ(renderer_->TextCacheEntries(), 50u);
   renderer_->ClearTextCache();
   const LaidOutText same = TextLayout("same line", st, *fonts_);

@@ -56,24 +56,23 @@ TEST_P(WrapTest, BreaksIntoExpectedLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, WrapTest,
-    ::testing::Values(
-        WrapCase{"ExactFit", "aaa bbb ccc", 70, {"aaa bbb", "ccc"}},
-        WrapCase{"OnePixelShort", "aaa bbb ccc", 69, {"aaa", "bbb", "ccc"}},
-        WrapCase{"NoWidthNoWrap", "aaa bbb ccc", 0, {"aaa bbb ccc"}},
-        WrapCase{"SpacesAtBreakDropped", "aaa      bbb", 50, {"aaa", "bbb"}},
-        WrapCase{"TrailingSpacesTrimmed", "ab   ", 100, {"ab"}},
-        WrapCase{"LeadingSpacesKept", "  ab", 100, {"  ab"}},
-        WrapCase{"OverlongWordByCharacter", "aaaaaaaaaa", 35, {"aaa", "aaa", "aaa", "a"}},
-        WrapCase{"OverlongAfterShortWord", "ab cdefghijkl", 40, {"ab", "cdef", "ghij", "kl"}},
-        WrapCase{"TailOfSplitWordSharesLine", "abcdefg hi", 50, {"abcde", "fg hi"}},
-        WrapCase{"NarrowerThanOneGlyph", "abc", 5, {"a", "b", "c"}},
-        WrapCase{"CyrillicCountsCodePoints", "привет мир", 60, {"привет", "мир"}},
-        WrapCase{"Newline", "a\nb", 100, {"a", "b"}},
-        WrapCase{"BlankLineKept", "a\n\nb", 100, {"a", "", "b"}},
-        WrapCase{"TrailingNewlineAddsLine", "a\n", 100, {"a", ""}},
-        WrapCase{"NewlineWithoutWidth", "one two\nthree", 0, {"one two", "three"}},
-        WrapCase{"TagsTakeNoWidth", "<b>aa</b> <b>bb</b>", 62, {"aa bb"}},
-        WrapCase{"NoBreakAtNoBreakSpace", "aa\u00A0bb cc", 50, {"aa\u00A0bb", "cc"}}),
+    ::testing::Values(WrapCase{"ExactFit", "aaa bbb ccc", 70, {"aaa bbb", "ccc"}},
+                      WrapCase{"OnePixelShort", "aaa bbb ccc", 69, {"aaa", "bbb", "ccc"}},
+                      WrapCase{"NoWidthNoWrap", "aaa bbb ccc", 0, {"aaa bbb ccc"}},
+                      WrapCase{"SpacesAtBreakDropped", "aaa      bbb", 50, {"aaa", "bbb"}},
+                      WrapCase{"TrailingSpacesTrimmed", "ab   ", 100, {"ab"}},
+                      WrapCase{"LeadingSpacesKept", "  ab", 100, {"  ab"}},
+                      WrapCase{"OverlongWordByCharacter", "aaaaaaaaaa", 35, {"aaa", "aaa", "aaa", "a"}},
+                      WrapCase{"OverlongAfterShortWord", "ab cdefghijkl", 40, {"ab", "cdef", "ghij", "kl"}},
+                      WrapCase{"TailOfSplitWordSharesLine", "abcdefg hi", 50, {"abcde", "fg hi"}},
+                      WrapCase{"NarrowerThanOneGlyph", "abc", 5, {"a", "b", "c"}},
+                      WrapCase{"CyrillicCountsCodePoints", "привет мир", 60, {"привет", "мир"}},
+                      WrapCase{"Newline", "a\nb", 100, {"a", "b"}},
+                      WrapCase{"BlankLineKept", "a\n\nb", 100, {"a", "", "b"}},
+                      WrapCase{"TrailingNewlineAddsLine", "a\n", 100, {"a", ""}},
+                      WrapCase{"NewlineWithoutWidth", "one two\nthree", 0, {"one two", "three"}},
+                      WrapCase{"TagsTakeNoWidth", "<b>aa</b> <b>bb</b>", 62, {"aa bb"}},
+                      WrapCase{"NoBreakAtNoBreakSpace", "aa\u00A0bb cc", 50, {"aa\u00A0bb", "cc"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(TextLayout, EmptyTextHasNoLines) {
@@ -137,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RichCase{"UnterminatedIsText", "a <b c", "a <b c", {false}},
                       RichCase{"LessThanIsText", "1 < 2 > 0", "1 < 2 > 0", {false}},
                       RichCase{"BadColorIsText", "<color=nope>x</color>", "<color=nope>x", {false}},
-                      RichCase{"ColorAndSize", "<size=75><b>T</b></size> - <color=\"#652D90\">ok</color>", "T - ok",
+                      RichCase{"ColorAndSize",
+                               "<size=75><b>T</b></size> - <color=\"#652D90\">ok</color>",
+                               "T - ok",
                                {true, false, false}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
@@ -185,7 +186,11 @@ TEST(TextLayout, FallbackFaceSplitsRunsAndJoinersAreDropped) {
 
 TEST(TextLayout, MalformedUtf8AndControlsAreCleaned) {
   FixedMeasurer m;
-  const LaidOutText t = TextLayout("a\xFF" "b\tc\r\x01" "d\xE2\x82", Style(0), m);
+  const LaidOutText t = TextLayout(
+      "a\xFF"
+      "b\tc\r\x01"
+      "d\xE2\x82",
+      Style(0), m);
   EXPECT_EQ(t.PlainText(), "a\uFFFDb cd\uFFFD\uFFFD");
 }
 

@@ -10,7 +10,7 @@ using engine::Rect;
 
 struct CardCase {
   const char* name;
-  size_t chars;    // of the scrolling text, 38 a line (12 px each) in the 380 px inside the padding
+  size_t chars;     // of the scrolling text, 38 a line (12 px each) in the 380 px inside the padding
   float maxHeight;  // of the card's fitter; negative: none
   float cardHeight, viewHeight;
 };
@@ -89,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, CappedCard,
     ::testing::Values(
         // 10 + 12 + 10 + text + 10 + 50 + 10.
-        CardCase{"ShortTextFits", 10, 300, 114, 12},
-        CardCase{"TextThatJustFits", 38 * 16, 300, 294, 192},
+        CardCase{"ShortTextFits", 10, 300, 114, 12}, CardCase{"TextThatJustFits", 38 * 16, 300, 294, 192},
         // 30 lines would need 462 px: the card stops at 300 and the text view takes the rest.
         CardCase{"LongTextCapsAndScrolls", 38 * 30, 300, 300, 198},
         CardCase{"NoMaximumGrows", 38 * 30, -1, 462, 360}),

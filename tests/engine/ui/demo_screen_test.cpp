@@ -63,7 +63,8 @@ class DemoScreen : public uitest::UiFixture {
     scroll.SetContent(&content);
     for (int i = 0; i < 12; ++i)
       Text(content, "Row" + std::to_string(i),
-           "Приз №" + std::to_string(i + 1) + ": длинное описание, которое переносится на следующую строку 🎁", 28);
+           "Приз №" + std::to_string(i + 1) + ": длинное описание, которое переносится на следующую строку 🎁",
+           28);
 
     auto& button = Box("Join", {160, 780, 400, 100}, &bg);
     button.AddComponent<engine::Image>(kButton).SetCornerRadius(20);
@@ -112,8 +113,8 @@ TEST_F(DemoScreen, DrawsLayoutTextAndWidgets) {
   ASSERT_EQ(img.width, 720);
   ASSERT_EQ(img.height, 1280);
   EXPECT_TRUE(Near(rendertest::PixelAt(img, 10, 10), kBackground));
-  EXPECT_TRUE(Near(rendertest::PixelAt(img, 170, 790), kButton));     // inside the button, off its caption
-  EXPECT_TRUE(Near(rendertest::PixelAt(img, 660, 1000), kField));     // inside the field, off its text
+  EXPECT_TRUE(Near(rendertest::PixelAt(img, 170, 790), kButton));  // inside the button, off its caption
+  EXPECT_TRUE(Near(rendertest::PixelAt(img, 660, 1000), kField));  // inside the field, off its text
   EXPECT_TRUE(Near(rendertest::PixelAt(img, 41, 921), {150, 150, 150, 255}, 40));  // its border
 
   // Dark text pixels in the first list row; white caption pixels on the button.
@@ -140,7 +141,8 @@ TEST_F(DemoScreen, DrawsLayoutTextAndWidgets) {
   // Typing replaces the placeholder; the caret sits after the text.
   ASSERT_TRUE(events.TypeText(field->GetNode(), "+7 (916) 555"));
   auto typed = Draw(dir.File("typed.png"));
-  if (const char* out = std::getenv("LUMORA_UI_DEMO_PNG")) renderer->SaveScreenshot(std::string(out) + ".typed.png");
+  if (const char* out = std::getenv("LUMORA_UI_DEMO_PNG"))
+    renderer->SaveScreenshot(std::string(out) + ".typed.png");
   int caret = 0;
   for (int y = 940; y < 990; ++y)
     for (int x = 60; x < 660; ++x) caret += rendertest::PixelAt(typed, x, y).r < 60;

@@ -18,8 +18,8 @@ TEST_F(HitTest, LaterSiblingsAndChildrenAreOnTop) {
   auto& child = Box("Child", {20, 20, 50, 50}, &a);
   child.AddComponent<engine::Image>();
 
-  EXPECT_EQ(events.Raycast({150, 150}), &b);       // the later sibling covers the overlap
-  EXPECT_EQ(events.Raycast({30, 30}), &child);     // a child is drawn after its parent
+  EXPECT_EQ(events.Raycast({150, 150}), &b);    // the later sibling covers the overlap
+  EXPECT_EQ(events.Raycast({30, 30}), &child);  // a child is drawn after its parent
   EXPECT_EQ(events.Raycast({10, 10}), &a);
   EXPECT_EQ(events.Raycast({500, 500}), nullptr);
   EXPECT_EQ(events.RaycastAll({150, 150}), (std::vector<engine::Node*>{&b, &a}));
@@ -106,10 +106,12 @@ TEST_P(TapRefused, NoClickAndAReason) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, TapRefused,
     ::testing::Values(
-        TapRefusal{"CoveredByPopup", [](engine::Node&, engine::Node& c) { c.SetActive(true); }, "covered by Popup"},
-        TapRefusal{"NotInteractable",
-                   [](engine::Node& b, engine::Node&) { b.GetComponent<engine::Button>()->SetInteractable(false); },
-                   "not interactable"},
+        TapRefusal{"CoveredByPopup", [](engine::Node&, engine::Node& c) { c.SetActive(true); },
+                   "covered by Popup"},
+        TapRefusal{
+            "NotInteractable",
+            [](engine::Node& b, engine::Node&) { b.GetComponent<engine::Button>()->SetInteractable(false); },
+            "not interactable"},
         TapRefusal{"GroupNotInteractable",
                    [](engine::Node& b, engine::Node&) {
                      b.AddComponent<engine::CanvasGroup>().SetInteractable(false);
@@ -117,9 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "not interactable"},
         TapRefusal{"Inactive", [](engine::Node& b, engine::Node&) { b.SetActive(false); }, "not active"},
         TapRefusal{"FadedOut", [](engine::Node& b, engine::Node&) { b.SetOpacity(0); }, "transparent"},
-        TapRefusal{"NoHandler",
-                   [](engine::Node& b, engine::Node&) { b.GetComponent<engine::Button>()->SetEnabled(false); },
-                   "nothing that takes a tap"}),
+        TapRefusal{
+            "NoHandler",
+            [](engine::Node& b, engine::Node&) { b.GetComponent<engine::Button>()->SetEnabled(false); },
+            "nothing that takes a tap"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(HitTest, TapOnALabelInsideAButtonClicksTheButton) {

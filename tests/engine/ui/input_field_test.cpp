@@ -70,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BackspaceCase{"VariationSelector", "x\u2764\uFE0F", "x"},
                       BackspaceCase{"JoinedFamily", "я\U0001F468\u200D\U0001F469\u200D\U0001F467", "я"},
                       BackspaceCase{"Flag", "A\U0001F1F7\U0001F1FA", "A"},
-                      BackspaceCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8", "\U0001F1F7\U0001F1FA"},
+                      BackspaceCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8",
+                                    "\U0001F1F7\U0001F1FA"},
                       BackspaceCase{"Empty", "", ""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 

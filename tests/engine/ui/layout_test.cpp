@@ -52,14 +52,30 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Row,
     ::testing::Values(
         // Preferred sizes, packed from the left.
-        RowCase{"PreferredUpperLeft", true, false, ChildAlignment::UpperLeft, {10, 10, 100, 40}, {130, 10, 150, 60}},
+        RowCase{"PreferredUpperLeft",
+                true,
+                false,
+                ChildAlignment::UpperLeft,
+                {10, 10, 100, 40},
+                {130, 10, 150, 60}},
         // The 210 px left over is shared equally.
         RowCase{"ForceExpand", true, true, ChildAlignment::UpperLeft, {10, 10, 205, 40}, {235, 10, 255, 60}},
         // Centred block, children vertically centred in the 80 px inside the padding.
-        RowCase{"MiddleCenter", true, false, ChildAlignment::MiddleCenter, {115, 30, 100, 40}, {235, 20, 150, 60}},
-        RowCase{"LowerRight", true, false, ChildAlignment::LowerRight, {220, 50, 100, 40}, {340, 30, 150, 60}},
+        RowCase{"MiddleCenter",
+                true,
+                false,
+                ChildAlignment::MiddleCenter,
+                {115, 30, 100, 40},
+                {235, 20, 150, 60}},
+        RowCase{
+            "LowerRight", true, false, ChildAlignment::LowerRight, {220, 50, 100, 40}, {340, 30, 150, 60}},
         // Sizes left alone: the cells expand, each child sits at its cell's start.
-        RowCase{"NoControlExpand", false, true, ChildAlignment::UpperLeft, {10, 10, 100, 40}, {235, 10, 150, 60}}),
+        RowCase{"NoControlExpand",
+                false,
+                true,
+                ChildAlignment::UpperLeft,
+                {10, 10, 100, 40},
+                {235, 10, 150, 60}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(LayoutTest, FlexibleChildTakesTheRest) {
@@ -101,7 +117,8 @@ TEST_F(LayoutTest, WrappedLabelsSizeTheirColumnAndTheFitterGrowsIt) {
   auto& g = col.AddComponent<engine::VerticalLayoutGroup>();
   g.SetChildForceExpandHeight(false);
   g.SetPadding({0, 0, 10, 10});
-  col.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+  col.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+      engine::ContentSizeFitter::FitMode::PreferredSize);
   auto& l = col.CreateChild("L").AddComponent<engine::Label>(std::string(50, 'a'), 10);  // 500 px of text
   Frames(1);
   // 200 px wide: 20 characters a line, 3 lines of 12 px.

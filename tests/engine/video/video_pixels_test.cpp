@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/core/clock.h"
 #include "engine/video/video_player.h"

@@ -104,19 +104,20 @@ TEST_P(PlayThrough, PlaysEveryFrameToTheEndAndReportsTheEndOnce) {
 
   // Frames after the end change nothing and the end is not reported again.
   const int64_t last = player->Frame();
-  Pump(*player, clock, [] { return false; }, 30);
+  Pump(
+      *player, clock, [] { return false; }, 30);
   EXPECT_EQ(ends, 1);
   EXPECT_EQ(player->Frame(), last);
   EXPECT_EQ(errors, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Media, PlayThrough,
-    ::testing::Values(MediaCase{"mp4_720p_sound", "demo.mp4", false, 1280, 720, 3.0, 90},
-                      MediaCase{"mp4_720p_muted", "demo.mp4", true, 1280, 720, 3.0, 90},
-                      MediaCase{"webm_480p", "demo.webm", false, 854, 480, 3.0, 90},
-                      MediaCase{"mp4_without_sound", "silent.mp4", false, 320, 240, 2.0, 50}),
-    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Media, PlayThrough,
+                         ::testing::Values(MediaCase{"mp4_720p_sound", "demo.mp4", false, 1280, 720, 3.0, 90},
+                                           MediaCase{"mp4_720p_muted", "demo.mp4", true, 1280, 720, 3.0, 90},
+                                           MediaCase{"webm_480p", "demo.webm", false, 854, 480, 3.0, 90},
+                                           MediaCase{"mp4_without_sound", "silent.mp4", false, 320, 240, 2.0,
+                                                     50}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(VideoPlayerTest, PlayAskedBeforeReadyStartsOnceReady) {
   player->Prepare(Media("silent.mp4"));
@@ -177,7 +178,8 @@ TEST_F(VideoPlayerTest, PauseHoldsTheFrameAndPlayGoesOn) {
   player->Pause();
   const int64_t held = player->Frame();
   const double at = player->Time();
-  Pump(*player, clock, [] { return false; }, 60);  // two seconds of scene time
+  Pump(
+      *player, clock, [] { return false; }, 60);  // two seconds of scene time
   EXPECT_FALSE(player->IsPlaying());
   EXPECT_EQ(player->Frame(), held);
   EXPECT_DOUBLE_EQ(player->Time(), at);
@@ -233,7 +235,8 @@ TEST_F(VideoPlayerTest, PrepareAnotherVideoReplacesTheFirst) {
   player->Prepare(Media("demo.mp4"));
   player->Prepare(Media("silent.mp4"));
   ASSERT_TRUE(WaitPrepared());
-  Pump(*player, clock, [] { return false; }, 10);
+  Pump(
+      *player, clock, [] { return false; }, 10);
   EXPECT_EQ(prepared, 1);
   EXPECT_EQ(player->Width(), 320);
   EXPECT_EQ(renderer.LiveTextures(), 1u);
@@ -326,7 +329,8 @@ TEST_F(VideoPlayerTest, ServerThatNeverAnswersTimesOut) {
 TEST_F(VideoPlayerTest, StoppingAHangingOpenDoesNotWaitForIt) {
   videotest::LoopbackHttp http;
   player->Prepare(http.Url("/hang"));
-  Pump(*player, clock, [] { return false; }, 20);
+  Pump(
+      *player, clock, [] { return false; }, 20);
   const auto start = std::chrono::steady_clock::now();
   player->Stop();
   player->Prepare(Media("silent.mp4"));
@@ -355,7 +359,8 @@ TEST_P(BadInput, ReportsAnErrorOnceAndNeverBecomesReady) {
   player->Prepare(url);
   player->Play();
   ASSERT_TRUE(WaitPrepared());
-  Pump(*player, clock, [] { return false; }, 10);
+  Pump(
+      *player, clock, [] { return false; }, 10);
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(prepared, 0);
   EXPECT_FALSE(player->IsPrepared());
@@ -391,14 +396,16 @@ INSTANTIATE_TEST_SUITE_P(
                 [](const auto& dir, auto&) {
                   // Sound only: a video player has nothing to show.
                   const std::string out = dir.Write("tone.m4a", "");
-                  const std::string cmd = "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
-                                          "sine=duration=0.5 -c:a aac '" + out + "'";
+                  const std::string cmd =
+                      "ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "
+                      "sine=duration=0.5 -c:a aac '" +
+                      out + "'";
                   if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "ffmpeg failed";
                   return out;
                 },
                 "holds no video"},
-        BadCase{"http_404",
-                [](const auto&, auto& http) { return http.Url("/nothing.mp4?token=secret"); }, "404"},
+        BadCase{"http_404", [](const auto&, auto& http) { return http.Url("/nothing.mp4?token=secret"); },
+                "404"},
         BadCase{"http_not_a_video",
                 [](const auto&, auto& http) {
                   http.Put("/page.mp4", "<html><body>not a video</body></html>");
@@ -414,7 +421,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "list.m3u8"},
         BadCase{"protocol_not_allowed",
                 [](const auto& dir, auto&) {
-                  return "subfile,,start,0,end,0,,:" + dir.Write("a.mp4", videotest::ReadAll(Media("silent.mp4")));
+                  return "subfile,,start,0,end,0,,:" +
+                         dir.Write("a.mp4", videotest::ReadAll(Media("silent.mp4")));
                 },
                 "only files and http(s)"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });

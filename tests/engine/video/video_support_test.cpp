@@ -45,17 +45,19 @@ struct UrlCase {
 
 class SafeUrls : public ::testing::TestWithParam<UrlCase> {};
 
-TEST_P(SafeUrls, DropsWhatMayCarrySecrets) { EXPECT_EQ(engine::SafeMediaUrl(GetParam().url), GetParam().safe); }
+TEST_P(SafeUrls, DropsWhatMayCarrySecrets) {
+  EXPECT_EQ(engine::SafeMediaUrl(GetParam().url), GetParam().safe);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Url, SafeUrls,
-    ::testing::Values(UrlCase{"plain_path", "/data/v.mp4", "/data/v.mp4"},
-                      UrlCase{"query_dropped", "https://cdn.example/v.mp4?token=abc", "https://cdn.example/v.mp4?…"},
-                      UrlCase{"fragment_dropped", "http://h/v.webm#t=3", "http://h/v.webm?…"},
-                      UrlCase{"user_and_password_dropped", "https://bob:pw@h:8080/a/v.mp4", "https://h:8080/a/v.mp4"},
-                      UrlCase{"at_sign_in_the_path_kept", "http://h/a@b/v.mp4", "http://h/a@b/v.mp4"},
-                      UrlCase{"scheme_like_text_in_a_path", "/tmp/a://b?x", "/tmp/a://b?…"},
-                      UrlCase{"empty", "", ""}),
+    ::testing::Values(
+        UrlCase{"plain_path", "/data/v.mp4", "/data/v.mp4"},
+        UrlCase{"query_dropped", "https://cdn.example/v.mp4?token=abc", "https://cdn.example/v.mp4?…"},
+        UrlCase{"fragment_dropped", "http://h/v.webm#t=3", "http://h/v.webm?…"},
+        UrlCase{"user_and_password_dropped", "https://bob:pw@h:8080/a/v.mp4", "https://h:8080/a/v.mp4"},
+        UrlCase{"at_sign_in_the_path_kept", "http://h/a@b/v.mp4", "http://h/a@b/v.mp4"},
+        UrlCase{"scheme_like_text_in_a_path", "/tmp/a://b?x", "/tmp/a://b?…"}, UrlCase{"empty", "", ""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 struct ProtocolCase {

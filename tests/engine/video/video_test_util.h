@@ -1,5 +1,6 @@
 #pragma once
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/core/clock.h"
 #include "engine/video/video_player.h"
@@ -99,7 +98,9 @@ class LoopbackHttp {
     std::lock_guard lock(mu_);
     files_[path] = std::move(body);
   }
-  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  std::string Url(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(port_) + path;
+  }
   int Requests() const { return requests_; }
 
  private:
