@@ -183,6 +183,13 @@ void BaseRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
   RunCallBack({});
 }
 
+bool BaseRequest::SilentSignInWillRepeat(const Json& error) const {
+  const Json* code = Find(error, "code");
+  const auto value = code ? AsInt(*code) : std::nullopt;
+  return value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current_ &&
+         !current_->silentSignInDone;
+}
+
 void BaseRequest::NotSignedIn() {
   if (current_ && current_->silentSignInDone) {
     engine::Logf("[LOG][SERVER] {} refused again after the silent sign-in", OpCodeName(current_->opCode));

@@ -98,6 +98,9 @@ class BaseRequest : public engine::Component {
 
   // The request whose reply is being handled; null outside the reply callbacks.
   const SentRequestPtr& CurrentRequest() const { return current_; }
+  // The error reply is a "not signed in" that the silent sign-in answers by sending this request
+  // again: whoever waits on the request should keep waiting.
+  bool SilentSignInWillRepeat(const Json& error) const;
   bool PreloaderShown() const { return preloader != nullptr; }
 
  protected:

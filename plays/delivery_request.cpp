@@ -35,12 +35,7 @@ void DeliveryRequest::OnEnable() {
   // A refused order leaves the typed address for another try.
   OnServerError = [this](OpCode op, const Json& error) {
     if (op != OpCode::order_delivery) return;
-    const Json* code = Find(error, "code");
-    const auto value = code ? AsInt(*code) : std::nullopt;
-    const auto& current = CurrentRequest();
-    const bool signInRepeats = value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current &&
-                               !current->silentSignInDone;
-    if (!signInRepeats) SetOrderUsable(true);
+    if (!SilentSignInWillRepeat(error)) SetOrderUsable(true);
   };
 }
 

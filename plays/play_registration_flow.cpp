@@ -59,13 +59,7 @@ void PlayRegistrationFlow::OnEnable() {
   // about to repeat it.
   OnServerError = [this](OpCode op, const Json& error) {
     if (op != OpCode::register_to_play) return;
-    const Json* code = Find(error, "code");
-    const auto value = code ? AsInt(*code) : std::nullopt;
-    const auto& current = CurrentRequest();
-    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current &&
-        !current->silentSignInDone)
-      return;
-    SetRegistering(false);
+    if (!SilentSignInWillRepeat(error)) SetRegistering(false);
   };
 }
 

@@ -51,13 +51,7 @@ void PlayTeamFlow::OnEnable() {
   // to repeat it.
   OnServerError = [this](OpCode op, const Json& error) {
     if (op != OpCode::check_command_title) return;
-    const Json* code = Find(error, "code");
-    const auto value = code ? AsInt(*code) : std::nullopt;
-    const auto& current = CurrentRequest();
-    if (value == ErrorCode::NotLoggedIn && SilentLogin::TrySilentLogin && current &&
-        !current->silentSignInDone)
-      return;
-    checking_ = false;
+    if (!SilentSignInWillRepeat(error)) checking_ = false;
   };
 }
 
