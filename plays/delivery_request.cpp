@@ -1,7 +1,6 @@
 #include "plays/delivery_request.h"
 
 #include "core/shell.h"
-#include "core/silent_login.h"
 #include "engine/core/log.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/selectable.h"

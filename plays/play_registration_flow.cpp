@@ -4,7 +4,6 @@
 
 #include "core/scene_links.h"
 #include "core/shell.h"
-#include "core/silent_login.h"
 #include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/ui/input_field.h"

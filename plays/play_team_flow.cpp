@@ -1,6 +1,5 @@
 #include "plays/play_team_flow.h"
 
-#include "core/silent_login.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/input_field.h"
