@@ -108,6 +108,6 @@ int main(int argc, char** argv) {
   std::printf("comments_merge_1000_ms %.2f\n", small);
   std::printf("comments_merge_10000_ms %.2f\n", large);
   std::printf("comments_refresh_10000_ms %.2f\n", gRefreshMs[10000]);
-  std::printf("comments_merge_ratio %.1f <=15\n", small > 0 ? large / small : 0.0);
+  std::printf("comments_merge_ratio %.1f <=12\n", small > 0 ? large / small : 0.0);
   return 0;
 }
