@@ -66,12 +66,20 @@ struct Builder {
     entry.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
     ui::SetLayoutSize(entry, -1, theme.buttonHeight, 1);
     auto& field = node.AddComponent<InputField>();
-    auto& text =
-        ui::AddLabel(entry, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
-                     engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-    auto& hint =
-        ui::AddLabel(entry, "Placeholder", placeholder, theme.bodySize, theme.textMuted, engine::HAlign::Left,
-                     engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+    auto& text = ui::AddLabel(entry, "Text", "",
+                              ui::TextStyle{.size = theme.bodySize,
+                                            .color = theme.text,
+                                            .wrap = false,
+                                            .h = engine::HAlign::Left,
+                                            .v = engine::VAlign::Middle},
+                              RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+    auto& hint = ui::AddLabel(entry, "Placeholder", placeholder,
+                              ui::TextStyle{.size = theme.bodySize,
+                                            .color = theme.textMuted,
+                                            .wrap = false,
+                                            .h = engine::HAlign::Left,
+                                            .v = engine::VAlign::Middle},
+                              RectTransform::Fill(theme.padding, 0, theme.padding, 0));
     text.SetWrap(false);
     hint.SetWrap(false);
     field.SetTextComponent(&text);

@@ -91,10 +91,20 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   button.GetNode().Rect() = RectTransform::Fill();
   button.onClick.Listen(earn.Guard([&earn] { earn.TryShowAd(); }));
   auto& loader = ui::AddPanel(watch, "Loader", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
-  ui::AddLabel(loader, "Text", "Загрузка рекламы…", theme.buttonTextSize, theme.onSecondary);
+  ui::AddLabel(loader, "Text", "Загрузка рекламы…",
+               ui::TextStyle{.size = theme.buttonTextSize,
+                             .color = theme.onSecondary,
+                             .wrap = false,
+                             .h = engine::HAlign::Center,
+                             .v = engine::VAlign::Middle});
   auto& timerBack =
       ui::AddPanel(watch, "TimerBack", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
-  earn.timerText = &ui::AddLabel(timerBack, "TimerText", "", theme.bodySize, theme.onSecondary);
+  earn.timerText = &ui::AddLabel(timerBack, "TimerText", "",
+                                 ui::TextStyle{.size = theme.bodySize,
+                                               .color = theme.onSecondary,
+                                               .wrap = false,
+                                               .h = engine::HAlign::Center,
+                                               .v = engine::VAlign::Middle});
   timerBack.SetActive(false);
   earn.loader = &loader;
   earn.timerBack = &timerBack;

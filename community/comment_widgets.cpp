@@ -191,16 +191,24 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
   ui::SetLayoutSize(inputNode, -1, 380);
   auto& input = inputNode.AddComponent<engine::InputField>();
   input.SetLineType(engine::InputField::LineType::MultiLineNewline);
-  auto& inputText =
-      ui::AddLabel(inputNode, "Text", "", theme.captionSize + 2, theme.text, engine::HAlign::Left,
-                   engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
+  auto& inputText = ui::AddLabel(inputNode, "Text", "",
+                                 ui::TextStyle{.size = theme.captionSize + 2,
+                                               .color = theme.text,
+                                               .wrap = false,
+                                               .h = engine::HAlign::Left,
+                                               .v = engine::VAlign::Top},
+                                 engine::RectTransform::Fill(16, 12, 16, 12));
   inputText.SetWrap(true);
   inputText.SetRichText(false);
   inputText.SetTruncateVertically(true);
   input.SetTextComponent(&inputText);
-  auto& placeholder =
-      ui::AddLabel(inputNode, "Placeholder", "Ваш комментарий", theme.captionSize + 2, theme.textMuted,
-                   engine::HAlign::Left, engine::VAlign::Top, engine::RectTransform::Fill(16, 12, 16, 12));
+  auto& placeholder = ui::AddLabel(inputNode, "Placeholder", "Ваш комментарий",
+                                   ui::TextStyle{.size = theme.captionSize + 2,
+                                                 .color = theme.textMuted,
+                                                 .wrap = false,
+                                                 .h = engine::HAlign::Left,
+                                                 .v = engine::VAlign::Top},
+                                   engine::RectTransform::Fill(16, 12, 16, 12));
   input.SetPlaceholder(&placeholder.GetNode());
 
   auto& buttons = ui::AddRow(body, "Buttons", theme);

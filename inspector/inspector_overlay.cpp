@@ -221,12 +221,18 @@ InspectorOverlay& InspectorOverlay::Build(Node& parent, const ui::Theme& theme) 
   ui::SetLayoutSize(fieldNode, 250, -1);
   auto& field = fieldNode.AddComponent<engine::InputField>();
   field.SetCharacterLimit(40);
-  auto& fieldText = ui::AddLabel(fieldNode, "Text", "", theme.captionSize, kText, HAlign::Left,
-                                 VAlign::Middle, RectTransform::Fill(12, 0, 12, 0));
+  auto& fieldText = ui::AddLabel(
+      fieldNode, "Text", "",
+      ui::TextStyle{
+          .size = theme.captionSize, .color = kText, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+      RectTransform::Fill(12, 0, 12, 0));
   fieldText.SetRichText(false);
   field.SetTextComponent(&fieldText);
-  auto& hint = ui::AddLabel(fieldNode, "Placeholder", "Операция", theme.captionSize, kMuted, HAlign::Left,
-                            VAlign::Middle, RectTransform::Fill(12, 0, 12, 0));
+  auto& hint = ui::AddLabel(
+      fieldNode, "Placeholder", "Операция",
+      ui::TextStyle{
+          .size = theme.captionSize, .color = kMuted, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+      RectTransform::Fill(12, 0, 12, 0));
   field.SetPlaceholder(&hint.GetNode());
   field.onValueChanged.Listen(self.Guard([&self](const std::string& text) { self.SetOpFilter(text); }));
   auto& outcomes = ui::AddRow(filters, "Outcome", theme, theme.spacing / 2);
@@ -273,7 +279,12 @@ InspectorOverlay& InspectorOverlay::Build(Node& parent, const ui::Theme& theme) 
     self.ShowList();
   }));
   ui::AddLabel(
-      details, "Notice", "", theme.captionSize, kPending, HAlign::Left, VAlign::Middle,
+      details, "Notice", "",
+      ui::TextStyle{.size = theme.captionSize,
+                    .color = kPending,
+                    .wrap = false,
+                    .h = HAlign::Left,
+                    .v = VAlign::Middle},
       Box(theme.padding, engine::kReferenceCanvas.y - kBottomHeight - 44, width - 2 * theme.padding, 40))
       .SetRaycastTarget(false);
   details.SetActive(false);
@@ -344,13 +355,32 @@ Node& InspectorOverlay::RowNode(size_t index) {
                              kRowColour, theme.cornerRadius / 2);
     ui::SetLayoutSize(row, -1, kRowHeight);
     const float w = engine::kReferenceCanvas.x - 2 * theme.padding;
-    ui::AddLabel(row, "Op", "", theme.bodySize, kText, HAlign::Left, VAlign::Middle, Box(16, 8, w - 330, 44))
+    ui::AddLabel(
+        row, "Op", "",
+        ui::TextStyle{
+            .size = theme.bodySize, .color = kText, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+        Box(16, 8, w - 330, 44))
         .SetBold(true);
-    ui::AddLabel(row, "Status", "", theme.captionSize, kText, HAlign::Right, VAlign::Middle,
+    ui::AddLabel(row, "Status", "",
+                 ui::TextStyle{.size = theme.captionSize,
+                               .color = kText,
+                               .wrap = false,
+                               .h = HAlign::Right,
+                               .v = VAlign::Middle},
                  Box(w - 320, 8, 170, 44));
-    ui::AddLabel(row, "Time", "", theme.captionSize, kMuted, HAlign::Right, VAlign::Middle,
+    ui::AddLabel(row, "Time", "",
+                 ui::TextStyle{.size = theme.captionSize,
+                               .color = kMuted,
+                               .wrap = false,
+                               .h = HAlign::Right,
+                               .v = VAlign::Middle},
                  Box(w - 140, 8, 124, 44));
-    ui::AddLabel(row, "Link", "", theme.captionSize - 2, kMuted, HAlign::Left, VAlign::Middle,
+    ui::AddLabel(row, "Link", "",
+                 ui::TextStyle{.size = theme.captionSize - 2,
+                               .color = kMuted,
+                               .wrap = false,
+                               .h = HAlign::Left,
+                               .v = VAlign::Middle},
                  Box(16, 54, w - 32, 38));
     const size_t i = rows_.size();
     row.AddComponent<engine::Button>().onClick.Listen(Guard([this, i] {

@@ -65,11 +65,21 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   Node& bar = ui::AddPanel(root, "SeekBar", barRect, Color{0, 0, 0, 140});
   bar.SetActive(false);
   RectTransform curRect{{0, 0}, {0, 1}, {0, 0.5f}, {12, 0}, {90, 0}};
-  auto& cur = ui::AddLabel(bar, "CurTime", "0:00", theme.captionSize, Color{255, 255, 255, 255},
-                           engine::HAlign::Left, engine::VAlign::Middle, curRect);
+  auto& cur = ui::AddLabel(bar, "CurTime", "0:00",
+                           ui::TextStyle{.size = theme.captionSize,
+                                         .color = Color{255, 255, 255, 255},
+                                         .wrap = false,
+                                         .h = engine::HAlign::Left,
+                                         .v = engine::VAlign::Middle},
+                           curRect);
   RectTransform totalRect{{1, 0}, {1, 1}, {1, 0.5f}, {-12, 0}, {90, 0}};
-  auto& total = ui::AddLabel(bar, "TotalTime", "0:00", theme.captionSize, Color{255, 255, 255, 255},
-                             engine::HAlign::Right, engine::VAlign::Middle, totalRect);
+  auto& total = ui::AddLabel(bar, "TotalTime", "0:00",
+                             ui::TextStyle{.size = theme.captionSize,
+                                           .color = Color{255, 255, 255, 255},
+                                           .wrap = false,
+                                           .h = engine::HAlign::Right,
+                                           .v = engine::VAlign::Middle},
+                             totalRect);
   Node& track =
       ui::AddPanel(bar, "Track", RectTransform::Fill(110, 30, 110, 30), Color{255, 255, 255, 90}, 6);
   Node& fillArea = track.CreateChild("Fill");
@@ -148,8 +158,13 @@ ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, c
     img.SetPreserveAspect(true);
     item.AddComponent<engine::Button>().SetTargetGraphic(&img);
     RectTransform descRect{{0, 1}, {1, 1}, {0.5f, 1}, {0, -8}, {-32, 80}};
-    auto& desc = ui::AddLabel(item, "Desc", "", t->bodySize, Color{255, 255, 255, 255},
-                              engine::HAlign::Center, engine::VAlign::Bottom, descRect);
+    auto& desc = ui::AddLabel(item, "Desc", "",
+                              ui::TextStyle{.size = t->bodySize,
+                                            .color = Color{255, 255, 255, 255},
+                                            .wrap = false,
+                                            .h = engine::HAlign::Center,
+                                            .v = engine::VAlign::Bottom},
+                              descRect);
     desc.SetWrap(true);
     desc.GetNode().SetActive(false);
     return item.AddComponent<ImageLoader>();
@@ -190,7 +205,12 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   Node& timerNode =
       ui::AddPanel(root, "Timer", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
   ui::SetLayoutSize(timerNode, kRound, kRound);
-  auto& timerText = ui::AddLabel(timerNode, "Text", "", theme.titleSize, Color{255, 255, 255, 255});
+  auto& timerText = ui::AddLabel(timerNode, "Text", "",
+                                 ui::TextStyle{.size = theme.titleSize,
+                                               .color = Color{255, 255, 255, 255},
+                                               .wrap = false,
+                                               .h = engine::HAlign::Center,
+                                               .v = engine::VAlign::Middle});
   timerText.SetBold(true);
   auto& timer = timerNode.AddComponent<MediaPopupCloseTimer>();
   timer.TimerText = &timerText;
@@ -203,7 +223,12 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   Node& closeNode =
       ui::AddPanel(root, "CloseBtn", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
   ui::SetLayoutSize(closeNode, kRound, kRound);
-  ui::AddLabel(closeNode, "Text", "✕", 40, Color{255, 255, 255, 255});
+  ui::AddLabel(closeNode, "Text", "✕",
+               ui::TextStyle{.size = 40,
+                             .color = Color{255, 255, 255, 255},
+                             .wrap = false,
+                             .h = engine::HAlign::Center,
+                             .v = engine::VAlign::Middle});
   auto& close = closeNode.AddComponent<engine::Button>();
   MediaPopup* p = &popup;
   close.onClick.Listen(popup.Guard([p] { p->ClickClose(); }));

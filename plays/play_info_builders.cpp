@@ -77,12 +77,20 @@ engine::InputField& Input(Node& parent, const std::string& name, const std::stri
   ui::SetLayoutSize(node, -1, theme.buttonHeight);
   auto& input = node.AddComponent<engine::InputField>();
   input.SetCharacterLimit(64);
-  auto& text = ui::AddLabel(node, "Text", "", theme.bodySize, theme.text, HAlign::Left, VAlign::Middle,
-                            RectTransform::Fill(16, 0, 16, 0));
+  auto& text = ui::AddLabel(
+      node, "Text", "",
+      ui::TextStyle{
+          .size = theme.bodySize, .color = theme.text, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+      RectTransform::Fill(16, 0, 16, 0));
   text.SetRichText(false);
   input.SetTextComponent(&text);
-  auto& placeholder = ui::AddLabel(node, "Placeholder", hint, theme.bodySize, theme.textMuted, HAlign::Left,
-                                   VAlign::Middle, RectTransform::Fill(16, 0, 16, 0));
+  auto& placeholder = ui::AddLabel(node, "Placeholder", hint,
+                                   ui::TextStyle{.size = theme.bodySize,
+                                                 .color = theme.textMuted,
+                                                 .wrap = false,
+                                                 .h = HAlign::Left,
+                                                 .v = VAlign::Middle},
+                                   RectTransform::Fill(16, 0, 16, 0));
   input.SetPlaceholder(&placeholder.GetNode());
   return input;
 }

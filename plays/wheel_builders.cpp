@@ -71,8 +71,13 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
     sector.Rect() = RectTransform::Fill();
     WheelItem& item = wheel.wheelItems[static_cast<size_t>(i)];
     item.angle = wheel::SectorAngle(i);
-    item.Title = &ui::AddLabel(sector, "Title", "", theme.bodySize, theme.text, engine::HAlign::Right,
-                               engine::VAlign::Middle, ui::Centered(700, 100));
+    item.Title = &ui::AddLabel(sector, "Title", "",
+                               ui::TextStyle{.size = theme.bodySize,
+                                             .color = theme.text,
+                                             .wrap = false,
+                                             .h = engine::HAlign::Right,
+                                             .v = engine::VAlign::Middle},
+                               ui::Centered(700, 100));
     auto& holder = sector.CreateChild("ImageHolder");
     holder.Rect() = ui::Centered(100, 100);
     holder.SetActive(false);
@@ -134,7 +139,13 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   auto& aboutBtn = ui::AddPanel(node, "AboutBtn", ui::Centered(kAboutBtnSide, kAboutBtnSide), theme.panel,
                                 kAboutBtnSide / 2);
   FixedSize(aboutBtn, kAboutBtnSide, kAboutBtnSide);
-  ui::AddLabel(aboutBtn, "Text", "?", theme.bodySize, theme.onPanel).SetBold(true);
+  ui::AddLabel(aboutBtn, "Text", "?",
+               ui::TextStyle{.size = theme.bodySize,
+                             .color = theme.onPanel,
+                             .wrap = false,
+                             .h = engine::HAlign::Center,
+                             .v = engine::VAlign::Middle})
+      .SetBold(true);
   aboutBtn.AddComponent<engine::Button>().onClick.Listen(
       control.Guard([&control] { control.ShowComment(); }));
 
@@ -150,7 +161,13 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   locked.AddComponent<WheelRotor>();
   auto& shade = ui::AddPanel(locked, "Shade", RectTransform::Fill(), {30, 30, 30, 150}, kMiniSide / 2);
   shade.GetComponent<engine::Image>()->SetRaycastTarget(false);
-  ui::AddLabel(locked, "Text", "Закрыто", theme.captionSize, theme.onPanel).SetBold(true);
+  ui::AddLabel(locked, "Text", "Закрыто",
+               ui::TextStyle{.size = theme.captionSize,
+                             .color = theme.onPanel,
+                             .wrap = false,
+                             .h = engine::HAlign::Center,
+                             .v = engine::VAlign::Middle})
+      .SetBold(true);
   locked.AddComponent<engine::Button>().onClick.Listen(control.Guard([&control] { control.ShowComment(); }));
   locked.SetActive(false);
   control.WheelLocked = &locked;

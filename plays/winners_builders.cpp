@@ -38,11 +38,20 @@ engine::InputField& Field(Node& content, const std::string& name, const std::str
   row.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   row.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
   auto& field = row.AddComponent<engine::InputField>();
-  auto& text = ui::AddLabel(row, "Text", "", theme.bodySize, theme.text, engine::HAlign::Left,
-                            engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint =
-      ui::AddLabel(row, "Placeholder", placeholder, theme.bodySize, theme.textMuted, engine::HAlign::Left,
-                   engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+  auto& text = ui::AddLabel(row, "Text", "",
+                            ui::TextStyle{.size = theme.bodySize,
+                                          .color = theme.text,
+                                          .wrap = false,
+                                          .h = engine::HAlign::Left,
+                                          .v = engine::VAlign::Middle},
+                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+  auto& hint = ui::AddLabel(row, "Placeholder", placeholder,
+                            ui::TextStyle{.size = theme.bodySize,
+                                          .color = theme.textMuted,
+                                          .wrap = false,
+                                          .h = engine::HAlign::Left,
+                                          .v = engine::VAlign::Middle},
+                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
   field.SetTextComponent(&text);
   field.SetPlaceholder(&hint.GetNode());
   field.SetContentType(type);
@@ -150,8 +159,13 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
   scroll.SetHorizontal(false);
   parts.scroll = &view;
 
-  auto& empty = ui::AddLabel(page, "NoWinners", "Победителей пока нет", theme.bodySize, theme.textMuted,
-                             engine::HAlign::Center, engine::VAlign::Middle, ui::Centered(600, 120));
+  auto& empty = ui::AddLabel(page, "NoWinners", "Победителей пока нет",
+                             ui::TextStyle{.size = theme.bodySize,
+                                           .color = theme.textMuted,
+                                           .wrap = false,
+                                           .h = engine::HAlign::Center,
+                                           .v = engine::VAlign::Middle},
+                             ui::Centered(600, 120));
   empty.GetNode().AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);  // over the empty list
   empty.GetNode().SetActive(false);
 
@@ -171,7 +185,11 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
     marker.Rect() = ui::TopBar(lay.markerHeight);
     ui::AddLabel(marker, "Text",
                  next ? "Потяните вверх, чтобы увидеть следующих" : "Потяните вниз, чтобы вернуться",
-                 th->captionSize, th->textMuted);
+                 ui::TextStyle{.size = th->captionSize,
+                               .color = th->textMuted,
+                               .wrap = false,
+                               .h = engine::HAlign::Center,
+                               .v = engine::VAlign::Middle});
     return marker;
   };
   parts.request = &winners;

@@ -59,12 +59,14 @@ Node& AddPanel(Node& parent, std::string name, const RectTransform& rect, engine
   return n;
 }
 
-engine::Label& AddLabel(Node& parent, std::string name, std::string text, float size, engine::Color color,
-                        engine::HAlign h, engine::VAlign v, const RectTransform& rect) {
+engine::Label& AddLabel(Node& parent, std::string name, std::string text, const TextStyle& style,
+                        const RectTransform& rect) {
   auto& n = parent.CreateChild(std::move(name));
   n.Rect() = rect;
-  auto& label = n.AddComponent<engine::Label>(std::move(text), size, color);
-  label.SetAlignment(h, v);
+  auto& label = n.AddComponent<engine::Label>(std::move(text), style.size, style.color);
+  label.SetAlignment(style.h, style.v);
+  label.SetWrap(style.wrap);
+  if (style.bold) label.SetBold(true);
   return label;
 }
 
@@ -154,8 +156,12 @@ engine::Button& AddButton(Node& parent, std::string name, std::string caption, c
   element.SetPreferredHeight(theme.buttonHeight);
   element.SetMinHeight(theme.buttonHeight);
   auto& button = n.AddComponent<engine::Button>();
-  auto& label = AddLabel(n, "Text", std::move(caption), theme.buttonTextSize,
-                         primary ? theme.onPrimary : theme.onSecondary);
+  auto& label = AddLabel(n, "Text", std::move(caption),
+                         ui::TextStyle{.size = theme.buttonTextSize,
+                                       .color = primary ? theme.onPrimary : theme.onSecondary,
+                                       .wrap = false,
+                                       .h = engine::HAlign::Center,
+                                       .v = engine::VAlign::Middle});
   label.SetBold(true);
   n.AddComponent<ButtonFeedbackUI>();
   return button;
@@ -291,8 +297,13 @@ PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::s
   const float band = theme.titleSize * 2;
   RectTransform titleRect = TopBar(band);
   titleRect.sizeDelta.x = -2 * theme.padding;
-  AddLabel(node, "Title", std::move(title), theme.titleSize, theme.text, engine::HAlign::Left,
-           engine::VAlign::Middle, titleRect)
+  AddLabel(node, "Title", std::move(title),
+           ui::TextStyle{.size = theme.titleSize,
+                         .color = theme.text,
+                         .wrap = false,
+                         .h = engine::HAlign::Left,
+                         .v = engine::VAlign::Middle},
+           titleRect)
       .SetBold(true);
   // UI/Pages already ends above the bottom menu, so the list's own padding is all it needs.
   AddScrollList(node, "Scroll", RectTransform::Fill(0, band, 0, 0), theme);
@@ -324,15 +335,25 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
     auto& n = AddPanel(content, name, Centered(iconWidth, iconHeight), theme.secondary, theme.cornerRadius);
     SetLayoutSize(n, iconWidth, -1);
     auto& b = n.AddComponent<engine::Button>();
-    AddLabel(n, "Text", caption, theme.captionSize, theme.onSecondary);
+    AddLabel(n, "Text", caption,
+             ui::TextStyle{.size = theme.captionSize,
+                           .color = theme.onSecondary,
+                           .wrap = false,
+                           .h = engine::HAlign::Center,
+                           .v = engine::VAlign::Middle});
     return b;
   };
   auto& menu = makeIcon("MenuBtn", "Меню");
   auto& back = makeIcon("BackBtn", "Назад");
   back.GetNode().SetActive(false);
   RectTransform titleRect = Centered(0, theme.topPanelHeight - 34);
-  auto& title = AddLabel(content, "Title", "Lumora", theme.titleSize, theme.onPanel, engine::HAlign::Center,
-                         engine::VAlign::Middle, titleRect);
+  auto& title = AddLabel(content, "Title", "Lumora",
+                         ui::TextStyle{.size = theme.titleSize,
+                                       .color = theme.onPanel,
+                                       .wrap = false,
+                                       .h = engine::HAlign::Center,
+                                       .v = engine::VAlign::Middle},
+                         titleRect);
   title.SetBold(true);
   SetLayoutSize(title.GetNode(), 0, -1, 1);
   RectTransform liveRect;
@@ -343,7 +364,13 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
   auto& live = AddPanel(content, "Live", liveRect, theme.live, theme.cornerRadius);
   KeepOutOfLayout(live);
   auto& liveBtn = live.AddComponent<engine::Button>();
-  AddLabel(live, "Text", "LIVE", theme.captionSize, theme.onPrimary).SetBold(true);
+  AddLabel(live, "Text", "LIVE",
+           ui::TextStyle{.size = theme.captionSize,
+                         .color = theme.onPrimary,
+                         .wrap = false,
+                         .h = engine::HAlign::Center,
+                         .v = engine::VAlign::Middle})
+      .SetBold(true);
   live.SetActive(false);
   top.LiveStream = &live;
 
@@ -418,7 +445,12 @@ BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vec
     SetLayoutSize(node, 0, -1, 1);
     node.AddComponent<engine::CanvasGroup>().SetAlpha(BottomMenuController::kUnselected);
     auto& b = node.AddComponent<engine::Button>();
-    AddLabel(node, "Text", items[i].caption, theme.captionSize, theme.onSecondary);
+    AddLabel(node, "Text", items[i].caption,
+             ui::TextStyle{.size = theme.captionSize,
+                           .color = theme.onSecondary,
+                           .wrap = false,
+                           .h = engine::HAlign::Center,
+                           .v = engine::VAlign::Middle});
     menu.items.push_back({});
     menu.items.back().body = &node;
     if (items[i].action) menu.items.back().OnClick.Listen(std::move(items[i].action));
@@ -613,8 +645,13 @@ PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataControlle
   auto& element = node.AddComponent<engine::LayoutElement>();
   element.SetPreferredHeight(theme.buttonHeight);
   node.AddComponent<engine::Button>();
-  auto& label = AddLabel(node, "Text", "", theme.bodySize, theme.textMuted, engine::HAlign::Left,
-                         engine::VAlign::Middle, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+  auto& label = AddLabel(node, "Text", "",
+                         ui::TextStyle{.size = theme.bodySize,
+                                       .color = theme.textMuted,
+                                       .wrap = false,
+                                       .h = engine::HAlign::Left,
+                                       .v = engine::VAlign::Middle},
+                         RectTransform::Fill(theme.padding, 0, theme.padding, 0));
   auto& btn = node.AddComponent<PickerBtn>();
   btn.Text = &label;
   btn.Picker = &picker;
@@ -655,8 +692,13 @@ MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<P
     markRect.sizeDelta = {36, 36};
     auto& mark = AddPanel(node, "Check", markRect, th->primary, 18);
     toggle.SetCheckmark(&mark);
-    auto& label = AddLabel(node, "Text", item.Text, th->bodySize, th->onSecondary, engine::HAlign::Left,
-                           engine::VAlign::Middle, RectTransform::Fill(th->padding, 0, 80, 0));
+    auto& label = AddLabel(node, "Text", item.Text,
+                           ui::TextStyle{.size = th->bodySize,
+                                         .color = th->onSecondary,
+                                         .wrap = false,
+                                         .h = engine::HAlign::Left,
+                                         .v = engine::VAlign::Middle},
+                           RectTransform::Fill(th->padding, 0, 80, 0));
     auto& li = node.AddComponent<MultiSelectListItem>();
     li.toggle = &toggle;
     li.Text = &label;

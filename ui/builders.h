@@ -40,10 +40,6 @@ engine::RectTransform TopBox(float top, float height, float inset);
 
 engine::Node& AddPanel(engine::Node& parent, std::string name, const engine::RectTransform& rect,
                        engine::Color color, float cornerRadius = 0);
-engine::Label& AddLabel(engine::Node& parent, std::string name, std::string text, float size,
-                        engine::Color color, engine::HAlign h = engine::HAlign::Center,
-                        engine::VAlign v = engine::VAlign::Middle,
-                        const engine::RectTransform& rect = engine::RectTransform::Fill());
 // How a text looks; one struct instead of positional arguments. Use the theme's presets.
 struct TextStyle {
   float size = 28;
@@ -79,6 +75,10 @@ TextStyle TitleStyle(const Theme& theme);    // bold, title size
 TextStyle BodyStyle(const Theme& theme);     // body size, wrapping
 TextStyle CaptionStyle(const Theme& theme);  // caption size, muted
 
+// A label in a rect of its own, for what no layout group places (a title band, a badge, a caption
+// over a picture).
+engine::Label& AddLabel(engine::Node& parent, std::string name, std::string text, const TextStyle& style,
+                        const engine::RectTransform& rect = engine::RectTransform::Fill());
 // A text for a layout group: its height follows its wrapped text, so what follows moves down.
 engine::Label& AddText(engine::Node& parent, std::string name, std::string text, const TextStyle& style);
 
