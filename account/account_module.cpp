@@ -69,14 +69,12 @@ struct Builder {
     auto& text = ui::AddLabel(entry, "Text", "",
                               ui::TextStyle{.size = theme.bodySize,
                                             .color = theme.text,
-                                            .wrap = false,
                                             .h = engine::HAlign::Left,
                                             .v = engine::VAlign::Middle},
                               RectTransform::Fill(theme.padding, 0, theme.padding, 0));
     auto& hint = ui::AddLabel(entry, "Placeholder", placeholder,
                               ui::TextStyle{.size = theme.bodySize,
                                             .color = theme.textMuted,
-                                            .wrap = false,
                                             .h = engine::HAlign::Left,
                                             .v = engine::VAlign::Middle},
                               RectTransform::Fill(theme.padding, 0, theme.padding, 0));

@@ -94,7 +94,6 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   ui::AddLabel(loader, "Text", "Загрузка рекламы…",
                ui::TextStyle{.size = theme.buttonTextSize,
                              .color = theme.onSecondary,
-                             .wrap = false,
                              .h = engine::HAlign::Center,
                              .v = engine::VAlign::Middle});
   auto& timerBack =
@@ -102,7 +101,6 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   earn.timerText = &ui::AddLabel(timerBack, "TimerText", "",
                                  ui::TextStyle{.size = theme.bodySize,
                                                .color = theme.onSecondary,
-                                               .wrap = false,
                                                .h = engine::HAlign::Center,
                                                .v = engine::VAlign::Middle});
   timerBack.SetActive(false);

@@ -194,7 +194,6 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
   auto& inputText = ui::AddLabel(inputNode, "Text", "",
                                  ui::TextStyle{.size = theme.captionSize + 2,
                                                .color = theme.text,
-                                               .wrap = false,
                                                .h = engine::HAlign::Left,
                                                .v = engine::VAlign::Top},
                                  engine::RectTransform::Fill(16, 12, 16, 12));
@@ -205,7 +204,6 @@ AddCommentPopupController& BuildAddCommentPopup(engine::Node& popups, const ui::
   auto& placeholder = ui::AddLabel(inputNode, "Placeholder", "Ваш комментарий",
                                    ui::TextStyle{.size = theme.captionSize + 2,
                                                  .color = theme.textMuted,
-                                                 .wrap = false,
                                                  .h = engine::HAlign::Left,
                                                  .v = engine::VAlign::Top},
                                    engine::RectTransform::Fill(16, 12, 16, 12));

@@ -223,15 +223,13 @@ InspectorOverlay& InspectorOverlay::Build(Node& parent, const ui::Theme& theme) 
   field.SetCharacterLimit(40);
   auto& fieldText = ui::AddLabel(
       fieldNode, "Text", "",
-      ui::TextStyle{
-          .size = theme.captionSize, .color = kText, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+      ui::TextStyle{.size = theme.captionSize, .color = kText, .h = HAlign::Left, .v = VAlign::Middle},
       RectTransform::Fill(12, 0, 12, 0));
   fieldText.SetRichText(false);
   field.SetTextComponent(&fieldText);
   auto& hint = ui::AddLabel(
       fieldNode, "Placeholder", "Операция",
-      ui::TextStyle{
-          .size = theme.captionSize, .color = kMuted, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+      ui::TextStyle{.size = theme.captionSize, .color = kMuted, .h = HAlign::Left, .v = VAlign::Middle},
       RectTransform::Fill(12, 0, 12, 0));
   field.SetPlaceholder(&hint.GetNode());
   field.onValueChanged.Listen(self.Guard([&self](const std::string& text) { self.SetOpFilter(text); }));
@@ -280,11 +278,7 @@ InspectorOverlay& InspectorOverlay::Build(Node& parent, const ui::Theme& theme) 
   }));
   ui::AddLabel(
       details, "Notice", "",
-      ui::TextStyle{.size = theme.captionSize,
-                    .color = kPending,
-                    .wrap = false,
-                    .h = HAlign::Left,
-                    .v = VAlign::Middle},
+      ui::TextStyle{.size = theme.captionSize, .color = kPending, .h = HAlign::Left, .v = VAlign::Middle},
       Box(theme.padding, engine::kReferenceCanvas.y - kBottomHeight - 44, width - 2 * theme.padding, 40))
       .SetRaycastTarget(false);
   details.SetActive(false);
@@ -357,31 +351,21 @@ Node& InspectorOverlay::RowNode(size_t index) {
     const float w = engine::kReferenceCanvas.x - 2 * theme.padding;
     ui::AddLabel(
         row, "Op", "",
-        ui::TextStyle{
-            .size = theme.bodySize, .color = kText, .wrap = false, .h = HAlign::Left, .v = VAlign::Middle},
+        ui::TextStyle{.size = theme.bodySize, .color = kText, .h = HAlign::Left, .v = VAlign::Middle},
         Box(16, 8, w - 330, 44))
         .SetBold(true);
-    ui::AddLabel(row, "Status", "",
-                 ui::TextStyle{.size = theme.captionSize,
-                               .color = kText,
-                               .wrap = false,
-                               .h = HAlign::Right,
-                               .v = VAlign::Middle},
-                 Box(w - 320, 8, 170, 44));
-    ui::AddLabel(row, "Time", "",
-                 ui::TextStyle{.size = theme.captionSize,
-                               .color = kMuted,
-                               .wrap = false,
-                               .h = HAlign::Right,
-                               .v = VAlign::Middle},
-                 Box(w - 140, 8, 124, 44));
-    ui::AddLabel(row, "Link", "",
-                 ui::TextStyle{.size = theme.captionSize - 2,
-                               .color = kMuted,
-                               .wrap = false,
-                               .h = HAlign::Left,
-                               .v = VAlign::Middle},
-                 Box(16, 54, w - 32, 38));
+    ui::AddLabel(
+        row, "Status", "",
+        ui::TextStyle{.size = theme.captionSize, .color = kText, .h = HAlign::Right, .v = VAlign::Middle},
+        Box(w - 320, 8, 170, 44));
+    ui::AddLabel(
+        row, "Time", "",
+        ui::TextStyle{.size = theme.captionSize, .color = kMuted, .h = HAlign::Right, .v = VAlign::Middle},
+        Box(w - 140, 8, 124, 44));
+    ui::AddLabel(
+        row, "Link", "",
+        ui::TextStyle{.size = theme.captionSize - 2, .color = kMuted, .h = HAlign::Left, .v = VAlign::Middle},
+        Box(16, 54, w - 32, 38));
     const size_t i = rows_.size();
     row.AddComponent<engine::Button>().onClick.Listen(Guard([this, i] {
       if (i < shown_.size()) ShowDetails(shown_[i]);

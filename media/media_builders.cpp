@@ -68,7 +68,6 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   auto& cur = ui::AddLabel(bar, "CurTime", "0:00",
                            ui::TextStyle{.size = theme.captionSize,
                                          .color = Color{255, 255, 255, 255},
-                                         .wrap = false,
                                          .h = engine::HAlign::Left,
                                          .v = engine::VAlign::Middle},
                            curRect);
@@ -76,7 +75,6 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   auto& total = ui::AddLabel(bar, "TotalTime", "0:00",
                              ui::TextStyle{.size = theme.captionSize,
                                            .color = Color{255, 255, 255, 255},
-                                           .wrap = false,
                                            .h = engine::HAlign::Right,
                                            .v = engine::VAlign::Middle},
                              totalRect);
@@ -161,7 +159,6 @@ ImageRollerController& BuildImageRoller(Node& parent, const std::string& name, c
     auto& desc = ui::AddLabel(item, "Desc", "",
                               ui::TextStyle{.size = t->bodySize,
                                             .color = Color{255, 255, 255, 255},
-                                            .wrap = false,
                                             .h = engine::HAlign::Center,
                                             .v = engine::VAlign::Bottom},
                               descRect);
@@ -208,7 +205,6 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   auto& timerText = ui::AddLabel(timerNode, "Text", "",
                                  ui::TextStyle{.size = theme.titleSize,
                                                .color = Color{255, 255, 255, 255},
-                                               .wrap = false,
                                                .h = engine::HAlign::Center,
                                                .v = engine::VAlign::Middle});
   timerText.SetBold(true);
@@ -226,7 +222,6 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   ui::AddLabel(closeNode, "Text", "✕",
                ui::TextStyle{.size = 40,
                              .color = Color{255, 255, 255, 255},
-                             .wrap = false,
                              .h = engine::HAlign::Center,
                              .v = engine::VAlign::Middle});
   auto& close = closeNode.AddComponent<engine::Button>();

@@ -84,13 +84,10 @@ engine::InputField& Input(Node& parent, const std::string& name, const std::stri
       RectTransform::Fill(16, 0, 16, 0));
   text.SetRichText(false);
   input.SetTextComponent(&text);
-  auto& placeholder = ui::AddLabel(node, "Placeholder", hint,
-                                   ui::TextStyle{.size = theme.bodySize,
-                                                 .color = theme.textMuted,
-                                                 .wrap = false,
-                                                 .h = HAlign::Left,
-                                                 .v = VAlign::Middle},
-                                   RectTransform::Fill(16, 0, 16, 0));
+  auto& placeholder = ui::AddLabel(
+      node, "Placeholder", hint,
+      ui::TextStyle{.size = theme.bodySize, .color = theme.textMuted, .h = HAlign::Left, .v = VAlign::Middle},
+      RectTransform::Fill(16, 0, 16, 0));
   input.SetPlaceholder(&placeholder.GetNode());
   return input;
 }

@@ -74,7 +74,6 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
     item.Title = &ui::AddLabel(sector, "Title", "",
                                ui::TextStyle{.size = theme.bodySize,
                                              .color = theme.text,
-                                             .wrap = false,
                                              .h = engine::HAlign::Right,
                                              .v = engine::VAlign::Middle},
                                ui::Centered(700, 100));
@@ -142,7 +141,6 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   ui::AddLabel(aboutBtn, "Text", "?",
                ui::TextStyle{.size = theme.bodySize,
                              .color = theme.onPanel,
-                             .wrap = false,
                              .h = engine::HAlign::Center,
                              .v = engine::VAlign::Middle})
       .SetBold(true);
@@ -164,7 +162,6 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   ui::AddLabel(locked, "Text", "Закрыто",
                ui::TextStyle{.size = theme.captionSize,
                              .color = theme.onPanel,
-                             .wrap = false,
                              .h = engine::HAlign::Center,
                              .v = engine::VAlign::Middle})
       .SetBold(true);

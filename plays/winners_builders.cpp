@@ -41,14 +41,12 @@ engine::InputField& Field(Node& content, const std::string& name, const std::str
   auto& text = ui::AddLabel(row, "Text", "",
                             ui::TextStyle{.size = theme.bodySize,
                                           .color = theme.text,
-                                          .wrap = false,
                                           .h = engine::HAlign::Left,
                                           .v = engine::VAlign::Middle},
                             RectTransform::Fill(theme.padding, 0, theme.padding, 0));
   auto& hint = ui::AddLabel(row, "Placeholder", placeholder,
                             ui::TextStyle{.size = theme.bodySize,
                                           .color = theme.textMuted,
-                                          .wrap = false,
                                           .h = engine::HAlign::Left,
                                           .v = engine::VAlign::Middle},
                             RectTransform::Fill(theme.padding, 0, theme.padding, 0));
@@ -162,7 +160,6 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
   auto& empty = ui::AddLabel(page, "NoWinners", "Победителей пока нет",
                              ui::TextStyle{.size = theme.bodySize,
                                            .color = theme.textMuted,
-                                           .wrap = false,
                                            .h = engine::HAlign::Center,
                                            .v = engine::VAlign::Middle},
                              ui::Centered(600, 120));
@@ -187,7 +184,6 @@ WinnersPageParts BuildWinnersPage(Node& page, const ui::Theme& theme, const Winn
                  next ? "Потяните вверх, чтобы увидеть следующих" : "Потяните вниз, чтобы вернуться",
                  ui::TextStyle{.size = th->captionSize,
                                .color = th->textMuted,
-                               .wrap = false,
                                .h = engine::HAlign::Center,
                                .v = engine::VAlign::Middle});
     return marker;

@@ -159,7 +159,6 @@ engine::Button& AddButton(Node& parent, std::string name, std::string caption, c
   auto& label = AddLabel(n, "Text", std::move(caption),
                          ui::TextStyle{.size = theme.buttonTextSize,
                                        .color = primary ? theme.onPrimary : theme.onSecondary,
-                                       .wrap = false,
                                        .h = engine::HAlign::Center,
                                        .v = engine::VAlign::Middle});
   label.SetBold(true);
@@ -300,7 +299,6 @@ PageWithSubPages& BuildTitledPage(Node& pages, PageBase::ScreenType type, std::s
   AddLabel(node, "Title", std::move(title),
            ui::TextStyle{.size = theme.titleSize,
                          .color = theme.text,
-                         .wrap = false,
                          .h = engine::HAlign::Left,
                          .v = engine::VAlign::Middle},
            titleRect)
@@ -338,7 +336,6 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
     AddLabel(n, "Text", caption,
              ui::TextStyle{.size = theme.captionSize,
                            .color = theme.onSecondary,
-                           .wrap = false,
                            .h = engine::HAlign::Center,
                            .v = engine::VAlign::Middle});
     return b;
@@ -350,7 +347,6 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
   auto& title = AddLabel(content, "Title", "Lumora",
                          ui::TextStyle{.size = theme.titleSize,
                                        .color = theme.onPanel,
-                                       .wrap = false,
                                        .h = engine::HAlign::Center,
                                        .v = engine::VAlign::Middle},
                          titleRect);
@@ -367,7 +363,6 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
   AddLabel(live, "Text", "LIVE",
            ui::TextStyle{.size = theme.captionSize,
                          .color = theme.onPrimary,
-                         .wrap = false,
                          .h = engine::HAlign::Center,
                          .v = engine::VAlign::Middle})
       .SetBold(true);
@@ -448,7 +443,6 @@ BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vec
     AddLabel(node, "Text", items[i].caption,
              ui::TextStyle{.size = theme.captionSize,
                            .color = theme.onSecondary,
-                           .wrap = false,
                            .h = engine::HAlign::Center,
                            .v = engine::VAlign::Middle});
     menu.items.push_back({});
@@ -648,7 +642,6 @@ PickerBtn& BuildPickerButton(Node& parent, std::string name, PickerDataControlle
   auto& label = AddLabel(node, "Text", "",
                          ui::TextStyle{.size = theme.bodySize,
                                        .color = theme.textMuted,
-                                       .wrap = false,
                                        .h = engine::HAlign::Left,
                                        .v = engine::VAlign::Middle},
                          RectTransform::Fill(theme.padding, 0, theme.padding, 0));
@@ -695,7 +688,6 @@ MultiSelectPanel& BuildMultiSelect(Node& parent, std::string name, std::vector<P
     auto& label = AddLabel(node, "Text", item.Text,
                            ui::TextStyle{.size = th->bodySize,
                                          .color = th->onSecondary,
-                                         .wrap = false,
                                          .h = engine::HAlign::Left,
                                          .v = engine::VAlign::Middle},
                            RectTransform::Fill(th->padding, 0, 80, 0));
