@@ -1,6 +1,7 @@
 // The Lumora client: settings, logging and the stores, then the frame loop.
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/app_loop.h"
@@ -19,6 +20,11 @@ using namespace lumora;
 int main(int argc, char** argv) {
   std::vector<std::string> errors;
   AppConfig config = AppConfig::Load(argc, argv, &errors);
+  if (config.showVersion || config.showHelp) {
+    if (config.showVersion) std::printf("lumora %s\n", LUMORA_CLIENT_VERSION);
+    if (config.showHelp) std::fputs(AppConfig::HelpText().c_str(), stdout);
+    return 0;
+  }
   engine::SetLogFilter([](std::string_view line) { return RedactSecrets(line); });
   if (!config.logFile.empty() && !engine::SetLogFile(config.logFile))
     engine::Log("[LOG][CONFIG] cannot open the log file " + config.logFile);

@@ -1,5 +1,7 @@
 #include "core/config.h"
 
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -124,6 +126,50 @@ bool AppConfig::Set(const std::string& key, const std::string& value) {
   return true;
 }
 
+std::string AppConfig::Get(const std::string& key) const {
+  auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
+  auto number = [](double d) { return fmt::format("{}", d); };
+  if (key == "main-url") return mainUrl;
+  if (key == "backup-url") return backupUrl;
+  if (key == "debug-main-url") return debugMainUrl;
+  if (key == "backup-debug-main-url") return backupDebugMainUrl;
+  if (key == "data-dir") return dataDir;
+  if (key == "log") return logFile;
+  if (key == "store-package-id") return storePackageId;
+  if (key == "push-app-id") return pushAppId;
+  if (key == "advert-unit-id") return advertUnitId;
+  if (key == "deep-link-domain") return deepLinkDomain;
+  if (key == "ca-bundle") return caBundle;
+  if (key == "headless") return flag(headless);
+  if (key == "script") return script;
+  if (key == "time-scale") return number(timeScale);
+  if (key == "exit-after-init") return flag(exitAfterInit);
+  if (key == "screenshot-dir") return screenshotDir;
+  if (key == "script-timeout") return number(scriptTimeout);
+  if (key == "window-size") return fmt::format("{}x{}", windowWidth, windowHeight);
+  if (key == "max-fps") return std::to_string(maxFps);
+  if (key == "assets-dir") return assetsDir;
+  if (key == "inspector") return flag(inspector);
+  if (key == "har") return harFile;
+  if (key == "inspector-tap") return flag(inspectorTap);
+  return {};
+}
+
+std::string AppConfig::HelpText() {
+  const AppConfig defaults;
+  std::string out =
+      "Usage: lumora [--flag value | --flag=value | --switch] ...\n"
+      "Settings come from the defaults, the file named by --config or LUMORA_CONFIG, the environment and\n"
+      "the flags, later ones winning.\n\n"
+      "  --config FILE  (LUMORA_CONFIG)\n";
+  for (const auto& [key, env] : Keys()) {
+    std::string value = key == "data-dir" ? DefaultDataDir() : defaults.Get(key);
+    out += fmt::format("  --{}  ({})  default: {}\n", key, env, value.empty() ? "none" : value);
+  }
+  out += "  --help     print this and exit\n  --version  print the version and exit\n";
+  return out;
+}
+
 std::string DefaultDataDir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::string(x) + "/lumora";
   if (const char* h = std::getenv("HOME"); h && *h) return std::string(h) + "/.local/share/lumora";
@@ -152,6 +198,10 @@ AppConfig AppConfig::Load(int argc, const char* const* argv, std::vector<std::st
       value = a.substr(eq + 1);
       a = a.substr(0, eq);
       hasValue = true;
+    }
+    if (a == "help" || a == "version") {
+      (a == "help" ? c.showHelp : c.showVersion) = true;
+      continue;
     }
     bool isBoolFlag = a == "headless" || a == "exit-after-init" || a == "inspector" || a == "inspector-tap";
     if (!hasValue && !isBoolFlag) {
@@ -188,7 +238,7 @@ AppConfig AppConfig::Load(int argc, const char* const* argv, std::vector<std::st
     if (const char* v = std::getenv(env.c_str()); v && *v)
       if (!c.Set(key, v)) err("bad value in " + env);
   for (auto& [k, v] : flags)
-    if (!c.Set(k, v)) err("unknown flag or bad value: --" + k);
+    if (!c.Set(k, v)) err("unknown flag or bad value: --" + k + " (see --help)");
   if (c.dataDir.empty()) c.dataDir = DefaultDataDir();
   return c;
 }

@@ -33,12 +33,18 @@ struct AppConfig {
   bool inspector = false;     // record the network and open the inspector at start
   std::string harFile;        // --har FILE: the run's transfers as an HTTP Archive
   bool inspectorTap = false;  // five taps on the top panel's title open the inspector
+  bool showHelp = false;      // --help: print the flags with their defaults and exit
+  bool showVersion = false;   // --version: print the version and exit
 
   // Errors (unknown flag, bad value) are returned; the config keeps its defaults for them.
   static AppConfig Load(int argc, const char* const* argv, std::vector<std::string>* errors);
   // The keys the file and the environment understand, with their environment names.
   static const std::vector<std::pair<std::string, std::string>>& Keys();
   bool Set(const std::string& key, const std::string& value);
+  // The value of a key as the file would spell it ("" for an empty text).
+  std::string Get(const std::string& key) const;
+  // Every flag with its environment name and its default, for --help.
+  static std::string HelpText();
 };
 
 std::string DefaultDataDir();

@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "client_fixture.h"
 #include "core/config.h"
@@ -135,6 +140,52 @@ TEST(Config, LayersAndErrors) {
   EXPECT_EQ(errors.size(), 3u);
   EXPECT_EQ(d.timeScale, 1.0);
   EXPECT_EQ(d.mainUrl, AppConfig{}.mainUrl);
+}
+
+TEST(Config, HelpAndVersionAreSwitchesThatNeedNoValue) {
+  const char* argv[] = {"lumora", "--help", "--version"};
+  std::vector<std::string> errors;
+  auto c = AppConfig::Load(3, argv, &errors);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+  EXPECT_TRUE(c.showHelp);
+  EXPECT_TRUE(c.showVersion);
+  const std::string help = AppConfig::HelpText();
+  for (const auto& [key, env] : AppConfig::Keys()) {
+    EXPECT_NE(help.find("--" + key + " "), std::string::npos) << key;
+    EXPECT_NE(help.find(env), std::string::npos) << env;
+  }
+  EXPECT_NE(help.find("default: " + AppConfig{}.mainUrl), std::string::npos);
+
+  const char* unknown[] = {"lumora", "--colour", "red"};
+  errors.clear();
+  AppConfig::Load(3, unknown, &errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("--colour"), std::string::npos);
+  EXPECT_NE(errors[0].find("--help"), std::string::npos);
+}
+
+// Each layer overrides the one before: defaults < file < environment < flags.
+TEST(Config, EachLayerWinsOverTheOneBefore) {
+  const auto dir = std::filesystem::temp_directory_path() / ("lumora-config-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "lumora.conf").string();
+  std::ofstream(file) << "# settings\nmain-url = http://file/backend/\nbackup-url = http://file-b/backend/\n"
+                         "max-fps = 30\n";
+  ::setenv("LUMORA_CONFIG", file.c_str(), 1);
+  ::setenv("LUMORA_BACKUP_URL", "http://env-b/backend/", 1);
+  ::setenv("LUMORA_MAX_FPS", "40", 1);
+  const char* argv[] = {"lumora", "--max-fps", "50"};
+  std::vector<std::string> errors;
+  auto c = AppConfig::Load(3, argv, &errors);
+  ::unsetenv("LUMORA_CONFIG");
+  ::unsetenv("LUMORA_BACKUP_URL");
+  ::unsetenv("LUMORA_MAX_FPS");
+  std::filesystem::remove_all(dir);
+  EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+  EXPECT_EQ(c.mainUrl, "http://file/backend/");         // the file over the default
+  EXPECT_EQ(c.backupUrl, "http://env-b/backend/");      // the environment over the file
+  EXPECT_EQ(c.maxFps, 50);                              // the flag over the environment
+  EXPECT_EQ(c.debugMainUrl, AppConfig{}.debugMainUrl);  // untouched keys keep their defaults
 }
 
 }  // namespace
