@@ -2,6 +2,8 @@
 // sequence. Pages whose content arrives later are titled, navigable pages.
 #include "app/scene.h"
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
 #include <string>
 #include <vector>
@@ -111,6 +113,12 @@ constexpr SceneModule kModules[] = {
 #undef LUMORA_MODULE
 };
 
+bool IsWebUrl(const std::string& url) {
+  std::string head = url.substr(0, 8);
+  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+  return head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0;
+}
+
 // What the desktop shell serves: the share sheet, the browser, haptics.
 void ProvideShellLinks(AppContext& ctx, SceneLinks& links, UIController& hub) {
   engine::EventSystem* events = &ctx.events;
@@ -122,14 +130,27 @@ void ProvideShellLinks(AppContext& ctx, SceneLinks& links, UIController& hub) {
   })));
   const bool windowed = ctx.window && !ctx.window->Headless();
   links.Keep(links.openUrl.Provide([windowed](const std::string& url) {
-    engine::Log("[LOG][APP] open URL " + url);
     if (url.empty()) return false;
+    auto notice = [](std::string text) {
+      InfoPopup::Show(InfoPopupData("Ссылка", std::move(text), 0, "OK", "", "", {}, {}, false, true));
+    };
+    // Only web addresses leave the app: another scheme could start any program the desktop knows.
+    if (!IsWebUrl(url)) {
+      engine::Log("[LOG][APP] refused to open a non-web address " + url);
+      notice("Эту ссылку нельзя открыть: приложение открывает только адреса http и https.");
+      return false;
+    }
+    engine::Log("[LOG][APP] open URL " + url);
     // Headless runs have no browser to hand the address to; the log line is what they show.
-    if (!windowed) return true;
-    return engine::OpenUrlInBrowser(url);
+    if (windowed && !engine::OpenUrlInBrowser(url)) {
+      notice("Не удалось открыть ссылку в браузере.");
+      return false;
+    }
+    notice("Ссылка открыта в браузере.");
+    return true;
   }));
-  // No vibration motor on a desktop: a soft tick stands in for the light tap.
-  links.Keep(links.lightHaptic.Provide([] { SoundsController::PlaySound("tick"); }));
+  // No vibration motor on a desktop, and the snapping list already ticks: nothing to add.
+  links.Keep(links.lightHaptic.Provide([] {}));
 }
 
 void ProvidePlaceholders(SceneLinks& links, UIController& hub);

@@ -25,6 +25,7 @@
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
 #include "inspector/inspector_overlay.h"
+#include "ui/info_popup.h"
 #include "ui/page_base.h"
 #include "ui/pickers.h"
 #include "ui/popup_base.h"
@@ -164,6 +165,29 @@ TEST_F(AppSceneTest, ARebuiltSceneSharesThroughItsOwnLinks) {
     Links().sharePlay("42", "Выиграй!", "", "");
     EXPECT_NE(clipboard.find("42"), std::string::npos) << clipboard;
     Rebuild();
+  }
+}
+
+// Web addresses go to the browser with a notice; any other scheme is refused with a message.
+TEST_F(AppSceneTest, OnlyWebAddressesAreOpened) {
+  struct Case {
+    const char* url;
+    bool opened;
+    const char* notice;
+  };
+  for (const Case& c : {Case{"https://example.org/rules", true, "Ссылка открыта в браузере."},
+                        Case{"HTTP://example.org", true, "Ссылка открыта в браузере."},
+                        Case{"file:///etc/passwd", false, "приложение открывает только адреса http и https"},
+                        Case{"javascript:alert(1)", false, "приложение открывает только адреса http и https"},
+                        Case{"", false, ""}}) {
+    SCOPED_TRACE(c.url);
+    InfoPopup::CurPopupData = {};
+    EXPECT_EQ(Links().openUrl(c.url), c.opened);
+    Frames(2);
+    EXPECT_NE(InfoPopup::CurPopupData.infoText.find(c.notice), std::string::npos)
+        << InfoPopup::CurPopupData.infoText;
+    if (auto* popup = scene->Root().GetComponentInChildren<InfoPopup>(true)) popup->Hide();
+    Frames(30);
   }
 }
 

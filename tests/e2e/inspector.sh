@@ -148,7 +148,13 @@ for _ in $(seq 100); do
   grep -q 'Request:op_code=get_countries' "$work/kill.log" 2>/dev/null && break
   sleep 0.1
 done
-sleep 1.5
+# Killed once the archive on disk holds the first requests (it is rewritten at most once a second;
+# a loaded machine may take longer than that), so the kill lands on a run that is writing.
+for _ in $(seq 200); do
+  grep -q '"init_connection"' "$work/kill.har" 2>/dev/null && break
+  sleep 0.1
+done
+sleep 0.5
 kill -9 "$victim" 2>/dev/null || true
 wait "$victim" 2>/dev/null || true
 node "$har_check/validate.js" "$work/kill.har" || fail "the killed run's HAR does not validate"
