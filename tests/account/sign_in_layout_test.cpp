@@ -12,10 +12,10 @@
 #include "account/login_controller.h"
 #include "core/init_connection_request.h"
 #include "core/scene_links.h"
-#include "engine/render/fonts.h"
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
 #include "tests/core/request_fixture.h"
+#include "tests/support/headless_display.h"
 #include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
@@ -62,25 +62,12 @@ class SignInLayoutTest : public RequestFixture {
  protected:
   void SetUp() override {
     RequestFixture::SetUp();
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::FontLibraryOptions fontOptions;
-    fontOptions.searchDirs = {assets + "/fonts"};
-    fonts = std::make_unique<engine::FontLibrary>(fontOptions);
-    engine::SetUiTextMeasurer(fonts.get());
-    engine::SetUiCanvasSize(engine::kReferenceCanvas);
-    engine::WindowOptions options;
-    options.headless = true;
-    options.vsync = false;
-    options.fonts = fonts.get();
-    std::string error;
-    window = engine::Window::Create(options, &error);
-    ASSERT_TRUE(window) << error;
+    ASSERT_TRUE(display.Open(assets)) << display.error;
     events = std::make_unique<engine::EventSystem>(*scene);
     scene->AddLateHook([this] { engine::UiLayout::Run(scene->Root()); });
-    ctx = std::make_unique<AppContext>(AppContext{*scene, window->GetRenderer(), *events, http, config, clock,
-                                                  window.get(), fonts.get(), nullptr, assets, [](int) {},
-                                                  [] {}});
+    ctx = std::make_unique<AppContext>(AppContext{*scene, display.window->GetRenderer(), *events, http,
+                                                  config, clock, display.window.get(), display.fonts.get(),
+                                                  nullptr, assets, [](int) {}, [] {}});
     auto& root = scene->Root();
     auto shellParts = ui::BuildShell(root, theme);
     auto& services = root.CreateChild("Services");
@@ -103,7 +90,6 @@ class SignInLayoutTest : public RequestFixture {
     scene->Clear();
     events.reset();
     RequestFixture::TearDown();
-    engine::SetUiTextMeasurer(nullptr);
     LoginController::ShowResourcePicture = nullptr;  // it holds this test's renderer
   }
 
@@ -156,8 +142,7 @@ class SignInLayoutTest : public RequestFixture {
   ui::Theme theme;
   AppConfig config;
   PageShell pageShell;
-  std::unique_ptr<engine::FontLibrary> fonts;
-  std::unique_ptr<engine::Window> window;
+  HeadlessDisplay display;
   std::unique_ptr<engine::EventSystem> events;
   std::unique_ptr<AppContext> ctx;
   std::unique_ptr<SceneParts> parts;

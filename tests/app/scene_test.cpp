@@ -21,10 +21,10 @@
 #include "engine/platform/credentials.h"
 #include "engine/platform/http.h"
 #include "engine/platform/preferences.h"
-#include "engine/render/fonts.h"
-#include "engine/render/window.h"
 #include "engine/ui/widgets.h"
 #include "inspector/inspector_overlay.h"
+#include "tests/core/fake_http.h"
+#include "tests/support/headless_display.h"
 #include "ui/info_popup.h"
 #include "ui/page_base.h"
 #include "ui/pickers.h"
@@ -34,46 +34,19 @@
 namespace lumora::test {
 namespace {
 
-// Requests never complete: the scene is inspected as built.
-class SilentHttp : public engine::HttpClient {
- public:
-  engine::HttpRequestId Send(engine::HttpRequest, std::function<void(engine::HttpResponse)>) override {
-    return ++n_;
-  }
-  void Cancel(engine::HttpRequestId) override {}
-  void Pump() override {}
-  size_t InFlight() const override { return 0; }
-
- private:
-  engine::HttpRequestId n_ = 0;
-};
-
 class AppSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    engine::FontLibraryOptions fontOptions;
-    fontOptions.searchDirs = {assets + "/fonts"};
-    fonts = std::make_unique<engine::FontLibrary>(fontOptions);
-    engine::SetUiTextMeasurer(fonts.get());
-    engine::SetUiCanvasSize(engine::kReferenceCanvas);
-    engine::WindowOptions options;
-    options.headless = true;
-    options.vsync = false;
-    options.fonts = fonts.get();
-    std::string error;
-    window = engine::Window::Create(options, &error);
-    ASSERT_TRUE(window) << error;
+    ASSERT_TRUE(display.Open(assets)) << display.error;
     prefs = engine::MakeMemoryPreferences();
     creds = engine::MakeMemoryCredentialStore();
     Storage::Install(prefs.get(), creds.get(), &clock);
     scene = std::make_unique<engine::Scene>(clock);
     events = std::make_unique<engine::EventSystem>(*scene);
     events->setClipboard = [this](const std::string& text) { clipboard = text; };
-    ctx = std::make_unique<AppContext>(AppContext{*scene, window->GetRenderer(), *events, http, config, clock,
-                                                  window.get(), fonts.get(), nullptr, assets, [](int) {},
-                                                  [] {}});
+    ctx = std::make_unique<AppContext>(AppContext{*scene, display.window->GetRenderer(), *events, http,
+                                                  config, clock, display.window.get(), display.fonts.get(),
+                                                  nullptr, assets, [](int) {}, [] {}});
     BuildScene(*ctx);
     Frames(3);
   }
@@ -82,7 +55,6 @@ class AppSceneTest : public ::testing::Test {
     events.reset();
     scene.reset();
     Storage::Uninstall();
-    engine::SetUiTextMeasurer(nullptr);
   }
 
   void Frames(int n) {
@@ -104,13 +76,12 @@ class AppSceneTest : public ::testing::Test {
 
   const std::string assets = std::string(LUMORA_SOURCE_DIR) + "/assets";
   engine::ManualClock clock;
-  std::unique_ptr<engine::FontLibrary> fonts;
-  std::unique_ptr<engine::Window> window;
+  HeadlessDisplay display;
   std::unique_ptr<engine::Preferences> prefs;
   std::unique_ptr<engine::CredentialStore> creds;
   std::unique_ptr<engine::Scene> scene;
   std::unique_ptr<engine::EventSystem> events;
-  SilentHttp http;
+  FakeHttp http;  // nothing answers: the scene is inspected as built
   AppConfig config;
   std::unique_ptr<AppContext> ctx;
   std::string clipboard;
