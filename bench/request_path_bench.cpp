@@ -35,18 +35,19 @@ DataMap SampleData() {
   return d;
 }
 
-void BM_ClientRequestPath(benchmark::State& state) {
-  engine::SetLogToStderr(false);
-  engine::RealClock clock;
-  auto prefs = engine::MakeMemoryPreferences();
-  auto creds = engine::MakeMemoryCredentialStore();
-  Storage::Install(prefs.get(), creds.get(), &clock);
-  auto http = engine::MakeCurlHttpClient();
-  engine::Scene scene(clock);
-  scene.AddPreUpdateHook([&] { http->Pump(); });
-  scene.Root().CreateChild("Server").AddComponent<Server>(
-      *http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
-  for (auto _ : state) {
+// The client's request path against the dev server: stores, transport, a scene with a Server.
+struct ClientRig {
+  ClientRig() {
+    engine::SetLogToStderr(false);
+    Storage::Install(prefs.get(), creds.get(), &clock);
+    scene.AddPreUpdateHook([this] { http->Pump(); });
+    scene.Root().CreateChild("Server").AddComponent<Server>(
+        *http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
+  }
+  ~ClientRig() { Storage::Uninstall(); }
+
+  // One get_config request, sent and waited for.
+  void Once() {
     bool done = false;
     Server::MakeRequest(
         RequestType::GET,
@@ -55,32 +56,24 @@ void BM_ClientRequestPath(benchmark::State& state) {
             [&](OpCode, const Json&) { done = true; }, [&](OpCode) { done = true; }));
     while (!done) scene.Frame();
   }
-  Storage::Uninstall();
+
+  engine::RealClock clock;
+  std::unique_ptr<engine::Preferences> prefs = engine::MakeMemoryPreferences();
+  std::unique_ptr<engine::CredentialStore> creds = engine::MakeMemoryCredentialStore();
+  std::unique_ptr<engine::HttpClient> http = engine::MakeCurlHttpClient();
+  engine::Scene scene{clock};
+};
+
+void BM_ClientRequestPath(benchmark::State& state) {
+  ClientRig rig;
+  for (auto _ : state) rig.Once();
 }
 
 // The same request with the network recorder off and on, alternating within one run so that the
 // back end's drift hits both alike.
 void BM_RecorderOffOn(benchmark::State& state) {
-  engine::SetLogToStderr(false);
-  engine::RealClock clock;
-  auto prefs = engine::MakeMemoryPreferences();
-  auto creds = engine::MakeMemoryCredentialStore();
-  Storage::Install(prefs.get(), creds.get(), &clock);
-  auto http = engine::MakeCurlHttpClient();
-  engine::Scene scene(clock);
-  scene.AddPreUpdateHook([&] { http->Pump(); });
-  scene.Root().CreateChild("Server").AddComponent<Server>(
-      *http, Server::Urls{gDev->Url(), gDev->Url(), gDev->Url(), gDev->Url()});
+  ClientRig rig;
   NetRecorder recorder;
-  auto once = [&] {
-    bool done = false;
-    Server::MakeRequest(
-        RequestType::GET,
-        Server::RequestData(
-            RequestType::GET, OpCode::get_config, SampleData(), [&](OpCode, Server::Reply) { done = true; },
-            [&](OpCode, const Json&) { done = true; }, [&](OpCode) { done = true; }));
-    while (!done) scene.Frame();
-  };
   using Clock = std::chrono::steady_clock;
   Clock::duration off{}, on{};
   std::vector<double> pairRatios;  // on / off of two requests a few hundred microseconds apart
@@ -91,7 +84,7 @@ void BM_RecorderOffOn(benchmark::State& state) {
     for (bool recording : {onFirst, !onFirst}) {
       NetRecorder::SetActive(recording ? &recorder : nullptr);
       auto t0 = Clock::now();
-      once();
+      rig.Once();
       pair[recording] = Clock::now() - t0;
     }
     NetRecorder::SetActive(nullptr);
@@ -108,7 +101,6 @@ void BM_RecorderOffOn(benchmark::State& state) {
     std::nth_element(pairRatios.begin(), pairRatios.begin() + pairRatios.size() / 2, pairRatios.end());
     state.counters["overhead"] = pairRatios[pairRatios.size() / 2];
   }
-  Storage::Uninstall();
 }
 
 void BM_BareCurl(benchmark::State& state) {

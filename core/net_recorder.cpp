@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/protocol/iso_time.h"
 #include "core/redact.h"
 #include "engine/core/log.h"
 
@@ -30,15 +31,6 @@ std::string_view FieldKey(std::string_view name) {
 bool SecretField(std::string_view name) {
   auto key = FieldKey(name);
   return IsSecretKey(key) || IsPasswordKey(key);
-}
-
-std::string IsoTime(int64_t unixMs) {
-  std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return fmt::format("{}.{:03}Z", buf, static_cast<int>(unixMs % 1000));
 }
 
 std::string ShellQuote(std::string_view text) {
@@ -379,7 +371,7 @@ Json HarEntry(const NetEntry& e) {
     custom["opCode"] = e.opCode;
   }
   if (!e.component.empty()) custom["cancelledBy"] = e.component;
-  return Json{{"startedDateTime", IsoTime(e.startedUnixMs)},
+  return Json{{"startedDateTime", IsoTimeUtc(e.startedUnixMs)},
               {"time", total},
               {"request", std::move(request)},
               {"response", std::move(response)},

@@ -1,21 +1,11 @@
 #include "devserver/request_har.h"
 
-#include <fmt/format.h>
-
-#include <ctime>
 #include <string>
+
+#include "core/protocol/iso_time.h"
 
 namespace lumora::devserver {
 namespace {
-
-std::string IsoTime(int64_t unixMs) {
-  std::time_t seconds = static_cast<std::time_t>(unixMs / 1000);
-  std::tm tm{};
-  gmtime_r(&seconds, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-  return fmt::format("{}.{:03}Z", buf, static_cast<int>(unixMs % 1000));
-}
 
 template <class T>
 T Get(const Json& j, const char* key, T fallback) {
@@ -67,7 +57,7 @@ Json RequestsAsHar(const Json& requests) {
     if (auto code = ParseInt64(opCode)) custom["opCode"] = *code;
     if (r.contains("fault")) custom["fault"] = r["fault"];
     entries.push_back(
-        {{"startedDateTime", IsoTime(Get<int64_t>(r, "started_ms", 0))},
+        {{"startedDateTime", IsoTimeUtc(Get<int64_t>(r, "started_ms", 0))},
          {"time", time},
          {"request", std::move(request)},
          {"response",
