@@ -22,7 +22,7 @@
 #include "engine/platform/http.h"
 #include "engine/platform/preferences.h"
 #include "engine/ui/widgets.h"
-#include "inspector/inspector_overlay.h"
+#include "netmonitor/network_overlay.h"
 #include "tests/core/fake_http.h"
 #include "tests/support/headless_display.h"
 #include "ui/info_popup.h"

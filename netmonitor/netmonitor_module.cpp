@@ -6,12 +6,12 @@
 #include "engine/core/scene.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/widgets.h"
-#include "inspector/inspector_overlay.h"
+#include "netmonitor/network_overlay.h"
 #include "ui/menus.h"
 #include "ui/scene_parts.h"
 
 namespace lumora {
-void BuildInspectorModule(SceneParts& parts) {
+void BuildNetmonitorModule(SceneParts& parts) {
   // Above the whole shell, popups included.
   engine::Node& root = parts.ctx.scene.Root();
   auto& overlay = InspectorOverlay::Build(root, parts.theme);

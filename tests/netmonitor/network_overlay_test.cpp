@@ -1,10 +1,11 @@
+#include "netmonitor/network_overlay.h"
+
 #include <gtest/gtest.h>
 
 #include "core/config.h"
 #include "core/server.h"
 #include "engine/core/node.h"
 #include "engine/ui/widgets.h"
-#include "inspector/inspector_overlay.h"
 #include "tests/core/fake_http.h"
 #include "tests/ui/widget_fixture.h"
 #include "ui/theme.h"

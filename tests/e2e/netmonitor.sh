@@ -6,7 +6,7 @@
 # as two linked rows, shows the reply and copies the curl line; the archive validates against
 # the HAR 1.2 schema, matches what the back end recorded (its request list, as HAR too) one for one,
 # and holds no secret.
-# Usage: inspector.sh LUMORA DEVSERVER
+# Usage: netmonitor.sh LUMORA DEVSERVER
 app="$1"
 devserver="$2"
 source "$(dirname "$0")/lib.sh"
@@ -162,4 +162,4 @@ python3 -c '
 import json, sys
 ops = [e["_lumora"].get("op") for e in json.load(open(sys.argv[1]))["log"]["entries"]]
 assert "init_connection" in ops, ops' "$work/kill.har" || fail "the killed run's HAR lacks its first requests"
-echo "inspector: ok"
+echo "netmonitor: ok"

@@ -1,4 +1,4 @@
-#include "inspector/inspector_overlay.h"
+#include "netmonitor/network_overlay.h"
 
 #include <fmt/format.h>
 
