@@ -190,15 +190,13 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub) {
       if (auto type = PageBase::ParseScreenType(page)) hub.ShowPage(*type, false);
     });
   };
+  // A placeholder serves links that take the id of what to open.
+  using ById = Link<void(const std::string&)>;
   for (const auto& pending : PendingLinks()) {
     if (!pending.placeholderPage) continue;
-    const std::string name = pending.link;
-    if (name == "openProfile")
-      links.Keep(links.openProfile.Provide(open(pending.placeholderPage)));
-    else if (name == "openChat")
-      links.Keep(links.openChat.Provide(open(pending.placeholderPage)));
-    else if (name == "openStoryGroup")
-      links.Keep(links.openStoryGroup.Provide(open(pending.placeholderPage)));
+    for (LinkBase* link : links.All())
+      if (auto* byId = dynamic_cast<ById*>(link); byId && std::string_view(link->Name()) == pending.link)
+        links.Keep(byId->Provide(open(pending.placeholderPage)));
   }
 }
 
