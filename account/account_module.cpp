@@ -503,18 +503,31 @@ void BuildAccountModule(SceneParts& parts) {
   // ---- which step follows which
   auto* ctrl = &controller;
   loginRequest.OnGetPhoneCodes.Listen(controller.Guard([ctrl] { ctrl->TryInitData(); }));
-  // Before sign-in there is no way into the app but through these steps: no menus, no back.
+  // Before sign-in there is no way into the app but through these steps: no menus, no back. A
+  // signed-in user on the personal data step may leave it for the app, as its "Назад" does.
   Node* bottomMenu = parts.shell.bottomMenu ? &parts.shell.bottomMenu->GetNode() : nullptr;
-  Node* topButtons = parts.shell.topPanel ? parts.shell.topPanel->GetNode().Find("Content") : nullptr;
-  auto closeApp = [bottomMenu, topButtons] {
-    if (Server::IsUserLogined()) return;
-    if (bottomMenu) bottomMenu->SetActive(false);
-    if (topButtons)
-      for (const char* name : {"MenuBtn", "BackBtn"})
-        if (Node* n = topButtons->Find(name)) n->SetActive(false);
+  TopPanelController* top = parts.shell.topPanel;
+  Node* topButtons = top ? top->GetNode().Find("Content") : nullptr;
+  auto gate = [bottomMenu, top, topButtons](bool open) {
+    if (bottomMenu) bottomMenu->SetActive(open);
+    if (!topButtons) return;
+    bool anyShown = false;
+    for (const char* name : {"MenuBtn", "BackBtn"}) {
+      Node* n = topButtons->Find(name);
+      if (!n) continue;
+      if (!open) n->SetActive(false);
+      anyShown = anyShown || n->ActiveSelf();
+    }
+    if (open && !anyShown) top->CheckBtn(false);
   };
-  login.OnShow.Listen(login.Guard(closeApp));
-  login.OnShowFromBack.Listen(login.Guard(closeApp));
+  auto closeBeforeSignIn = [gate] {
+    if (!Server::IsUserLogined()) gate(false);
+  };
+  login.OnShow.Listen(login.Guard(closeBeforeSignIn));
+  login.OnShowFromBack.Listen(login.Guard(closeBeforeSignIn));
+  for (SubPage* step : login.subPages)
+    step->OnShow.Listen(
+        login.Guard([gate, id = step->pageId] { gate(Server::IsUserLogined() && id == kUserData); }));
   // The next page's own show puts the top panel's button back.
   login.OnHide.Listen(login.Guard([bottomMenu] {
     if (bottomMenu) bottomMenu->SetActive(true);

@@ -270,9 +270,12 @@ TEST_F(SignInLayoutTest, BeforeSignInNeitherMenuNorBackLeadsIntoTheApp) {
   parts->hub.ShowPage(PageBase::ScreenType::MeinMenu, false);
   Frame();
   EXPECT_TRUE(bottom.ActiveSelf());
-  // A signed-in user completing the profile keeps the menus.
+  // Signed in on a step before the personal data (the SMS code): still no way out.
   parts->hub.ShowPage(PageBase::ScreenType::Login, false);
-  Frame();
+  ShowStep("sms");
+  EXPECT_FALSE(bottom.ActiveSelf());
+  // A signed-in user completing the profile may leave for the app.
+  ShowStep("userdata");
   EXPECT_TRUE(bottom.ActiveSelf());
   EXPECT_TRUE(shown("TopPanel/Content/BackBtn"));
 }
