@@ -520,11 +520,11 @@ void BuildAccountModule(SceneParts& parts) {
     }
     if (open && !anyShown) top->CheckBtn(false);
   };
-  auto closeBeforeSignIn = [gate] {
-    if (!Server::IsUserLogined()) gate(false);
-  };
-  login.OnShow.Listen(login.Guard(closeBeforeSignIn));
-  login.OnShowFromBack.Listen(login.Guard(closeBeforeSignIn));
+  // Closed whenever the page opens (a stored flag may still say "signed in" after a refused
+  // start-up sign-in); the personal data step opens it again for a signed-in user.
+  auto close = [gate] { gate(false); };
+  login.OnShow.Listen(login.Guard(close));
+  login.OnShowFromBack.Listen(login.Guard(close));
   for (SubPage* step : login.subPages)
     step->OnShow.Listen(
         login.Guard([gate, id = step->pageId] { gate(Server::IsUserLogined() && id == kUserData); }));

@@ -270,8 +270,11 @@ TEST_F(SignInLayoutTest, BeforeSignInNeitherMenuNorBackLeadsIntoTheApp) {
   parts->hub.ShowPage(PageBase::ScreenType::MeinMenu, false);
   Frame();
   EXPECT_TRUE(bottom.ActiveSelf());
-  // Signed in on a step before the personal data (the SMS code): still no way out.
+  // Signed in (or a stale flag saying so) on the steps before the personal data: still no way out.
   parts->hub.ShowPage(PageBase::ScreenType::Login, false);
+  ShowStep("phone");
+  EXPECT_FALSE(bottom.ActiveSelf());
+  EXPECT_FALSE(shown("TopPanel/Content/BackBtn"));
   ShowStep("sms");
   EXPECT_FALSE(bottom.ActiveSelf());
   // A signed-in user completing the profile may leave for the app.
