@@ -13,13 +13,16 @@
 #include "account/registration_sub_page.h"
 #include "account/sign_in_steps.h"
 #include "core/app_data.h"
+#include "core/scene_links.h"
 #include "core/server.h"
 #include "engine/core/log.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/widgets.h"
+#include "ui/menus.h"
 #include "ui/pickers.h"
 #include "ui/scene_parts.h"
 #include "ui/scroll_snap.h"
+#include "ui/small_widgets.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -299,13 +302,17 @@ void BuildAccountModule(SceneParts& parts) {
   phoneRequest.PhoneCode = controller.CodeFieldTexts.back();
   phoneRequest.PhoneNo = &number;
   auto* pr = &phoneRequest;
-  b.Btn(phone, "NextBtn", "Далее").onClick.Listen(phoneRequest.Guard([pr] { pr->CheckPhone(); }));
+  auto& phoneNext = b.Btn(phone, "NextBtn", "Далее");
+  phoneNext.onClick.Listen(phoneRequest.Guard([pr] { pr->CheckPhone(); }));
+  account::LockWhileSending(phoneRequest, phoneNext);
   b.Btn(phone, "ForgotBtn", "Забыли пароль?", false).onClick.Listen(login.Guard(show(kRecoveryPhone)));
   auto* lr = &loginRequest;
-  b.Btn(phone, "GuestBtn", "Войти как гость", false).onClick.Listen(loginRequest.Guard([lr] {
+  auto& guest = b.Btn(phone, "GuestBtn", "Войти как гость", false);
+  guest.onClick.Listen(loginRequest.Guard([lr] {
     engine::Log("[LOG][LOGIN] guest sign-in");
     lr->GuestLogin();
   }));
+  account::LockWhileSending(loginRequest, guest);
 
   // ---- password
   auto& passwordStep = b.Step(kPassword);
@@ -323,7 +330,9 @@ void BuildAccountModule(SceneParts& parts) {
   // A refused password is typed again from scratch.
   withPassword.SceneEventsGroup.ServerAnsweredWithError.Listen(
       withPassword.Guard([&pass] { pass.SetText(""); }));
-  b.Btn(password, "LoginBtn", "Войти").onClick.Listen(withPassword.Guard([wp] { wp->Login(); }));
+  auto& loginBtn = b.Btn(password, "LoginBtn", "Войти");
+  loginBtn.onClick.Listen(withPassword.Guard([wp] { wp->Login(); }));
+  account::LockWhileSending(withPassword, loginBtn);
   b.Btn(password, "ForgotBtn", "Забыли пароль?", false).onClick.Listen(login.Guard(show(kRecovery)));
   addBack(password, back(kPhone));
 
@@ -357,9 +366,9 @@ void BuildAccountModule(SceneParts& parts) {
     if (showCaption) showCaption->SetText(reveal ? "Скрыть" : "Показать");
   }));
   regPass.onValueChanged.Listen(registration.Guard([rg](const std::string&) { rg->UpdateUnhitenText(); }));
-  b.Btn(reg, "RegisterBtn", "Зарегистрироваться").onClick.Listen(registration.Guard([rg] {
-    rg->TryRegister();
-  }));
+  auto& registerBtn = b.Btn(reg, "RegisterBtn", "Зарегистрироваться");
+  registerBtn.onClick.Listen(registration.Guard([rg] { rg->TryRegister(); }));
+  account::LockWhileSending(registration, registerBtn);
   addBack(reg, back(kPhone));
   registerStep.OnHide.Listen(registration.Guard([rg, showCaption] {
     rg->ShowPassword(false);  // the password is never left on screen in the clear
@@ -373,9 +382,9 @@ void BuildAccountModule(SceneParts& parts) {
   auto& code = b.Field(smsNode, "Code", "Код из смс", CT::IntegerNumber);
   controller.Sms = &code;
   sms.SmsCode = &code;
-  b.Btn(smsNode, "ConfirmBtn", "Подтвердить").onClick.Listen(loginRequest.Guard([lr] {
-    lr->TryConfirmSms();
-  }));
+  auto& confirmBtn = b.Btn(smsNode, "ConfirmBtn", "Подтвердить");
+  confirmBtn.onClick.Listen(loginRequest.Guard([lr] { lr->TryConfirmSms(); }));
+  account::LockWhileSending(loginRequest, confirmBtn);
   addBack(smsNode, back(kPhone));
 
   // ---- personal data
@@ -411,7 +420,9 @@ void BuildAccountModule(SceneParts& parts) {
   auto& cityBtn = ui::BuildPickerButton(data, "CityBtn", city, theme);
   dataStep.CityPicker = &city;
   dataStep.City = cityBtn.Text;
-  b.Btn(data, "SaveBtn", "Сохранить").onClick.Listen(loginRequest.Guard([lr] { lr->TrySetUserData(); }));
+  auto& saveBtn = b.Btn(data, "SaveBtn", "Сохранить");
+  saveBtn.onClick.Listen(loginRequest.Guard([lr] { lr->TrySetUserData(); }));
+  account::LockWhileSending(loginRequest, saveBtn);
   auto* hubPtr = &hub;
   addBack(data, [hubPtr] { hubPtr->BackFromRegistration(); });
   auto* listsPtr = &lists;
@@ -434,7 +445,9 @@ void BuildAccountModule(SceneParts& parts) {
   recoveryPhone.PhoneCode = controller.CodeFieldTexts.back();
   recoveryPhone.PhoneNo = &recNumber;
   auto* rp = &recoveryPhone;
-  b.Btn(recPhone, "SendBtn", "Получить код").onClick.Listen(recoveryPhone.Guard([rp] { rp->SendPhone(); }));
+  auto& sendBtn = b.Btn(recPhone, "SendBtn", "Получить код");
+  sendBtn.onClick.Listen(recoveryPhone.Guard([rp] { rp->SendPhone(); }));
+  account::LockWhileSending(recoveryPhone, sendBtn);
   addBack(recPhone, back(kPhone));
   recoveryPhone.OnPhoneFound.Listen(login.Guard(show(kRecovery)));
   recPhoneStep.OnShow.Listen(recoveryPhone.Guard([&recNumber, &number] {
@@ -457,9 +470,10 @@ void BuildAccountModule(SceneParts& parts) {
   recCode.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
   recPass.onValueChanged.Listen(recovery.Guard([rs](const std::string&) { rs->CheckInputData(); }));
   next.onClick.Listen(recovery.Guard([rs] { rs->LoginWithCode(); }));
-  b.Btn(rec, "ResendBtn", "Отправить код ещё раз", false).onClick.Listen(recovery.Guard([rs] {
-    rs->Init();
-  }));
+  auto& resendBtn = b.Btn(rec, "ResendBtn", "Отправить код ещё раз", false);
+  resendBtn.onClick.Listen(recovery.Guard([rs] { rs->Init(); }));
+  account::LockWhileSending(recovery, resendBtn);
+  recovery.OnSendingChanged.Listen(recovery.Guard([rs] { rs->CheckInputData(); }));
   addBack(rec, back(kPhone));
   recStep.OnShow.Listen(recovery.Guard([rs, &recCode, &recPass] {
     recCode.SetText("");
@@ -489,6 +503,35 @@ void BuildAccountModule(SceneParts& parts) {
   // ---- which step follows which
   auto* ctrl = &controller;
   loginRequest.OnGetPhoneCodes.Listen(controller.Guard([ctrl] { ctrl->TryInitData(); }));
+  // Before sign-in there is no way into the app but through these steps: no menus, no back. A
+  // signed-in user on the personal data step may leave it for the app, as its "Назад" does.
+  Node* bottomMenu = parts.shell.bottomMenu ? &parts.shell.bottomMenu->GetNode() : nullptr;
+  TopPanelController* top = parts.shell.topPanel;
+  Node* topButtons = top ? top->GetNode().Find("Content") : nullptr;
+  auto gate = [bottomMenu, top, topButtons](bool open) {
+    if (bottomMenu) bottomMenu->SetActive(open);
+    if (!topButtons) return;
+    bool anyShown = false;
+    for (const char* name : {"MenuBtn", "BackBtn"}) {
+      Node* n = topButtons->Find(name);
+      if (!n) continue;
+      if (!open) n->SetActive(false);
+      anyShown = anyShown || n->ActiveSelf();
+    }
+    if (open && !anyShown) top->CheckBtn(false);
+  };
+  // Closed whenever the page opens (a stored flag may still say "signed in" after a refused
+  // start-up sign-in); the personal data step opens it again for a signed-in user.
+  auto close = [gate] { gate(false); };
+  login.OnShow.Listen(login.Guard(close));
+  login.OnShowFromBack.Listen(login.Guard(close));
+  for (SubPage* step : login.subPages)
+    step->OnShow.Listen(
+        login.Guard([gate, id = step->pageId] { gate(Server::IsUserLogined() && id == kUserData); }));
+  // The next page's own show puts the top panel's button back.
+  login.OnHide.Listen(login.Guard([bottomMenu] {
+    if (bottomMenu) bottomMenu->SetActive(true);
+  }));
   login.OnShow.Listen(loginRequest.Guard([L, lr] {
     if (!L->OpenSubPage()) L->ShowSubPage(std::string(kPhone));
     lr->GetCountries();
@@ -503,21 +546,39 @@ void BuildAccountModule(SceneParts& parts) {
     rg->OnInit();
     L->ShowSubPage(std::string(kRegister));
   }));
-  auto firstPage = [hubPtr] { hubPtr->ShowFirstPage(false); };
+  // The end of sign-up goes back to the play that sent the user here, else to the first page.
+  auto& welcome = page.AddComponent<Welcome2>();
+  SceneLinks* links = &parts.links;
+  welcome.waitingForOpenPlayID = [links] { return links->waitingPlay(); };
+  // The play opens over the main page, so its back leads home, not into the finished steps.
+  welcome.OnOpenPlay.Listen(welcome.Guard([links, hubPtr](const std::string& playId) {
+    hubPtr->ShowMainPage(false);
+    links->openPlay(playId);
+  }));
+  auto* w = &welcome;
+  auto firstPage = [hubPtr, links, w] {
+    if (links->waitingPlay().empty())
+      hubPtr->ShowFirstPage(false);
+    else
+      w->CheckPlayAndClose();
+  };
   withPassword.OnSmsRequired.Listen(login.Guard(show(kSms)));
   withPassword.OnInfoRequired.Listen(login.Guard(show(kUserData)));
   withPassword.OnGoToHomePage.Listen(login.Guard(firstPage));
   registration.OnRegistered.Listen(login.Guard(show(kSms)));
   smsStep.OnShow.Listen(login.Guard([&code] { code.SetText(""); }));
-  loginRequest.OnRegistrationConfirmed.Listen(login.Guard([L, hubPtr] {
+  loginRequest.OnRegistrationConfirmed.Listen(login.Guard([L, firstPage] {
     if (AppData::GuestMode() || Server::IsUserHasFullyRegidtred())
-      hubPtr->ShowFirstPage(false);
+      firstPage();
     else
       L->ShowSubPage(std::string(kUserData));
   }));
   loginRequest.OnSetUserData.Listen(login.Guard(firstPage));
   hub.OnBackFromRegistrationToPhone.Listen(login.Guard(back(kPhone)));
   hub.OnBackFromRegistrationToMainMenu.Listen(login.Guard([hubPtr] { hubPtr->ShowMainPage(true); }));
+  // A signed-in user completes the profile on the personal data step.
+  links->Keep(
+      links->finishRegistration.Provide(login.Guard([L] { L->ShowSubPage(std::string(kUserData)); })));
   // A guest finishing sign-up starts over signed out, on the sign-in page.
   hub.OnLogoutAndRegister.Listen(login.Guard([hubPtr] { hubPtr->Logout(); }));
 }

@@ -136,13 +136,14 @@ void LoginRequest::CountriesArrived(const Json& reply) {
   InitCodesRoller();
 }
 
-void LoginRequest::ServerUnreacheble(OpCode op) {
+void LoginRequest::OnUnreachable(OpCode op) {
   if (op != OpCode::confirm_registration) {
     BaseRequest::ServerUnreacheble(op);
     return;
   }
   engine::Logf("Server Unreacheble {}", OpCodeName(op));
   reconnectCount = 0;
+  Ended();  // no quiet retry follows
   ShowErrorPopup("Server Error", {});
 }
 

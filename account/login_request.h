@@ -1,5 +1,5 @@
 #pragma once
-#include "core/base_request.h"
+#include "account/sign_in_request.h"
 #include "engine/core/event.h"
 
 namespace lumora {
@@ -10,7 +10,7 @@ class RegistrationSubPage;
 
 // The sign-in page's own requests: the country list, the SMS code, the personal data, the
 // guest and the stored sign-in.
-class LoginRequest : public BaseRequest {
+class LoginRequest : public SignInStepRequest {
  public:
   // The holder's list is emptied here, so each sign-in page built fetches it afresh.
   explicit LoginRequest(CountriesCodes* holder = nullptr);
@@ -26,10 +26,9 @@ class LoginRequest : public BaseRequest {
   void GuestLogin();
   void TryLogin();
 
-  void ServerUnreacheble(OpCode op) override;
-
  protected:
   void OnEnable() override;
+  void OnUnreachable(OpCode op) override;
 
  private:
   void Respond(const ServerRespond& respond);

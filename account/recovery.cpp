@@ -75,7 +75,7 @@ bool RecoverySmsRequest::BothFilled() const {
 }
 
 void RecoverySmsRequest::CheckInputData() {
-  if (NextButton) NextButton->SetInteractable(BothFilled());
+  if (NextButton) NextButton->SetInteractable(BothFilled() && !Sending());
 }
 
 void RecoverySmsRequest::LoginWithCode() {
@@ -87,11 +87,24 @@ void RecoverySmsRequest::LoginWithCode() {
 }
 
 void RecoverySmsRequest::SetNewPass() {
-  sentPassword_ = FieldText(pass);
+  std::string typed = FieldText(pass);
   SetRequestTypeAndResetData(RequestType::POST, OpCode::set_new_password);
-  AddData("new_password", Server::MD5Hash(sentPassword_));
+  AddData("new_password", Server::MD5Hash(typed));
   AddData("code", FieldText(SmsCode));
-  MakeRequest();
+  // The password stored is the one this request sent, whatever the field holds by its reply.
+  MakeRequest(RequestType::POST, OpCode::set_new_password, [this, typed](const ServerRespond& r) {
+    if (r.opCode == OpCode::set_new_password) PasswordChanged(typed);
+  });
+}
+
+void RecoverySmsRequest::PasswordChanged(const std::string& sentPassword) {
+  auto life = Life();
+  Server::SetUserPassword(sentPassword);
+  Server::SetIsUserLogined(true);
+  OnComplete();
+  if (life.expired()) return;
+  account::ShowNotice("Смена пароля", "Пароль успешно изменён");
+  if (auto* shell = Shell::Instance()) shell->ShowFirstPage(false);
 }
 
 void RecoverySmsRequest::Logout() {
@@ -100,7 +113,6 @@ void RecoverySmsRequest::Logout() {
 }
 
 void RecoverySmsRequest::Respond(const ServerRespond& r) {
-  auto life = Life();
   switch (r.opCode) {
     case OpCode::logout:
       RequestCode();
@@ -109,22 +121,12 @@ void RecoverySmsRequest::Respond(const ServerRespond& r) {
       Server::SetIsSmsRequired(false);
       SetNewPass();
       break;
-    case OpCode::set_new_password: {
-      Server::SetUserPassword(sentPassword_);
-      sentPassword_.clear();
-      Server::SetIsUserLogined(true);
-      OnComplete();
-      if (life.expired()) return;
-      account::ShowNotice("Смена пароля", "Пароль успешно изменён");
-      if (auto* shell = Shell::Instance()) shell->ShowFirstPage(false);
-      break;
-    }
     default:
       break;
   }
 }
 
-void RecoverySmsRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
+void RecoverySmsRequest::OnErrorReply(OpCode op, const Json& error) {
   const Json* code = Find(error, "code");
   if (op != OpCode::logout && code && AsInt(*code) == ErrorCode::AlreadyLoggedIn && !loggedOutOnce_) {
     engine::Logf("Server Answered With Error {}: {}", OpCodeName(op), Dump(error));
@@ -134,7 +136,6 @@ void RecoverySmsRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
     Logout();
     return;
   }
-  if (op == OpCode::set_new_password) sentPassword_.clear();
   BaseRequest::ServerAnsweredWithError(op, error);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/base_request.h"
+#include "account/sign_in_request.h"
 #include "engine/core/event.h"
 
 namespace engine {
@@ -12,7 +12,7 @@ class TextTarget;
 namespace lumora {
 
 // The first recovery step when the number is not known yet: is there an account for it?
-class RecoverySendPhoneRequest : public BaseRequest {
+class RecoverySendPhoneRequest : public SignInStepRequest {
  public:
   RecoverySendPhoneRequest();
   engine::TextTarget* PhoneCode = nullptr;
@@ -31,7 +31,7 @@ class RecoverySendPhoneRequest : public BaseRequest {
 };
 
 // Recovery by SMS code: ask for a code for UserPhone, sign in with it, set the new password.
-class RecoverySmsRequest : public BaseRequest {
+class RecoverySmsRequest : public SignInStepRequest {
  public:
   engine::TextTarget* SmsCode = nullptr;
   engine::TextTarget* phone = nullptr;  // shows UserPhone
@@ -45,16 +45,15 @@ class RecoverySmsRequest : public BaseRequest {
   void SetNewPass();
   void Logout();
 
-  void ServerAnsweredWithError(OpCode op, const Json& error) override;
-
  protected:
   void OnEnable() override;
+  void OnErrorReply(OpCode op, const Json& error) override;
 
  private:
   void RequestCode();
   void Respond(const ServerRespond& respond);
+  void PasswordChanged(const std::string& sentPassword);
   bool BothFilled() const;
-  std::string sentPassword_;
   // An "already signed in" refusal gets one sign-out and a new code, not an endless round.
   bool loggedOutOnce_ = false;
 };

@@ -59,33 +59,28 @@ LoginWithMailReq::LoginWithMailReq() {
   requestType = RequestType::POST;
 }
 
-void LoginWithMailReq::OnEnable() {
-  OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
-}
-
 std::string LoginWithMailReq::FullPhone() const { return JoinPhone(LoginCode, LoginPhone); }
 
 void LoginWithMailReq::Init() { account::SetFieldText(phone, FullPhone()); }
 
 void LoginWithMailReq::Login() {
-  sentPhone_ = LoginPhone && !FieldText(LoginPhone).empty() ? FullPhone() : std::string();
-  sentMail_ = FieldText(mail);
-  sentPassword_ = FieldText(pass);
+  Sent sent{LoginPhone && !FieldText(LoginPhone).empty() ? FullPhone() : std::string(), FieldText(mail),
+            FieldText(pass)};
   SetRequestTypeAndResetData(requestType, opCode);
-  AddData("email", sentMail_);
-  AddData("phone", sentPhone_);
-  AddData("password", Server::MD5Hash(sentPassword_));
+  AddData("email", sent.mail);
+  AddData("phone", sent.phone);
+  AddData("password", Server::MD5Hash(sent.password));
   AddData("os", OsCode());
-  MakeRequest();
+  // The request's own handler keeps what it sent: a second tap's reply cannot store another's.
+  MakeRequest(requestType, opCode, [this, sent](const ServerRespond& r) { Accepted(sent, r); });
 }
 
-void LoginWithMailReq::Respond(const ServerRespond& r) {
-  if (r.opCode != OpCode::login) return;
+void LoginWithMailReq::Accepted(const Sent& sent, const ServerRespond& r) {
+  if (r.opCode != OpCode::login) return;  // an error reply: nothing is stored
   AppData::SetGuestMode(false);
-  if (!sentPhone_.empty()) Server::SetUserPhone(sentPhone_);
-  if (!sentMail_.empty()) Server::SetUserMail(sentMail_);
-  Server::SetUserPassword(sentPassword_);
-  sentPassword_.clear();
+  if (!sent.phone.empty()) Server::SetUserPhone(sent.phone);
+  if (!sent.mail.empty()) Server::SetUserMail(sent.mail);
+  Server::SetUserPassword(sent.password);
 
   static const Json kNoReply = Json::object();
   const Json& reply = r.data ? *r.data : kNoReply;
@@ -137,7 +132,10 @@ void RegisterPhoneMailRequest::Register(bool afterLogout) {
   AddData("country_id", CountriesCodesHolder ? CountriesCodesHolder->GetIdByCode(code) : std::string());
   AddData("password", Server::MD5Hash(password));
   AddData("os", OsCode());
-  MakeRequest();
+  MakeRequest(RequestType::POST, OpCode::register_,
+              [this, sentPhone = phone, sentPassword = password](const ServerRespond& r) {
+                if (r.opCode == OpCode::register_) Registered(sentPhone, sentPassword);
+              });
 }
 
 void RegisterPhoneMailRequest::LogOut() {
@@ -146,20 +144,19 @@ void RegisterPhoneMailRequest::LogOut() {
 }
 
 void RegisterPhoneMailRequest::Respond(const ServerRespond& r) {
-  if (r.opCode == OpCode::logout) {
-    Register(true);
-    return;
-  }
-  if (r.opCode != OpCode::register_) return;
+  if (r.opCode == OpCode::logout) Register(true);
+}
+
+void RegisterPhoneMailRequest::Registered(const std::string& sentPhone, const std::string& sentPassword) {
   AppData::SetGuestMode(false);
-  Server::SetUserPhone(phone);
-  Server::SetUserPassword(password);
+  Server::SetUserPhone(sentPhone);
+  Server::SetUserPassword(sentPassword);
   password.clear();
   Server::SetIsUserLogined(true);
   OnRegistered();
 }
 
-void RegisterPhoneMailRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
+void RegisterPhoneMailRequest::OnErrorReply(OpCode op, const Json& error) {
   reconnectCount = 0;
   auto life = Life();
   auto code = ErrorCode(error);

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/base_request.h"
+#include "account/sign_in_request.h"
 #include "engine/core/event.h"
 
 namespace engine {
@@ -15,7 +15,7 @@ namespace lumora {
 class CountriesCodes;
 
 // The phone step: is the number known to the back end?
-class PhoneRequest : public BaseRequest {
+class PhoneRequest : public SignInStepRequest {
  public:
   PhoneRequest();
   engine::TextTarget* PhoneCode = nullptr;  // the chosen dialling code
@@ -34,7 +34,7 @@ class PhoneRequest : public BaseRequest {
 };
 
 // The password step for a known number (or an e-mail).
-class LoginWithMailReq : public BaseRequest {
+class LoginWithMailReq : public SignInStepRequest {
  public:
   LoginWithMailReq();
   engine::TextTarget* LoginCode = nullptr;
@@ -48,17 +48,16 @@ class LoginWithMailReq : public BaseRequest {
   void Login();
   std::string FullPhone() const;
 
- protected:
-  void OnEnable() override;
-
  private:
-  void Respond(const ServerRespond& respond);
-  // What was sent; stored only once the back end accepts it.
-  std::string sentPhone_, sentMail_, sentPassword_;
+  // What one request sent; stored only once the back end accepts that request.
+  struct Sent {
+    std::string phone, mail, password;
+  };
+  void Accepted(const Sent& sent, const ServerRespond& respond);
 };
 
 // Registration of a new number with a password.
-class RegisterPhoneMailRequest : public BaseRequest {
+class RegisterPhoneMailRequest : public SignInStepRequest {
  public:
   engine::TextTarget* PhoneSource = nullptr;  // the phone step's number field
   engine::TextTarget* RegisterPhoneCode = nullptr;
@@ -77,20 +76,21 @@ class RegisterPhoneMailRequest : public BaseRequest {
   void ShowPassword(bool show);
   void UpdateUnhitenText();
 
-  void ServerAnsweredWithError(OpCode op, const Json& error) override;
-
  protected:
   void OnEnable() override;
+  void OnErrorReply(OpCode op, const Json& error) override;
 
  private:
   void Register(bool afterLogout);
   void Respond(const ServerRespond& respond);
+  // The phone and password of the register request this reply answers, never those of a later one.
+  void Registered(const std::string& sentPhone, const std::string& sentPassword);
   // A register refused with "already signed in" gets one sign-out and one more try.
   bool retriedAfterLogout_ = false;
 };
 
 // Sends the SMS code of the registration.
-class SmsRequest : public BaseRequest {
+class SmsRequest : public SignInStepRequest {
  public:
   SmsRequest();
   engine::TextTarget* SmsCode = nullptr;

@@ -165,7 +165,6 @@ const std::vector<PendingLink>& PendingLinks() {
       {"reloadComments", "community and photos: profile and photo comments"},
       {"setDirectorThemes", "messaging: the messages page"},
       {"setSupportThemes", "messaging: the support page"},
-      {"finishRegistration", "profile: the end-of-sign-up page"},
       {"pickPicture", "photos: the upload popup"},
       {"openStoryGroup", "streams: stories", "Stories"},
       {"tryCloseWebView", "store: the in-app web view"},

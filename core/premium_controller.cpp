@@ -18,6 +18,8 @@ PremiumController::~PremiumController() {
   if (instance == this) instance = nullptr;
 }
 
+bool PremiumController::IsPremium() const { return statusKnown_ ? isPremium : Server::IsPremium(); }
+
 void PremiumController::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
 }
@@ -74,6 +76,11 @@ void Show(engine::Node* node, bool on) {
 void PremiumController::Respond(const ServerRespond& r) {
   if (r.opCode != opCode || !r.data) return;
   const Json& reply = *r.data;
+  ReadStatus(reply);
+  if (r.opCode == OpCode::get_notifications && reply.is_object()) OnStatusReply(reply);
+}
+
+void PremiumController::ReadStatus(const Json& reply) {
   if (!Find(reply, "premium_until")) return;
 
   std::string until = TextFormAt(reply, "premium_until").value_or("");
@@ -88,6 +95,7 @@ void PremiumController::Respond(const ServerRespond& r) {
     }
   }
   isPremium = premium;
+  statusKnown_ = true;
 
   auto reward = RewardValue(reply, isPremium ? "reward_for_friend_premium" : "reward_for_friend");
   if (!reward) return;

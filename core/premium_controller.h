@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "core/base_request.h"
+#include "engine/core/event.h"
 
 namespace engine {
 class Node;
@@ -22,7 +23,8 @@ class PremiumController : public BaseRequest {
   static inline int32_t RewardForFriend = 0;
   static inline int32_t DailyReward = 0;
 
-  bool IsPremium() const { return isPremium; }
+  // Until the first status reply, the premium flag that the sign-in reply carried.
+  bool IsPremium() const;
   bool IsFreeRegs() const { return isFreeRegs; }
 
   // Views the scene sets; any may be null.
@@ -32,6 +34,8 @@ class PremiumController : public BaseRequest {
   std::function<void(bool isPremium)> frame;  // the user's photo frame
   engine::TextTarget* premiumUntilText = nullptr;
   engine::TextTarget* freeRegsText = nullptr;
+  // Every reply to the status request (get_notifications), after the status is read.
+  engine::Event<const Json&> OnStatusReply;
 
   void GetPremiumUntil();
   void CallMigration();
@@ -43,8 +47,10 @@ class PremiumController : public BaseRequest {
 
  private:
   void Respond(const ServerRespond& respond);
+  void ReadStatus(const Json& reply);
   bool isPremium = false;
   bool isFreeRegs = false;
+  bool statusKnown_ = false;
 };
 
 }  // namespace lumora

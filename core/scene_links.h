@@ -141,6 +141,8 @@ class SceneLinks : public engine::Component {
   Link<void(const std::string& playId)> reloadPlay{all_, "reloadPlay"};
   Link<void()> reloadPlayComments{all_, "reloadPlayComments"};
   Link<void()> clearWaitingPlay{all_, "clearWaitingPlay"};
+  // The play whose registration waits for the end of sign-up; "" when none.
+  Link<std::string()> waitingPlay{all_, "waitingPlay"};
   Link<void(const std::string& playId, const std::string& commentId)> openPlayToAnswer{all_,
                                                                                        "openPlayToAnswer"};
   Link<void(const std::string& playId, const std::string& title, const std::string& description,

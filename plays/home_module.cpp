@@ -1,7 +1,9 @@
 // The home page, my plays and the partners' plays.
+#include "core/premium_controller.h"
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
+#include "plays/daily_reward_offer.h"
 #include "plays/home_builders.h"
 #include "plays/home_page_play.h"
 #include "plays/home_page_request.h"
@@ -16,6 +18,8 @@ namespace {
 using ScreenType = PageBase::ScreenType;
 using engine::Node;
 
+constexpr double kStatusAskEvery = 60;
+
 }  // namespace
 
 void BuildHomeScene(SceneParts& parts) {
@@ -27,10 +31,25 @@ void BuildHomeScene(SceneParts& parts) {
   {
     PageWithSubPages& page = parts.Page(ScreenType::MeinMenu, "Розыгрыши");
     HomePageParts built = BuildHomePage(page.GetNode(), data.allPlays, data.myPlays, data.categories, theme);
+    // The premium status and a waiting daily reward are asked for once the user is in the app:
+    // what the earn page, the adverts and the reward offer read.
+    auto& offer = page.GetNode().AddComponent<DailyRewardOffer>();
+    auto lastStatusAsk = std::make_shared<double>(-kStatusAskEvery);
+    auto askStatus = [&offer, lastStatusAsk] {
+      PremiumController* premium = PremiumController::Get();
+      if (!premium || offer.Time() - *lastStatusAsk < kStatusAskEvery) return;
+      *lastStatusAsk = offer.Time();
+      premium->GetPremiumUntil();
+    };
+    if (PremiumController* premium = PremiumController::Get()) {
+      premium->needPreloder = false;  // a check in the background covers nothing
+      premium->OnStatusReply.Listen(offer.Guard([&offer](const Json& reply) { offer.Check(reply); }));
+    }
     if (HomePageRequest* request = built.request) {
-      auto onShow = request->Guard([request] {
+      auto onShow = request->Guard([request, askStatus] {
         request->OnInit();
         request->UpdateAllawRegister();
+        askStatus();
       });
       page.OnShow.Listen(onShow);
       page.OnShowFromBack.Listen(onShow);

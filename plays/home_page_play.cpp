@@ -73,7 +73,7 @@ void HomePagePlay::Init(PlayPtr record, const PlayPtr& main) {
   std::string desc = info->plays_description;
   if (Rulles) Rulles->SetText(info->plays_rules);
   imageUrl = info->plays_image.empty() ? std::string() : info->plays_image.front();
-  if (Select && !info->allow_register.empty()) Select->SetActive(info->allow_register == "0");
+  if (!info->allow_register.empty()) ShowSelect(info->allow_register);
   if (info->highlight) {
     if (FrameFirst) FrameFirst->SetActive(false);
     if (FrameViolet) FrameViolet->SetActive(true);
@@ -93,7 +93,8 @@ void HomePagePlay::SetSize(float width) {
 }
 
 void HomePagePlay::ShowSelect(const std::string& allowRegister) {
-  if (Select) Select->SetActive(allowRegister == "0");
+  // "Вы участвуете" is for a play still ahead; a play the user won says so on its own.
+  if (Select) Select->SetActive(allowRegister == "0" && info->winner != "1");
 }
 
 void HomePagePlay::UpdateSelect() {

@@ -37,6 +37,12 @@ void PlayAdvertFlow::ApplyAdSettings(const Json& reply) {
   }
 }
 
+void PlayAdvertFlow::ApplyPlayAdSettings(const Json& reply) {
+  ad_video = Form(reply, "ad_video");
+  show_ads = Form(reply, "show_ads");
+  ApplyAdSettings(reply);
+}
+
 void PlayAdvertFlow::TryShowAd_1() {
   auto* premium = PremiumController::Get();
   if (premium && (premium->IsPremium() || premium->IsFreeRegs())) {

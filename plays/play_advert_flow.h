@@ -24,8 +24,11 @@ class PlayAdvertFlow : public engine::Component {
   // Tells why no advert could pay for the registration.
   std::function<void(const std::string& text)> onRefused;
 
-  // Takes the advert keys the reply carries; absent keys keep their value.
+  // A registration reply: takes the advert keys it carries; absent keys keep their value.
   void ApplyAdSettings(const Json& reply);
+  // An info reply sets the video and the advert source of this play, absent keys as "", so
+  // nothing of the previous play carries over.
+  void ApplyPlayAdSettings(const Json& reply);
 
   void TryShowAd_1();
   void TryShowAd_2();

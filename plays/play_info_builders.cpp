@@ -495,6 +495,9 @@ void ShowOutcome(const PlayInfoPageParts& parts, PlayOutcome outcome, const std:
     parts.status->GetNode().SetActive(!status.empty());
   }
   ShowNode(parts.registerBtn, canRegister);
+  // The join button of a finished donation or multi-registration play stays closed.
+  if (r && r->view && outcome == PlayOutcome::Finished && (r->isDonation || r->isMultyRegister))
+    r->view->CloseJoin();
   if (r && cancel && r->view) ShowNode(r->view->cancelButtonBlock, true);
   ShowNode(parts.deliveryBtn, outcome == PlayOutcome::Win);
   const Json& data = r ? r->curData : Json::object();

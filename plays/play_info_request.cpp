@@ -77,8 +77,23 @@ void GetPlayInfoRequest::Respond(const ServerRespond& r) {
     engine::Log("[LOG][PLAY] play info without a reply object");
     return;
   }
+  SetLoading(false);
+  loadedId_ = ID;
   HandleInfo(*r.data);
   UpdateSize();
+}
+
+void GetPlayInfoRequest::SetLoading(bool on) {
+  loading_ = on;
+  if (registration) registration->SetLoading(on);
+  if (view) view->SetLoading(on);
+}
+
+void GetPlayInfoRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
+  // A refused reload leaves the page on what it showed, usable again; a play that never loaded
+  // stays closed (its buttons would act on the previous play's state).
+  if (op == OpCode::get_play_info && loadedId_ == ID && !SilentSignInWillRepeat(error)) SetLoading(false);
+  BaseRequest::ServerAnsweredWithError(op, error);
 }
 
 // --- Opening a play ---
@@ -90,6 +105,7 @@ void GetPlayInfoRequest::RequestInfo(const std::string& id) {
   ID = id;
   isInstaPlay = false;
   AddData("id", id);
+  SetLoading(true);
   MakeRequest();
 }
 
@@ -165,7 +181,7 @@ void GetPlayInfoRequest::HandleInfo(const Json& reply) {
     else
       comments->ShowObjectAtComment(playId, currentCommentId);
   }
-  if (advert) advert->ApplyAdSettings(reply);
+  if (advert) advert->ApplyPlayAdSettings(reply);
 
   Hint(*this, IsMyPlay() ? "rules" : "play");
   if (isMultyRegister && showProgressBar) Hint(*this, "progress_play");

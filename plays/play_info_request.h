@@ -100,6 +100,10 @@ class GetPlayInfoRequest : public BaseRequest, public PlayState {
   void HandleRegistration(const Json& reply);
 
   bool Busy() const;
+  // True from RequestInfo until its reply: nothing on the page can be started meanwhile.
+  bool Loading() const { return loading_; }
+
+  void ServerAnsweredWithError(OpCode op, const Json& error) override;
 
  protected:
   void OnEnable() override;
@@ -109,6 +113,9 @@ class GetPlayInfoRequest : public BaseRequest, public PlayState {
   void ReadState(const Json& reply);
   void ChooseOutcome(const Json& reply);
   void OnRegistered(const Json& reply);
+  void SetLoading(bool on);
+  bool loading_ = false;
+  std::string loadedId_;  // the play whose reply the page shows
 };
 
 }  // namespace lumora

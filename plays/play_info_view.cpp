@@ -61,6 +61,16 @@ void PlayInfoView::Clear(bool otherPlay) {
   SetActive(adLoading, false);
 }
 
+void PlayInfoView::SetLoading(bool on) {
+  for (ProgressBlock* block : {donateBlock, multiRegisterBlock})
+    if (block) block->SetLoading(on);
+}
+
+void PlayInfoView::CloseJoin() {
+  for (ProgressBlock* block : {donateBlock, multiRegisterBlock})
+    if (block) block->CloseJoinBtn();
+}
+
 void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   SetActiveOf(donateBlock, false);
   SetActiveOf(multiRegisterBlock, false);
@@ -112,7 +122,11 @@ void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   }
 
   if (rulles) {
-    if (play.isDonation) rulles->HideNoDonate();
+    // The lines a donation play hides come back for the next play of another kind.
+    if (play.isDonation)
+      rulles->HideNoDonate();
+    else
+      rulles->ShowAll();
     const bool progressShown = (play.isDonation || play.isMultyRegister) && play.showProgressBar;
     rulles->SetData(progressShown ? "" : Form(reply, "start_date"), Form(reply, "min_players"),
                     Form(reply, "max_players"), Form(reply, "rounds_count"), play.needTeam,

@@ -57,6 +57,10 @@ class PlayInfoView : public engine::Component {
   // The consolation prize's buttons.
   void BindConsolation(const std::string& promocode, const std::string& prizeUrl,
                        const std::string& prizeCaption);
+  // The join buttons are not usable while the play loads.
+  void SetLoading(bool on);
+  // A finished donation or multi-registration play: its join button is closed.
+  void CloseJoin();
   // A registration's reply in a donation or multi-registration play.
   void ShowRegistered(const Json& reply, const PlayState& play);
 

@@ -36,6 +36,7 @@ void BuildPlayScene(SceneParts& parts) {
     if (r->comments) r->comments->GetComments(0, 1000);
   })));
   links.Keep(links.clearWaitingPlay.Provide([] { GetPlayInfoRequest::waitingForOpenPlayID.clear(); }));
+  links.Keep(links.waitingPlay.Provide([] { return GetPlayInfoRequest::waitingForOpenPlayID; }));
   links.Keep(links.openPlayToAnswer.Provide(
       request.Guard([r](const std::string& playId, const std::string& commentId) {
         r->RequestInfo(playId);

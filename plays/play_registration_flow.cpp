@@ -99,11 +99,16 @@ void PlayRegistrationFlow::StepQuiz() {
     RegisterToPlay();
 }
 
-bool PlayRegistrationFlow::Busy() const { return registering_ || (team_ && team_->Checking()); }
+bool PlayRegistrationFlow::Busy() const { return loading_ || registering_ || (team_ && team_->Checking()); }
 
 void PlayRegistrationFlow::SetRegistering(bool on) {
   registering_ = on;
-  if (registerBtn) registerBtn->SetInteractable(!registering_);
+  if (registerBtn) registerBtn->SetInteractable(!registering_ && !loading_);
+}
+
+void PlayRegistrationFlow::SetLoading(bool on) {
+  loading_ = on;
+  SetRegistering(registering_);
 }
 
 void PlayRegistrationFlow::TryRegisster(bool needShowInstaPopup) {

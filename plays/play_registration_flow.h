@@ -43,6 +43,8 @@ class PlayRegistrationFlow : public BaseRequest {
   void Optout();
 
   bool Busy() const;
+  // While the play is loading nothing of the flow can start.
+  void SetLoading(bool on);
 
  protected:
   void Awake() override;
@@ -58,6 +60,7 @@ class PlayRegistrationFlow : public BaseRequest {
   PlayAdvertFlow* advert_ = nullptr;
   PlayQuizFlow* quiz_ = nullptr;
   bool registering_ = false;
+  bool loading_ = false;
 };
 
 }  // namespace lumora

@@ -45,8 +45,8 @@ void PlayRullesUI::SetData(const std::string& startDate, const std::string& min_
   } else {
     SetText(playersCountText, FormatLooked(L("Количество участников: {0} - {1}"), min_players, max_players));
   }
-  SetActive(separator, teamShown_);
-  SetActive(playersInTeamNode, teamShown_);
+  SetActive(separator, teamShown_ && linesShown_);
+  SetActive(playersInTeamNode, teamShown_ && linesShown_);
   const std::string date = startDate.empty() ? "" : MskDateText(startDate, true);
   SetActive(startDateNode, !date.empty());
   SetText(startDateText, date);
@@ -55,6 +55,7 @@ void PlayRullesUI::SetData(const std::string& startDate, const std::string& min_
 }
 
 void PlayRullesUI::ShowLines(bool on) {
+  linesShown_ = on;
   SetActive(playersCountNode, on);
   SetActive(playersInTeamNode, on && teamShown_);
   SetActive(separator, on && teamShown_);

@@ -40,6 +40,7 @@ class PlayRullesUI : public engine::Component {
  private:
   void ShowLines(bool on);
   bool teamShown_ = false;
+  bool linesShown_ = true;  // false while a donation play hides the non-donation lines
 };
 
 // Unix seconds in Moscow time, "dd.MM.yyyy HH:mm" (withSeconds: ":ss" appended); "" for text that

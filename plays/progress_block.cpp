@@ -127,4 +127,15 @@ void ProgressBlock::UnlockBtn(const std::string& btnName) {
   StopCountdown();
 }
 
+void ProgressBlock::CloseJoinBtn() {
+  StopCountdown();
+  SetCaption(joinBtnDefText);
+  locked_ = true;
+  if (joinBtn) joinBtn->SetInteractable(false);
+}
+
+void ProgressBlock::SetLoading(bool on) {
+  if (joinBtn) joinBtn->SetInteractable(!on && !locked_);
+}
+
 }  // namespace lumora

@@ -37,6 +37,10 @@ class ProgressBlock : public engine::Component {
   void BlockJoinBtn(int64_t secLeft);
   void UnlockBtn();
   void UnlockBtn(const std::string& btnName);
+  // A finished play takes no more registrations: locked with no countdown to unlock it.
+  void CloseJoinBtn();
+  // Not usable while the page loads; then back to what the lock says.
+  void SetLoading(bool on);
   void TimerFlowOnUpdateBtn(int totalSeconds) { UpdateBtn(totalSeconds); }
   void TimerFlowOnComplete() { UnlockBtn(); }
 

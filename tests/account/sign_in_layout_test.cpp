@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "account/login_controller.h"
+#include "account/login_request.h"
 #include "core/init_connection_request.h"
 #include "core/scene_links.h"
 #include "engine/render/window.h"
@@ -229,6 +230,88 @@ TEST_F(SignInLayoutTest, ARequestsLoadingIndicatorCoversThePage) {
   Ok(Only(), R"({"is_used":1})");
   Frame();
   EXPECT_EQ(PageNode().Find("Preloader"), nullptr);
+}
+
+TEST_F(SignInLayoutTest, AStepsButtonIsNotUsableWhileItsRequestIsOnItsWay) {
+  ShowStep("phone");
+  At("phone/Number").GetComponent<engine::InputField>()->SetText("9990000001");
+  auto* next = At("phone/NextBtn").GetComponent<engine::Button>();
+  next->onClick();
+  Frame();
+  EXPECT_FALSE(next->IsInteractable());
+  Error(Only(), 4);
+  EXPECT_TRUE(next->IsInteractable());
+
+  ShowStep("password");
+  At("password/Password").GetComponent<engine::InputField>()->SetText("secret1");
+  auto* loginBtn = At("password/LoginBtn").GetComponent<engine::Button>();
+  loginBtn->onClick();
+  Frame();
+  EXPECT_FALSE(loginBtn->IsInteractable());
+  EXPECT_NE(PageNode().Find("Preloader"), nullptr);
+  Error(Only(), 3);
+  EXPECT_TRUE(loginBtn->IsInteractable());
+}
+
+// Before sign-in the steps are the only way on: no bottom menu, no back or menu button.
+TEST_F(SignInLayoutTest, BeforeSignInNeitherMenuNorBackLeadsIntoTheApp) {
+  Node& ui = *scene->Root().Find("UI");
+  Node& bottom = *ui.Find("BottomMenu");
+  auto shown = [&ui](const char* path) { return ui.Find(path)->ActiveSelf(); };
+  parts->hub.Collect();
+  Server::SetIsUserLogined(false);
+  parts->hub.ShowPage(PageBase::ScreenType::Login, false);
+  Frame();
+  EXPECT_FALSE(bottom.ActiveSelf());
+  EXPECT_FALSE(shown("TopPanel/Content/BackBtn"));
+  EXPECT_FALSE(shown("TopPanel/Content/MenuBtn"));
+  // Signed in, the page is left for the app: the menu is back.
+  Server::SetIsUserLogined(true);
+  parts->hub.ShowPage(PageBase::ScreenType::MeinMenu, false);
+  Frame();
+  EXPECT_TRUE(bottom.ActiveSelf());
+  // Signed in (or a stale flag saying so) on the steps before the personal data: still no way out.
+  parts->hub.ShowPage(PageBase::ScreenType::Login, false);
+  ShowStep("phone");
+  EXPECT_FALSE(bottom.ActiveSelf());
+  EXPECT_FALSE(shown("TopPanel/Content/BackBtn"));
+  ShowStep("sms");
+  EXPECT_FALSE(bottom.ActiveSelf());
+  // A signed-in user completing the profile may leave for the app.
+  ShowStep("userdata");
+  EXPECT_TRUE(bottom.ActiveSelf());
+  EXPECT_TRUE(shown("TopPanel/Content/BackBtn"));
+}
+
+TEST_F(SignInLayoutTest, FinishingRegistrationOpensThePersonalDataStep) {
+  Server::SetIsUserLogined(true);
+  EXPECT_TRUE(parts->links.finishRegistration.Provided());
+  parts->links.finishRegistration();
+  Frame();
+  EXPECT_TRUE(login->IsOpened());
+  EXPECT_TRUE(At("userdata").ActiveSelf());
+  EXPECT_FALSE(At("phone").ActiveSelf());
+}
+
+// The end of sign-up returns to the play whose registration sent the user here.
+TEST_F(SignInLayoutTest, TheEndOfSignUpReopensTheWaitingPlay) {
+  std::string waiting = "12";
+  std::vector<std::string> opened;
+  int cleared = 0;
+  parts->links.Keep(parts->links.waitingPlay.Provide([&] { return waiting; }));
+  parts->links.Keep(parts->links.clearWaitingPlay.Provide([&] {
+    ++cleared;
+    waiting.clear();
+  }));
+  parts->links.Keep(parts->links.openPlay.Provide([&](const std::string& id) { opened.push_back(id); }));
+  auto* request = PageNode().GetComponent<LoginRequest>();
+  ASSERT_NE(request, nullptr);
+  request->OnSetUserData();
+  EXPECT_EQ(opened, std::vector<std::string>{"12"});
+  EXPECT_EQ(cleared, 1);
+  // None waits: the first page, no play.
+  request->OnSetUserData();
+  EXPECT_EQ(opened.size(), 1u);
 }
 
 struct AgeTextCase {

@@ -180,6 +180,20 @@ TEST_F(RegisterTest, OtherErrorsShowTheirTextAndLeaveTheCredentials) {
   ExpectCredentialsUnchanged();
 }
 
+TEST_F(RegisterTest, EachReplyStoresThePasswordItsRequestSent) {
+  reg->TryRegister();
+  size_t first = Only();
+  dynamic_cast<engine::InputField*>(reg->RegisterPassword1)->SetText("second2");
+  reg->TryRegister();
+  size_t second = Pending().back();
+  ASSERT_EQ(Pending().size(), 2u);
+  Ok(first, R"({"user_id":"6","sms_required":1})");
+  EXPECT_EQ(Server::UserPassword(), "secret1");
+  Ok(second, R"({"user_id":"6","sms_required":1})");
+  EXPECT_EQ(Server::UserPassword(), "second2");
+  EXPECT_EQ(registered, 2);
+}
+
 TEST_F(RegisterTest, ThePlainViewFollowsThePassword) {
   auto& plain = Label("Plain");
   reg->RegisterPasswordUnhiden = &plain;
@@ -255,6 +269,36 @@ TEST_F(PasswordStepTest, AWrongPasswordChangesNoStoredCredential) {
   ExpectCredentialsUnchanged();
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(LastPopupText(), "Неправильные логин/тел/пароль");
+}
+
+// Two taps before the first reply (or a field edited meanwhile): each reply stores what its own
+// request sent, never an emptied or a later value.
+TEST_F(PasswordStepTest, EachReplyStoresThePasswordItsRequestSent) {
+  login->Login();
+  size_t first = Only();
+  login->pass->SetText("second2");
+  login->Login();
+  size_t second = Pending().back();
+  ASSERT_EQ(Pending().size(), 2u);
+  Ok(first, R"({"user_id":"1"})");
+  EXPECT_EQ(Server::UserPassword(), "secret1");
+  Ok(second, R"({"user_id":"1"})");
+  EXPECT_EQ(Server::UserPassword(), "second2");
+  EXPECT_EQ(events, (std::vector<std::string>{"home", "home"}));
+}
+
+TEST_F(PasswordStepTest, WaitsForItsReplyAndOnlyThen) {
+  EXPECT_FALSE(login->Sending());
+  login->Login();
+  EXPECT_TRUE(login->Sending());
+  Unreachable(Only());  // a quiet retry follows: still on its way
+  EXPECT_TRUE(login->Sending());
+  Wait(1.1);
+  Error(Only(), 3);
+  EXPECT_FALSE(login->Sending());
+  login->Login();
+  Ok(Only(), R"({"user_id":"1"})");
+  EXPECT_FALSE(login->Sending());
 }
 
 // ---------------------------------------------------------------- phone step
@@ -473,6 +517,34 @@ TEST_F(RecoveryTest, ACodeThenANewPasswordThatIsStoredOnlyOnSuccess) {
   EXPECT_EQ(shell.popups[0].title, "Смена пароля");
   EXPECT_EQ(shell.popups[0].infoText, "Пароль успешно изменён");
   EXPECT_TRUE(shell.Saw("first_page"));
+}
+
+TEST_F(RecoveryTest, EachReplyStoresThePasswordItsRequestSent) {
+  rec->SmsCode->SetText("4321");
+  rec->pass->SetText("newpass1");
+  rec->SetNewPass();
+  size_t first = Only();
+  rec->pass->SetText("newpass2");
+  rec->SetNewPass();
+  size_t second = Pending().back();
+  Ok(first, R"({"user_id":"2"})");
+  EXPECT_EQ(Server::UserPassword(), "newpass1");
+  Ok(second, R"({"user_id":"2"})");
+  EXPECT_EQ(Server::UserPassword(), "newpass2");
+}
+
+TEST_F(RecoveryTest, TheNextButtonWaitsForTheReply) {
+  rec->SmsCode->SetText("4321");
+  rec->pass->SetText("newpass1");
+  rec->CheckInputData();
+  rec->OnSendingChanged.Listen([this] { rec->CheckInputData(); });
+  ASSERT_TRUE(rec->NextButton->IsInteractable());
+  rec->LoginWithCode();
+  EXPECT_FALSE(rec->NextButton->IsInteractable());
+  Ok(Only(), R"({"user_id":"2"})");  // login_by_code, then set_new_password goes out
+  EXPECT_FALSE(rec->NextButton->IsInteractable());
+  Error(Only(), 8);
+  EXPECT_TRUE(rec->NextButton->IsInteractable());
 }
 
 TEST_F(RecoveryTest, AWrongCodeKeepsTheOldPassword) {

@@ -39,6 +39,19 @@ TEST_P(CountdownTest, LineAfterTheDescription) {
 INSTANTIATE_TEST_SUITE_P(Starts, CountdownTest, ::testing::ValuesIn(kCountdowns),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// "Вы участвуете" marks a play still ahead; a play the user won does not say the user takes part.
+TEST_F(HomeFixture, TheJoinedMarkIsNotOnAPlayTheUserWon) {
+  auto& card = BuildListCard(scene->Root(), theme, HomeLayout{});
+  auto rec = std::make_shared<PlayStruct>();
+  rec->allow_register = "0";
+  rec->winner = "1";
+  card.Init(rec, nullptr);
+  EXPECT_FALSE(card.Select->ActiveSelf());
+  rec->winner = "0";
+  card.Init(rec, nullptr);
+  EXPECT_TRUE(card.Select->ActiveSelf());
+}
+
 TEST(CountdownLineTest, NotANumberGivesNoLine) {
   EXPECT_EQ(HomePagePlay::RemainingMs("soon"), 0);
   EXPECT_EQ(HomePagePlay::CountdownLine(0), "");
