@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/ui/widgets.h"
+#include "engine/video/video_player.h"
 #include "media/image_loader.h"
 #include "media/image_roller.h"
 #include "media/media_hub.h"
@@ -83,11 +84,23 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   Node& fillArea = track.CreateChild("Fill");
   fillArea.Rect() = RectTransform::Fill();
   fillArea.AddComponent<engine::Image>(theme.primary).SetRaycastTarget(false);
-  auto& slider = track.AddComponent<engine::Slider>();
+  auto& slider = track.AddComponent<SeekBar>();
   slider.SetFillRect(&fillArea);
   video.slider = &slider;
   VideoLoader* v = &video;
-  slider.onValueChanged.Listen(video.Guard([v](float) { v->FirceSetFromSlider(); }));
+  // A tap seeks at once; a drag seeks once, where the finger lets go.
+  slider.onValueChanged.Listen(video.Guard([v](float value) {
+    if (!v->isDragging) {
+      v->FirceSetFromSlider();
+    } else if (v->Video) {
+      v->OnCurTimeChanged(VideoLoader::SecToMin(v->Video->Length() * double(value)));
+    }
+  }));
+  slider.onDragBegan.Listen(video.Guard([v] { v->IsDragging(true); }));
+  slider.onDragEnded.Listen(video.Guard([v] {
+    v->IsDragging(false);
+    v->FirceSetFromSlider();
+  }));
   video.OnShowSeekBar.Listen(video.Guard([b = &bar] { b->SetActive(true); }));
   video.OnHideSeekBar.Listen(video.Guard([b = &bar] { b->SetActive(false); }));
   video.OnCurTimeChanged.Listen(video.Guard([l = &cur](std::string t) { l->SetText(std::move(t)); }));
