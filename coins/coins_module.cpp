@@ -76,8 +76,10 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
     auto amount = ParseInt64(coins).value_or(0);
     balance.SetText("Баланс: " + coins + " " + LocalizationModel::GetCoinsVariant(amount));
   };
-  earn.dailyRewardText = &ui::AddText(*content, "DailyReward", "", body);
-  earn.rewardForFriendText = &ui::AddText(*content, "FriendReward", "", body);
+  auto& dailyReward = ui::AddText(*content, "DailyReward", "", body);
+  auto& friendReward = ui::AddText(*content, "FriendReward", "", body);
+  earn.dailyRewardText = &dailyReward;
+  earn.rewardForFriendText = &friendReward;
   earn.noPremiumBlock =
       &ui::AddText(*content, "NoPremium",
                    "С премиумом розыгрыши без рекламы, а монеты за просмотр рекламы остаются вашими.", note)
@@ -111,10 +113,21 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
                          .GetNode();
   earn.noAdsFound->SetActive(false);
 
-  auto open = earn.Guard([&earn, &coinsUi] {
-    coinsUi.UpdateCoins();
-    earn.Init();
-  });
+  // Until the balance and the rewards are known the page shows only this.
+  auto& loading = ui::AddColumn(*content, "Loading", theme);
+  earn.loadingText = &ui::AddText(loading, "Text", "Загрузка…", body.Color(theme.textMuted));
+  auto& retry = ui::AddButton(loading, "RetryBtn", "Попробовать снова", theme);
+  retry.onClick.Listen(earn.Guard([&earn] { earn.Open(); }));
+  earn.loadingBlock = &loading;
+  earn.loadingRetryBtn = &retry.GetNode();
+  retry.GetNode().SetActive(false);
+  loading.SetSiblingIndex(0);
+  earn.loadedViews = {&balance.GetNode(), &dailyReward.GetNode(), &friendReward.GetNode(), &watch};
+  for (Node* view : earn.loadedViews) view->SetActive(false);
+  earn.noPremiumBlock->SetActive(false);
+  earn.OnDataLoaded.Listen(coinsUi.Guard([&coinsUi] { coinsUi.UpdateCoins(); }));
+
+  auto open = earn.Guard([&earn] { earn.Open(); });
   page.OnShow.Listen(open);
   page.OnShowFromBack.Listen(open);
   // Every reply may carry the new balance.

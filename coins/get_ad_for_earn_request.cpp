@@ -6,10 +6,14 @@
 
 #include "coins/ad_controller.h"
 #include "coins/reward_popup.h"
+#include "core/info_popup_data.h"
 #include "core/premium_controller.h"
+#include "core/shell.h"
+#include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
+#include "engine/ui/text_target.h"
 #include "services/localization_model.h"
 
 namespace lumora {
@@ -45,7 +49,61 @@ std::string GetAdForEarnRequest::TimerText(int32_t secLeft) {
 
 void GetAdForEarnRequest::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
+  OnServerError = [this](OpCode op, const Json&) {
+    if (op == OpCode::get_my_info && loadState_ == LoadState::Loading) ShowLoadState(LoadState::Failed);
+  };
   if (allowRegisterAfter >= 0) StartCountdown(allowRegisterAfter);
+}
+
+void GetAdForEarnRequest::Open() {
+  userLoaded_ = false;
+  premiumLoaded_ = !PremiumController::Get();
+  ShowLoadState(LoadState::Loading);
+  UserData::Init(*this);
+  if (PremiumController* premium = PremiumController::Get()) {
+    WatchPremium();
+    premium->GetPremiumUntil();
+  }
+}
+
+// The premium status arrives through its own component: the page follows that component's
+// answers to get_notifications, a repeat after a silent sign-in included.
+void GetAdForEarnRequest::WatchPremium() {
+  PremiumController* premium = PremiumController::Get();
+  if (!premium || watchedPremium_ == premium) return;
+  watchedPremium_ = premium;
+  auto asking = [premium] {
+    const auto& current = premium->CurrentRequest();
+    return current && current->opCode == OpCode::get_notifications;
+  };
+  premiumAnswered_ = premium->SceneEventsGroup.OnServerAswered.Connect(Guard([this, asking] {
+    if (!asking() || premiumLoaded_) return;
+    premiumLoaded_ = true;
+    LoadStep();
+  }));
+  premiumFailed_ = premium->SceneEventsGroup.ServerAnsweredWithError.Connect(Guard([this, asking] {
+    if (asking() && !premiumLoaded_ && loadState_ == LoadState::Loading) ShowLoadState(LoadState::Failed);
+  }));
+}
+
+void GetAdForEarnRequest::LoadStep() {
+  if (!userLoaded_ || !premiumLoaded_ || loadState_ == LoadState::Loaded) return;
+  ShowLoadState(LoadState::Loaded);
+  OnDataLoaded();
+  Init();
+}
+
+void GetAdForEarnRequest::ShowLoadState(LoadState state) {
+  loadState_ = state;
+  const bool loaded = state == LoadState::Loaded;
+  for (engine::Node* view : loadedViews) Show(view, loaded);
+  Show(loadingBlock, !loaded);
+  Show(loadingRetryBtn, state == LoadState::Failed);
+  if (loadingText)
+    loadingText->SetText(
+        state == LoadState::Failed
+            ? "Не удалось загрузить баланс и награды. Проверьте соединение и попробуйте снова."
+            : "Загрузка…");
 }
 
 void GetAdForEarnRequest::Init() {
@@ -60,9 +118,27 @@ void GetAdForEarnRequest::Init() {
   if (timerText) timerText->SetText("");
   Show(timerBack, false);
   Show(noAdsFound, false);
+  RequestOffer();
+}
+
+void GetAdForEarnRequest::RequestOffer() {
+  offerUsed_ = false;
   ShowLoader();
   SetRequestTypeAndResetData(RequestType::GET, OpCode::get_ad_for_earn);
   MakeRequest();
+}
+
+void GetAdForEarnRequest::ReplyUnreadable(const std::string& message) {
+  StopTimers();
+  adRequested = false;
+  allowRegisterAfter = -1;
+  Show(loader, false);
+  Show(timerBack, false);
+  Show(noAdsFound, true);
+  Shell* shell = Shell::Instance();
+  if (!shell) return;
+  shell->ShowInfoPopup(InfoPopupData("Реклама", message, 0, "Попробовать снова", "", "",
+                                     Guard([this] { RequestOffer(); }), {}, false, true));
 }
 
 void GetAdForEarnRequest::ShowLoader() {
@@ -165,6 +241,12 @@ engine::Routine GetAdForEarnRequest::Countdown(int32_t totalWait, uint64_t gener
     --secLeft;
   }
   UpdateBtn(0);
+  if (offerUsed_) {
+    // The back end credits a reward only for an advert it offered after the last one.
+    if (generation == countdownGeneration_) countdown_ = 0;
+    RequestOffer();
+    co_return;
+  }
   bool ready = AdReady();
   if (!ready) {
     engine::Log("[LOG][AD] Not Ready Wait 5 sec");
@@ -212,6 +294,10 @@ void GetAdForEarnRequest::TryShowPlayBtn() {
 }
 
 void GetAdForEarnRequest::AfterWait(int32_t wait) {
+  if (wait <= 0 && offerUsed_) {
+    RequestOffer();
+    return;
+  }
   if (wait <= 0) {
     TryShowPlayBtn();
     return;
@@ -230,11 +316,20 @@ void GetAdForEarnRequest::Update() {
 void GetAdForEarnRequest::Respond(const ServerRespond& r) {
   if (!r.data) return;
   const Json& reply = *r.data;
+  if (r.opCode == OpCode::get_my_info) {
+    // Stored here as well: a repeat after the silent sign-in comes without the request's callback.
+    UserData::SetUserData(reply);
+    if (loadState_ == LoadState::Loaded) return;
+    userLoaded_ = true;
+    LoadStep();
+    return;
+  }
   if (r.opCode == OpCode::get_ad_for_earn) {
     auto ads = TextFormAt(reply, "show_ads");
     auto wait = Int32At(reply, "allow_register_after");
     if (!ads || !wait) {
-      engine::Log("[LOG][AD] get_ad_for_earn reply without show_ads or allow_register_after; dropped");
+      engine::Log("[LOG][AD] get_ad_for_earn reply without show_ads or allow_register_after");
+      ReplyUnreadable("Не удалось узнать, когда будет доступна реклама: сервер прислал неполный ответ.");
       return;
     }
     show_ads = *ads;
@@ -245,14 +340,19 @@ void GetAdForEarnRequest::Respond(const ServerRespond& r) {
   if (r.opCode == OpCode::take_reward_for_ad) {
     const Json* rewardValue = Find(reply, "reward");
     auto reward = rewardValue ? IntOrText(*rewardValue) : std::nullopt;
+    offerUsed_ = true;
     if (!reward) {
-      engine::Log("[LOG][AD] take_reward_for_ad reply without an integer reward; dropped");
+      engine::Log("[LOG][AD] take_reward_for_ad reply without an integer reward");
+      ReplyUnreadable(
+          "Не удалось узнать, сколько монет начислено за рекламу: сервер прислал неполный ответ.");
       return;
     }
     ShowAdRewardPopup(*reward, CoinsPopupImage);
     auto wait = Int32At(reply, "allow_register_after");
     if (!wait) {
-      engine::Log("[LOG][AD] take_reward_for_ad reply without allow_register_after");
+      // The wait is the back end's to say: ask it again rather than guess.
+      engine::Log("[LOG][AD] take_reward_for_ad reply without allow_register_after; asking again");
+      RequestOffer();
       return;
     }
     allowRegisterAfter = *wait;
