@@ -8,6 +8,7 @@
 #include "coins/reward_popup.h"
 #include "core/info_popup_data.h"
 #include "core/premium_controller.h"
+#include "core/scene_links.h"
 #include "core/shell.h"
 #include "core/user_data.h"
 #include "engine/core/log.h"
@@ -60,10 +61,34 @@ void GetAdForEarnRequest::Open() {
   premiumLoaded_ = !PremiumController::Get();
   ShowLoadState(LoadState::Loading);
   UserData::Init(*this);
+  Show(dailyClaimBlock, false);
   if (PremiumController* premium = PremiumController::Get()) {
     WatchPremium();
-    premium->GetPremiumUntil();
+    // Its own request, so its reply also updates the premium status; the daily reward is read here.
+    premium->SetRequestTypeAndResetData(RequestType::GET, OpCode::get_notifications);
+    premium->MakeRequest(RequestType::GET, OpCode::get_notifications, Guard([this](const ServerRespond& r) {
+                           if (r.opCode == OpCode::get_notifications && r.data) ReadDailyReward(*r.data);
+                         }));
   }
+}
+
+void GetAdForEarnRequest::ReadDailyReward(const Json& status) {
+  const Json* value = Find(status, "available_reward");
+  availableReward = value ? IntOrText(*value).value_or(0) : 0;
+  const bool waiting = availableReward > 0;
+  if (dailyClaimText && waiting)
+    dailyClaimText->SetText(fmt::format("Ежедневная награда ждёт вас: {0} {1}", availableReward,
+                                        LocalizationModel::GetCoinsVariant(availableReward)));
+  Show(dailyClaimBlock, waiting);
+}
+
+void GetAdForEarnRequest::ClaimDailyReward() {
+  auto* links = SceneLinks::Of(*this);
+  if (!links || availableReward <= 0) return;
+  // Once: the block goes with the tap, so a second tap cannot claim again.
+  Show(dailyClaimBlock, false);
+  availableReward = 0;
+  links->takeReward(Guard([this] { OnDataLoaded(); }));
 }
 
 // The premium status arrives through its own component: the page follows that component's
@@ -121,9 +146,8 @@ void GetAdForEarnRequest::Init() {
   RequestOffer();
 }
 
-void GetAdForEarnRequest::RequestOffer() {
-  offerUsed_ = false;
-  ShowLoader();
+void GetAdForEarnRequest::RequestOffer(bool busy) {
+  if (busy) ShowLoader();
   SetRequestTypeAndResetData(RequestType::GET, OpCode::get_ad_for_earn);
   MakeRequest();
 }
@@ -241,10 +265,11 @@ engine::Routine GetAdForEarnRequest::Countdown(int32_t totalWait, uint64_t gener
     --secLeft;
   }
   UpdateBtn(0);
-  if (offerUsed_) {
-    // The back end credits a reward only for an advert it offered after the last one.
+  if (needOffer_) {
+    // The back end credits only an advert it offered once the wait was over: ask for it. The
+    // button stays usable meanwhile; the answer comes long before an advert ends.
     if (generation == countdownGeneration_) countdown_ = 0;
-    RequestOffer();
+    RequestOffer(false);
     co_return;
   }
   bool ready = AdReady();
@@ -294,8 +319,8 @@ void GetAdForEarnRequest::TryShowPlayBtn() {
 }
 
 void GetAdForEarnRequest::AfterWait(int32_t wait) {
-  if (wait <= 0 && offerUsed_) {
-    RequestOffer();
+  if (wait <= 0 && needOffer_) {
+    RequestOffer(false);
     return;
   }
   if (wait <= 0) {
@@ -334,13 +359,15 @@ void GetAdForEarnRequest::Respond(const ServerRespond& r) {
     }
     show_ads = *ads;
     allowRegisterAfter = *wait;
+    // No advert stands on offer while the back end still makes the user wait.
+    needOffer_ = *wait > 0;
     AfterWait(*wait);
     return;
   }
   if (r.opCode == OpCode::take_reward_for_ad) {
     const Json* rewardValue = Find(reply, "reward");
     auto reward = rewardValue ? IntOrText(*rewardValue) : std::nullopt;
-    offerUsed_ = true;
+    needOffer_ = true;
     if (!reward) {
       engine::Log("[LOG][AD] take_reward_for_ad reply without an integer reward");
       ReplyUnreadable(

@@ -45,8 +45,16 @@ class GetAdForEarnRequest : public BaseRequest {
   engine::Node* loadingBlock = nullptr;
   engine::TextTarget* loadingText = nullptr;
   engine::Node* loadingRetryBtn = nullptr;
-  // The balance and the rewards are known: the scene refreshes what shows them.
+  // The balance and the rewards are known, or the balance changed: the scene refreshes what shows them.
   engine::Event<> OnDataLoaded;
+
+  // The daily reward the back end holds (get_notifications' available_reward), claimed here.
+  engine::Node* dailyClaimBlock = nullptr;
+  engine::TextTarget* dailyClaimText = nullptr;
+  int64_t availableReward = 0;
+  void ClaimDailyReward();
+  // An advert of the back end's is on offer now: one watched would be credited.
+  bool OfferStands() const { return !needOffer_ && !CountdownRunning() && !WaitRunning() && !adRequested; }
 
   // The page opened: loads the user's record and the premium status, then Init.
   void Open();
@@ -74,8 +82,8 @@ class GetAdForEarnRequest : public BaseRequest {
   // After a reply's wait: count down, or check the advert now.
   void AfterWait(int32_t wait);
   void StopTimers();
-  // Sends get_ad_for_earn with the busy indicator up.
-  void RequestOffer();
+  // Sends get_ad_for_earn, with the busy indicator up when busy.
+  void RequestOffer(bool busy = true);
   // A reply the page cannot act on: says so, with a button that asks again.
   void ReplyUnreadable(const std::string& message);
   void StartCountdown(int32_t totalWait);
@@ -89,6 +97,7 @@ class GetAdForEarnRequest : public BaseRequest {
   void ShowLoadState(LoadState state);
   void LoadStep();
   void WatchPremium();
+  void ReadDailyReward(const Json& status);
   LoadState loadState_ = LoadState::Idle;
   bool userLoaded_ = false, premiumLoaded_ = false;
   const void* watchedPremium_ = nullptr;
@@ -99,8 +108,9 @@ class GetAdForEarnRequest : public BaseRequest {
   engine::TaskId wait_ = 0;
   uint64_t countdownGeneration_ = 0;
   uint64_t waitGeneration_ = 0;
-  // A reward used up the back end's offer: the next advert needs a fresh get_ad_for_earn.
-  bool offerUsed_ = false;
+  // No advert of the back end's stands on offer (a wait was due, or a reward used it up): the
+  // next one needs a fresh get_ad_for_earn.
+  bool needOffer_ = false;
 };
 
 }  // namespace lumora

@@ -143,6 +143,17 @@ bool ImageLoader::LoadImageWithoutDownloading(const std::string& url, bool force
     curUrl = url;
     return false;
   }
+  if (auto own = MediaHub::Get().builtIn.find(url); !url.empty() && own != MediaHub::Get().builtIn.end()) {
+    CancelDownload();
+    DestroyVideo();
+    isLoading = false;
+    curUrl = url;
+    if (!image) image = widget;
+    image->SetColor({255, 255, 255, 255});
+    SetSprite(own->second);
+    if (OnLoaded) OnLoaded();
+    return false;
+  }
   if (url.empty()) ShowDefault();
   const bool isVideo = IsVideo(url);
   if (!forceReload && !url.empty() && url == curUrl && !shown_.Empty() && !isVideo) return true;

@@ -74,6 +74,26 @@ TEST_F(ImageLoaderTest, EmptyUrlShowsTheDefaultPicture) {
   EXPECT_TRUE(http.sent.empty());
 }
 
+// The reward popups name the app's own coins picture where a URL would go: shown at once, never
+// fetched, and kept by the hub when the loader goes.
+TEST_F(ImageLoaderTest, TheCoinsPictureIsTheAppsOwn) {
+  const Picture coins = MediaHub::Get().builtIn.at(kCoinsPopupImage);
+  ASSERT_FALSE(coins.Empty());
+  auto& l = MakeLoader("A");
+  int loaded = 0;
+  l.OnLoaded = [&] { ++loaded; };
+  Frames();
+  l.LoadImage(kCoinsPopupImage);
+  EXPECT_TRUE(http.sent.empty());
+  EXPECT_EQ(l.Shown().texture, coins.texture);
+  EXPECT_TRUE(l.image->Enabled());
+  EXPECT_EQ(l.image->GetColor().a, 255);
+  EXPECT_EQ(loaded, 1);
+  l.GetNode().Destroy();
+  Frames();
+  EXPECT_EQ(renderer.LiveTextures(), baseTextures) << "the hub's picture stays";
+}
+
 TEST_F(ImageLoaderTest, GalleryVariantShowsNothingWithoutUrl) {
   auto& l = MakeLoader<ImageLoaderGallery>("G");
   Frames();
