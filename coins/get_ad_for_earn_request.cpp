@@ -135,9 +135,19 @@ void GetAdForEarnRequest::Init() {
   if (rewardForFriendText)
     rewardForFriendText->SetText(
         fmt::format("{0} монет за регистрацию друга по твоей ссылке", PremiumController::RewardForFriend));
-  if (dailyRewardText)
-    dailyRewardText->SetText(fmt::format("Каждый день дарим {0} {1}", PremiumController::DailyReward,
-                                         LocalizationModel::GetCoinsVariant(PremiumController::DailyReward)));
+  if (dailyRewardText) {
+    const int32_t daily = PremiumController::DailyReward;
+    const std::string coins = LocalizationModel::GetCoinsVariant(daily);
+    std::string text;
+    try {
+      text = fmt::format(fmt::runtime(LocalizationModel::GetTextVariantById("Каждый день дарим {0} {1}")),
+                         daily, coins);
+    } catch (const fmt::format_error&) {
+      engine::Log("[LOG][AD] the daily reward text does not format");
+      text = fmt::format("Каждый день дарим {0} {1}", daily, coins);
+    }
+    dailyRewardText->SetText(std::move(text));
+  }
   const PremiumController* premium = PremiumController::Get();
   Show(noPremiumBlock, !(premium ? premium->IsPremium() : Server::IsPremium()));
   if (timerText) timerText->SetText("");
