@@ -49,7 +49,22 @@ import json, sys
 ops = [r.get("op") for r in json.load(sys.stdin)]
 print(ops.index("get_my_info") < ops.index("get_ad_for_earn"))')
 [ "$order" = True ] || fail "get_ad_for_earn went out before the page had loaded"
-for shot in earn_daily earn_claimed; do
+# A failed load says so and its button loads again; the page shows nothing it has not loaded.
+curl -sf "$admin/fault?op=get_my_info&kind=error&value=11&count=1" >/dev/null || fail "no fault endpoint"
+run retry "$GUEST_IN
+tap UI/BottomMenu/Content/Item2
+wait_visible $E/Loading/RetryBtn 20
+check_text $E/Loading/Text \"Не удалось загрузить баланс и награды. Проверьте соединение и попробуйте снова.\"
+check_gone $E/DailyReward
+check_gone $E/Watch
+screenshot earn_failed.png
+tap $INFO/Buttons/MainBtn
+tap $E/Loading/RetryBtn
+wait_text $E/DailyReward \"Каждый день дарим 10 монет\" 20
+check_text $E/Balance \"Баланс: 100 монет\"
+check_gone $E/Loading" --time-scale 4 || fail "expected the retry script to pass"
+
+for shot in earn_daily earn_claimed earn_failed; do
   is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"
 done
 echo "earn_rewards: ok"
