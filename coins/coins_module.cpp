@@ -10,6 +10,7 @@
 #include "coins/yandex_ad_controller.h"
 #include "core/init_connection_request.h"
 #include "core/user_coins_ui.h"
+#include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
@@ -59,6 +60,17 @@ void DecorateAdCell(Node& cell, const Json& ad, const ui::Theme& theme) {
   card.Init(desc, TextFormAt(ad, "video").value_or(""), TextFormAt(ad, "link").value_or(""));
   button.onClick.Listen(card.Guard([&card] { card.OnClick(); }));
 }
+
+// Asks for the user's record in the background, so the balance is known from the start.
+class UserInfoRequest : public BaseRequest {
+ protected:
+  void OnEnable() override {
+    // A repeat after a silent sign-in reaches only this handler.
+    OnServerRespond = [](const ServerRespond& r) {
+      if (r.opCode == OpCode::get_my_info && r.data) UserData::SetUserData(*r.data);
+    };
+  }
+};
 
 // The extra advert button is usable only while an advert of the back end's is on offer: one
 // watched at another time would not be credited.
@@ -217,6 +229,10 @@ void BuildCoinsModule(SceneParts& parts) {
   }));
 
   BuildEarnPage(parts, parts.Page(PageBase::ScreenType::ChargeOrEarn, "Заработать монеты"));
+
+  auto& userInfo = parts.services.AddComponent<UserInfoRequest>();
+  userInfo.needPreloder = false;
+  parts.init.OnLoggined.Listen(userInfo.Guard([&userInfo] { UserData::Init(userInfo); }));
 
   SceneLinks& links = parts.links;
   links.Keep(links.decorateAdCell.Provide(
