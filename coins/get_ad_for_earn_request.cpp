@@ -50,8 +50,18 @@ std::string GetAdForEarnRequest::TimerText(int32_t secLeft) {
 
 void GetAdForEarnRequest::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
-  OnServerError = [this](OpCode op, const Json&) {
+  OnServerError = [this](OpCode op, const Json& error) {
     if (op == OpCode::get_my_info && loadState_ == LoadState::Loading) ShowLoadState(LoadState::Failed);
+    if ((op == OpCode::get_ad_for_earn || op == OpCode::take_reward_for_ad) &&
+        !SilentSignInWillRepeat(error)) {
+      // The error popup says what happened; the button then asks the back end again.
+      StopTimers();
+      adRequested = false;
+      needOffer_ = true;
+      Show(loader, false);
+      Show(timerBack, false);
+      Show(noAdsFound, true);
+    }
   };
   if (allowRegisterAfter >= 0) StartCountdown(allowRegisterAfter);
 }
@@ -200,6 +210,10 @@ void GetAdForEarnRequest::RequestAd() {
 }
 
 void GetAdForEarnRequest::TryShowAd() {
+  if (needOffer_ && !CountdownRunning()) {
+    RequestOffer();
+    return;
+  }
   ShowLoader();
   if (AdReady()) {
     RequestAd();

@@ -297,6 +297,26 @@ INSTANTIATE_TEST_SUITE_P(
                       BadReplyCase{"RewardWithoutAmount", true, R"({"allow_register_after":75})"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// An error reply to the page's question or to the claim ends the busy indicator under the error
+// popup; the watch button then asks the back end again.
+TEST_F(EarnPageTest, AnErrorReplyLeavesTheButtonToAskAgain) {
+  page->Init();
+  Error(Only(), 11);
+  ASSERT_EQ(shell.popups.size(), 1u);
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_TRUE(Visible(page->noAdsFound));
+  page->TryShowAd();
+  EXPECT_EQ(network.OnScreen(), nullptr) << "no advert the back end would not credit";
+  Ok(Only(), R"({"show_ads":"1","allow_register_after":0})");
+  EXPECT_FALSE(Visible(page->loader));
+  page->TryShowAd();
+  EXPECT_NE(network.OnScreen(), nullptr);
+  network.FinishShow();
+  Error(Only(), 11);
+  EXPECT_FALSE(Visible(page->loader));
+  EXPECT_EQ(Wire(http.sent.size() - 1), OpCodeIndex(OpCode::take_reward_for_ad));
+}
+
 // The back end credits only an advert it offered after the last reward: once the wait is over the
 // page asks again, so the second advert is not refused.
 TEST_F(EarnPageTest, AfterARewardsWaitThePageAsksForAFreshOffer) {
