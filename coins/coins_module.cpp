@@ -2,6 +2,7 @@
 // page's advert cards.
 #include "coins/ad_controller.h"
 #include "coins/ads_settings.h"
+#include "coins/earn_coins.h"
 #include "coins/get_ad_for_earn_request.h"
 #include "coins/home_page_ad.h"
 #include "coins/local_ad_network.h"
@@ -9,9 +10,11 @@
 #include "coins/yandex_ad_controller.h"
 #include "core/init_connection_request.h"
 #include "core/user_coins_ui.h"
+#include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
+#include "media/media_hub.h"
 #include "services/localization_model.h"
 #include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
@@ -58,6 +61,62 @@ void DecorateAdCell(Node& cell, const Json& ad, const ui::Theme& theme) {
   button.onClick.Listen(card.Guard([&card] { card.OnClick(); }));
 }
 
+// Asks for the user's record in the background, so the balance is known from the start.
+class UserInfoRequest : public BaseRequest {
+ protected:
+  void OnEnable() override {
+    // A repeat after a silent sign-in reaches only this handler.
+    OnServerRespond = [](const ServerRespond& r) {
+      if (r.opCode == OpCode::get_my_info && r.data) UserData::SetUserData(*r.data);
+    };
+  }
+};
+
+// The extra advert button is usable only while an advert of the back end's is on offer: one
+// watched at another time would not be credited.
+class EarnCoinsGate : public engine::Component {
+ public:
+  GetAdForEarnRequest* page = nullptr;
+  engine::Button* button = nullptr;
+
+ protected:
+  void Update() override {
+    if (page && button) button->SetInteractable(page->OfferStands());
+  }
+};
+
+// "MoreAds": the small earn widget with its local limit of shows, under the page's own advert.
+void BuildMoreAds(Node& content, GetAdForEarnRequest& earn, const ui::Theme& theme) {
+  auto& block = ui::AddColumn(content, "MoreAds", theme);
+  ui::AddText(block, "Title", "Ещё реклама", ui::TitleStyle(theme));
+  ui::AddText(block, "Text", "До 20 просмотров за 2 часа, монеты сразу после просмотра.",
+              ui::CaptionStyle(theme));
+  auto& more = block.AddComponent<EarnCoins>();
+  more.opCode = OpCode::take_reward_for_ad;
+  more.requestType = RequestType::GET;
+  more.CoinsPopupImage = kCoinsPopupImage;
+  auto& button = ui::AddButton(block, "WatchBtn", "Смотреть ещё", theme, false);
+  button.onClick.Listen(more.Guard([&more] { more.TryShowAd(); }));
+  auto& timer = ui::AddRow(block, "Timer", theme);
+  ui::AddText(timer, "Caption", "Следующая через, сек.:", ui::BodyStyle(theme).NoWrap());
+  more.timerText = &ui::AddText(timer, "Seconds", "", ui::BodyStyle(theme).Bold().NoWrap());
+  more.timerBlock = &timer;
+  auto& noAds =
+      ui::AddText(block, "NoAds", "Реклама пока недоступна. Попробуйте позже.", ui::CaptionStyle(theme));
+  noAds.GetNode().SetActive(false);
+  more.OnAdsReady.Listen(more.Guard([n = &noAds.GetNode()] { n->SetActive(false); }));
+  more.OnNoAds.Listen(more.Guard([n = &noAds.GetNode()] { n->SetActive(true); }));
+  auto& gate = block.AddComponent<EarnCoinsGate>();
+  gate.page = &earn;
+  gate.button = &button;
+  // Its reward used the back end's offer: the page asks for the next one and counts down to it.
+  more.SceneEventsGroup.OnServerAswered.Listen(earn.Guard([&earn] {
+    earn.OnDataLoaded();
+    earn.Init();
+  }));
+  earn.loadedViews.push_back(&block);
+}
+
 void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   const ui::Theme& theme = parts.theme;
   Node& pageNode = page.GetNode();
@@ -76,8 +135,10 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
     auto amount = ParseInt64(coins).value_or(0);
     balance.SetText("Баланс: " + coins + " " + LocalizationModel::GetCoinsVariant(amount));
   };
-  earn.dailyRewardText = &ui::AddText(*content, "DailyReward", "", body);
-  earn.rewardForFriendText = &ui::AddText(*content, "FriendReward", "", body);
+  auto& dailyReward = ui::AddText(*content, "DailyReward", "", body);
+  auto& friendReward = ui::AddText(*content, "FriendReward", "", body);
+  earn.dailyRewardText = &dailyReward;
+  earn.rewardForFriendText = &friendReward;
   earn.noPremiumBlock =
       &ui::AddText(*content, "NoPremium",
                    "С премиумом розыгрыши без рекламы, а монеты за просмотр рекламы остаются вашими.", note)
@@ -110,11 +171,33 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
                                  body.Color(theme.textMuted))
                          .GetNode();
   earn.noAdsFound->SetActive(false);
+  earn.CoinsPopupImage = kCoinsPopupImage;
 
-  auto open = earn.Guard([&earn, &coinsUi] {
-    coinsUi.UpdateCoins();
-    earn.Init();
-  });
+  // The daily reward the back end holds, under the balance.
+  auto& claim = ui::AddColumn(*content, "DailyClaim", theme);
+  claim.SetSiblingIndex(balance.GetNode().SiblingIndex() + 1);
+  earn.dailyClaimText = &ui::AddText(claim, "Text", "", body.Bold());
+  auto& claimBtn = ui::AddButton(claim, "ClaimBtn", "Забрать награду!", theme);
+  claimBtn.onClick.Listen(earn.Guard([&earn] { earn.ClaimDailyReward(); }));
+  earn.dailyClaimBlock = &claim;
+  claim.SetActive(false);
+
+  // Until the balance and the rewards are known the page shows only this.
+  auto& loading = ui::AddColumn(*content, "Loading", theme);
+  earn.loadingText = &ui::AddText(loading, "Text", "Загрузка…", body.Color(theme.textMuted));
+  auto& retry = ui::AddButton(loading, "RetryBtn", "Попробовать снова", theme);
+  retry.onClick.Listen(earn.Guard([&earn] { earn.Open(); }));
+  earn.loadingBlock = &loading;
+  earn.loadingRetryBtn = &retry.GetNode();
+  retry.GetNode().SetActive(false);
+  loading.SetSiblingIndex(0);
+  earn.loadedViews = {&balance.GetNode(), &dailyReward.GetNode(), &friendReward.GetNode(), &watch};
+  BuildMoreAds(*content, earn, theme);
+  for (Node* view : earn.loadedViews) view->SetActive(false);
+  earn.noPremiumBlock->SetActive(false);
+  earn.OnDataLoaded.Listen(coinsUi.Guard([&coinsUi] { coinsUi.UpdateCoins(); }));
+
+  auto open = earn.Guard([&earn] { earn.Open(); });
   page.OnShow.Listen(open);
   page.OnShowFromBack.Listen(open);
   // Every reply may carry the new balance.
@@ -146,6 +229,10 @@ void BuildCoinsModule(SceneParts& parts) {
   }));
 
   BuildEarnPage(parts, parts.Page(PageBase::ScreenType::ChargeOrEarn, "Заработать монеты"));
+
+  auto& userInfo = parts.services.AddComponent<UserInfoRequest>();
+  userInfo.needPreloder = false;
+  parts.init.OnLoggined.Listen(userInfo.Guard([&userInfo] { UserData::Init(userInfo); }));
 
   SceneLinks& links = parts.links;
   links.Keep(links.decorateAdCell.Provide(

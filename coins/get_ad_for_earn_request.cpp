@@ -6,10 +6,15 @@
 
 #include "coins/ad_controller.h"
 #include "coins/reward_popup.h"
+#include "core/info_popup_data.h"
 #include "core/premium_controller.h"
+#include "core/scene_links.h"
+#include "core/shell.h"
+#include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
+#include "engine/ui/text_target.h"
 #include "services/localization_model.h"
 
 namespace lumora {
@@ -45,24 +50,139 @@ std::string GetAdForEarnRequest::TimerText(int32_t secLeft) {
 
 void GetAdForEarnRequest::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
+  OnServerError = [this](OpCode op, const Json& error) {
+    if (op == OpCode::get_my_info && loadState_ == LoadState::Loading) ShowLoadState(LoadState::Failed);
+    if ((op == OpCode::get_ad_for_earn || op == OpCode::take_reward_for_ad) &&
+        !SilentSignInWillRepeat(error)) {
+      // The error popup says what happened; the button then asks the back end again.
+      StopTimers();
+      adRequested = false;
+      needOffer_ = true;
+      Show(loader, false);
+      Show(timerBack, false);
+      Show(noAdsFound, true);
+    }
+  };
   if (allowRegisterAfter >= 0) StartCountdown(allowRegisterAfter);
+}
+
+void GetAdForEarnRequest::Open() {
+  userLoaded_ = false;
+  premiumLoaded_ = !PremiumController::Get();
+  ShowLoadState(LoadState::Loading);
+  UserData::Init(*this);
+  Show(dailyClaimBlock, false);
+  if (PremiumController* premium = PremiumController::Get()) {
+    WatchPremium();
+    // Its own request, so its reply also updates the premium status; the daily reward is read here.
+    premium->SetRequestTypeAndResetData(RequestType::GET, OpCode::get_notifications);
+    premium->MakeRequest(RequestType::GET, OpCode::get_notifications, Guard([this](const ServerRespond& r) {
+                           if (r.opCode == OpCode::get_notifications && r.data) ReadDailyReward(*r.data);
+                         }));
+  }
+}
+
+void GetAdForEarnRequest::ReadDailyReward(const Json& status) {
+  const Json* value = Find(status, "available_reward");
+  availableReward = value ? IntOrText(*value).value_or(0) : 0;
+  const bool waiting = availableReward > 0;
+  if (dailyClaimText && waiting)
+    dailyClaimText->SetText(fmt::format("Ежедневная награда ждёт вас: {0} {1}", availableReward,
+                                        LocalizationModel::GetCoinsVariant(availableReward)));
+  Show(dailyClaimBlock, waiting);
+}
+
+void GetAdForEarnRequest::ClaimDailyReward() {
+  auto* links = SceneLinks::Of(*this);
+  if (!links || availableReward <= 0) return;
+  // Once: the block goes with the tap, so a second tap cannot claim again.
+  Show(dailyClaimBlock, false);
+  availableReward = 0;
+  links->takeReward(Guard([this] { OnDataLoaded(); }));
+}
+
+// The premium status arrives through its own component: the page follows that component's
+// answers to get_notifications, a repeat after a silent sign-in included.
+void GetAdForEarnRequest::WatchPremium() {
+  PremiumController* premium = PremiumController::Get();
+  if (!premium || watchedPremium_ == premium) return;
+  watchedPremium_ = premium;
+  auto asking = [premium] {
+    const auto& current = premium->CurrentRequest();
+    return current && current->opCode == OpCode::get_notifications;
+  };
+  premiumAnswered_ = premium->SceneEventsGroup.OnServerAswered.Connect(Guard([this, asking] {
+    if (!asking() || premiumLoaded_) return;
+    premiumLoaded_ = true;
+    LoadStep();
+  }));
+  premiumFailed_ = premium->SceneEventsGroup.ServerAnsweredWithError.Connect(Guard([this, asking] {
+    if (asking() && !premiumLoaded_ && loadState_ == LoadState::Loading) ShowLoadState(LoadState::Failed);
+  }));
+}
+
+void GetAdForEarnRequest::LoadStep() {
+  if (!userLoaded_ || !premiumLoaded_ || loadState_ == LoadState::Loaded) return;
+  ShowLoadState(LoadState::Loaded);
+  OnDataLoaded();
+  Init();
+}
+
+void GetAdForEarnRequest::ShowLoadState(LoadState state) {
+  loadState_ = state;
+  const bool loaded = state == LoadState::Loaded;
+  for (engine::Node* view : loadedViews) Show(view, loaded);
+  Show(loadingBlock, !loaded);
+  Show(loadingRetryBtn, state == LoadState::Failed);
+  if (loadingText)
+    loadingText->SetText(
+        state == LoadState::Failed
+            ? "Не удалось загрузить баланс и награды. Проверьте соединение и попробуйте снова."
+            : "Загрузка…");
 }
 
 void GetAdForEarnRequest::Init() {
   if (rewardForFriendText)
     rewardForFriendText->SetText(
         fmt::format("{0} монет за регистрацию друга по твоей ссылке", PremiumController::RewardForFriend));
-  if (dailyRewardText)
-    dailyRewardText->SetText(fmt::format("Каждый день дарим {0} {1}", PremiumController::DailyReward,
-                                         LocalizationModel::GetCoinsVariant(PremiumController::DailyReward)));
+  if (dailyRewardText) {
+    const int32_t daily = PremiumController::DailyReward;
+    const std::string coins = LocalizationModel::GetCoinsVariant(daily);
+    std::string text;
+    try {
+      text = fmt::format(fmt::runtime(LocalizationModel::GetTextVariantById("Каждый день дарим {0} {1}")),
+                         daily, coins);
+    } catch (const fmt::format_error&) {
+      engine::Log("[LOG][AD] the daily reward text does not format");
+      text = fmt::format("Каждый день дарим {0} {1}", daily, coins);
+    }
+    dailyRewardText->SetText(std::move(text));
+  }
   const PremiumController* premium = PremiumController::Get();
   Show(noPremiumBlock, !(premium ? premium->IsPremium() : Server::IsPremium()));
   if (timerText) timerText->SetText("");
   Show(timerBack, false);
   Show(noAdsFound, false);
-  ShowLoader();
+  RequestOffer();
+}
+
+void GetAdForEarnRequest::RequestOffer(bool busy) {
+  if (busy) ShowLoader();
   SetRequestTypeAndResetData(RequestType::GET, OpCode::get_ad_for_earn);
   MakeRequest();
+}
+
+void GetAdForEarnRequest::ReplyUnreadable(const std::string& message) {
+  StopTimers();
+  adRequested = false;
+  allowRegisterAfter = -1;
+  Show(loader, false);
+  Show(timerBack, false);
+  Show(noAdsFound, true);
+  Shell* shell = Shell::Instance();
+  if (!shell) return;
+  shell->ShowInfoPopup(InfoPopupData("Реклама", message, 0, "Попробовать снова", "", "",
+                                     Guard([this] { RequestOffer(); }), {}, false, true));
 }
 
 void GetAdForEarnRequest::ShowLoader() {
@@ -90,6 +210,10 @@ void GetAdForEarnRequest::RequestAd() {
 }
 
 void GetAdForEarnRequest::TryShowAd() {
+  if (needOffer_ && !CountdownRunning()) {
+    RequestOffer();
+    return;
+  }
   ShowLoader();
   if (AdReady()) {
     RequestAd();
@@ -165,6 +289,13 @@ engine::Routine GetAdForEarnRequest::Countdown(int32_t totalWait, uint64_t gener
     --secLeft;
   }
   UpdateBtn(0);
+  if (needOffer_) {
+    // The back end credits only an advert it offered once the wait was over: ask for it. The
+    // button stays usable meanwhile; the answer comes long before an advert ends.
+    if (generation == countdownGeneration_) countdown_ = 0;
+    RequestOffer(false);
+    co_return;
+  }
   bool ready = AdReady();
   if (!ready) {
     engine::Log("[LOG][AD] Not Ready Wait 5 sec");
@@ -212,6 +343,10 @@ void GetAdForEarnRequest::TryShowPlayBtn() {
 }
 
 void GetAdForEarnRequest::AfterWait(int32_t wait) {
+  if (wait <= 0 && needOffer_) {
+    RequestOffer(false);
+    return;
+  }
   if (wait <= 0) {
     TryShowPlayBtn();
     return;
@@ -230,29 +365,45 @@ void GetAdForEarnRequest::Update() {
 void GetAdForEarnRequest::Respond(const ServerRespond& r) {
   if (!r.data) return;
   const Json& reply = *r.data;
+  if (r.opCode == OpCode::get_my_info) {
+    // Stored here as well: a repeat after the silent sign-in comes without the request's callback.
+    UserData::SetUserData(reply);
+    if (loadState_ == LoadState::Loaded) return;
+    userLoaded_ = true;
+    LoadStep();
+    return;
+  }
   if (r.opCode == OpCode::get_ad_for_earn) {
     auto ads = TextFormAt(reply, "show_ads");
     auto wait = Int32At(reply, "allow_register_after");
     if (!ads || !wait) {
-      engine::Log("[LOG][AD] get_ad_for_earn reply without show_ads or allow_register_after; dropped");
+      engine::Log("[LOG][AD] get_ad_for_earn reply without show_ads or allow_register_after");
+      ReplyUnreadable("Не удалось узнать, когда будет доступна реклама: сервер прислал неполный ответ.");
       return;
     }
     show_ads = *ads;
     allowRegisterAfter = *wait;
+    // No advert stands on offer while the back end still makes the user wait.
+    needOffer_ = *wait > 0;
     AfterWait(*wait);
     return;
   }
   if (r.opCode == OpCode::take_reward_for_ad) {
     const Json* rewardValue = Find(reply, "reward");
     auto reward = rewardValue ? IntOrText(*rewardValue) : std::nullopt;
+    needOffer_ = true;
     if (!reward) {
-      engine::Log("[LOG][AD] take_reward_for_ad reply without an integer reward; dropped");
+      engine::Log("[LOG][AD] take_reward_for_ad reply without an integer reward");
+      ReplyUnreadable(
+          "Не удалось узнать, сколько монет начислено за рекламу: сервер прислал неполный ответ.");
       return;
     }
     ShowAdRewardPopup(*reward, CoinsPopupImage);
     auto wait = Int32At(reply, "allow_register_after");
     if (!wait) {
-      engine::Log("[LOG][AD] take_reward_for_ad reply without allow_register_after");
+      // The wait is the back end's to say: ask it again rather than guess.
+      engine::Log("[LOG][AD] take_reward_for_ad reply without allow_register_after; asking again");
+      RequestOffer();
       return;
     }
     allowRegisterAfter = *wait;

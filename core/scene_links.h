@@ -152,6 +152,9 @@ class SceneLinks : public engine::Component {
   Link<void()> checkWheel{all_, "checkWheel"};
   Link<void(const std::string& playId)> initDelivery{all_, "initDelivery"};
   Link<void(const std::string& playId)> openDelivery{all_, "openDelivery"};
+  // Claims the reward the back end holds for the user and announces it; afterPopup runs when its
+  // popup's button is pressed.
+  Link<void(std::function<void()> afterPopup)> takeReward{all_, "takeReward"};
 
   // ---- coins
   // Attaches the advert card to a catalogue cell (the entry has `video`, `link`, `description`).

@@ -1,5 +1,6 @@
 #include "core/user_data.h"
 
+#include "core/base_request.h"
 #include "core/server.h"
 #include "engine/core/log.h"
 
@@ -34,10 +35,11 @@ std::string UserData::GetUserName() {
   return TextFormAt(r, "first_name").value_or("") + " " + TextFormAt(r, "surname").value_or("");
 }
 
-void UserData::Init() {
-  Server::RequestData d(RequestType::GET, OpCode::get_my_info, {},
-                        [](OpCode, Server::Reply response) { SetUserData(response ? *response : Json()); });
-  Server::MakeRequest(RequestType::GET, std::move(d));
+void UserData::Init(BaseRequest& via) {
+  via.SetRequestTypeAndResetData(RequestType::GET, OpCode::get_my_info);
+  via.MakeRequest(RequestType::GET, OpCode::get_my_info, [](const BaseRequest::ServerRespond& r) {
+    if (r.opCode == OpCode::get_my_info && r.data) SetUserData(*r.data);
+  });
 }
 
 }  // namespace lumora

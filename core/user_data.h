@@ -7,6 +7,8 @@
 
 namespace lumora {
 
+class BaseRequest;
+
 // The signed-in user's record as the back end last sent it. Lives only in memory.
 class UserData {
  public:
@@ -20,8 +22,10 @@ class UserData {
   static void SetUserBalance(int32_t coins);
   static std::string GetUserName();
 
-  // Sends get_my_info; the reply replaces the record. Needs an enabled Server.
-  static void Init();
+  // Sends get_my_info through `via`, so it has that component's retries, popups and silent
+  // sign-in; the reply replaces the record. A repeat after a silent sign-in reaches only the
+  // component's respond handler, which stores the record with SetUserData itself.
+  static void Init(BaseRequest& via);
   // Forget the record (sign-out, tests).
   static void Reset();
 };

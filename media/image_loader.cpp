@@ -90,6 +90,11 @@ void ImageLoader::OnEnable() {
 }
 
 void ImageLoader::OnDisable() {
+  // The fade stops with the component; a picture it leaves half-faded would stay so for good.
+  if (fading_) {
+    fading_ = false;
+    if (image) image->SetColor({255, 255, 255, 255});
+  }
   if (request_ || job_) {
     CancelDownload();
     isLoading = true;  // the next enable starts it again
@@ -136,6 +141,17 @@ bool ImageLoader::LoadImageWithoutDownloading(const std::string& url, bool force
   engine::Image* widget = image ? image : GetNode().GetComponent<engine::Image>();
   if (!GetNode().ActiveSelf() || !widget) {
     curUrl = url;
+    return false;
+  }
+  if (auto own = MediaHub::Get().builtIn.find(url); !url.empty() && own != MediaHub::Get().builtIn.end()) {
+    CancelDownload();
+    DestroyVideo();
+    isLoading = false;
+    curUrl = url;
+    if (!image) image = widget;
+    image->SetColor({255, 255, 255, 255});
+    SetSprite(own->second);
+    if (OnLoaded) OnLoaded();
     return false;
   }
   if (url.empty()) ShowDefault();
@@ -267,8 +283,10 @@ void ImageLoader::Fade() {
     widget->SetColor({255, 255, 255, 255});
     return;
   }
+  fading_ = true;
   engine::TweenSpec spec;
   spec.duration = 1.0;
+  spec.onComplete = [this] { fading_ = false; };
   spec.apply = [widget, from](float t) {
     auto mix = [t](uint8_t a, uint8_t b) {
       return uint8_t(std::clamp(a + (b - a) * t, 0.0f, 255.0f) + 0.5f);

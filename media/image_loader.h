@@ -128,6 +128,7 @@ class ImageLoader : public engine::Component {
   std::string requestUrl_;
   std::shared_ptr<bool> downloadDone_;  // set when the current download step ends
   engine::TaskId delayTask_ = 0;
+  bool fading_ = false;  // the fade-in tween is running
 
   static std::map<std::string, Picture> hashTexture;
   static std::map<engine::TextureId, std::vector<ImageLoader*>> instancesList;

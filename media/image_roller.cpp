@@ -146,10 +146,10 @@ void ImageRollerController::ColorDots() {
 }
 
 void ImageRollerController::StartDrag(float pointerX) {
-  // A slide still pending or running gives way to the finger.
-  if (playTask_) StopRoutine(playTask_);
+  // A slide still running gives way to the finger; the current item's pending video start is
+  // kept (a short drag that stays on the item would otherwise leave its video stopped for good).
   if (slideTween_) StopRoutine(slideTween_);
-  playTask_ = slideTween_ = 0;
+  slideTween_ = 0;
   if (scroll) scroll->StopMovement();
   startMouseX = pointerX;
 }

@@ -1,8 +1,11 @@
 #include "media/media_builders.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/ui/widgets.h"
+#include "engine/video/video_player.h"
 #include "media/image_loader.h"
 #include "media/image_roller.h"
 #include "media/media_hub.h"
@@ -47,6 +50,43 @@ Picture MakeDefaultPicture(engine::Renderer& renderer) {
   return {t.id, {float(w), float(h)}};
 }
 
+// Three gold coins in a stack, on a clear background: the picture of coin notices.
+Picture MakeCoinsPicture(engine::Renderer& renderer) {
+  constexpr int w = 240, h = 200;
+  std::vector<uint8_t> px(size_t(w) * h * 4, 0);
+  struct Coin {
+    float cx, cy;
+  };
+  const Coin coins[] = {{84, 120}, {156, 120}, {120, 76}};
+  constexpr float r = 60;
+  for (const Coin& c : coins) {
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const float dx = float(x) + 0.5f - c.cx, dy = float(y) + 0.5f - c.cy;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        if (d > r) continue;
+        Color col{246, 196, 48, 255};  // face
+        if (d > r - 7)
+          col = {204, 148, 20, 255};  // rim
+        else if (d > r - 17 && d < r - 13)
+          col = {222, 168, 30, 255};  // inner ring
+        else if (dx < -8 && dy < -8 && d < r - 24)
+          col = {252, 222, 120, 255};                      // shine
+        const float edge = std::clamp(r - d, 0.0f, 1.0f);  // smooth outline
+        uint8_t* p = &px[(size_t(y) * w + x) * 4];
+        const float a = edge * (col.a / 255.0f), keep = 1 - a;
+        p[0] = uint8_t(col.r * a + p[0] * keep);
+        p[1] = uint8_t(col.g * a + p[1] * keep);
+        p[2] = uint8_t(col.b * a + p[2] * keep);
+        p[3] = uint8_t(std::min(255.0f, 255 * a + p[3] * keep));
+      }
+    }
+  }
+  engine::TextureResult t = renderer.CreateTexture(w, h, px);
+  if (!t.ok()) return {};
+  return {t.id, {float(w), float(h)}};
+}
+
 VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme) {
   Node& root =
       ui::AddPanel(parent, withSound ? "VideoAudio" : "Video", RectTransform::Fill(), Color{0, 0, 0, 255});
@@ -83,11 +123,23 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
   Node& fillArea = track.CreateChild("Fill");
   fillArea.Rect() = RectTransform::Fill();
   fillArea.AddComponent<engine::Image>(theme.primary).SetRaycastTarget(false);
-  auto& slider = track.AddComponent<engine::Slider>();
+  auto& slider = track.AddComponent<SeekBar>();
   slider.SetFillRect(&fillArea);
   video.slider = &slider;
   VideoLoader* v = &video;
-  slider.onValueChanged.Listen(video.Guard([v](float) { v->FirceSetFromSlider(); }));
+  // A tap seeks at once; a drag seeks once, where the finger lets go.
+  slider.onValueChanged.Listen(video.Guard([v](float value) {
+    if (!v->isDragging) {
+      v->FirceSetFromSlider();
+    } else if (v->Video) {
+      v->OnCurTimeChanged(VideoLoader::SecToMin(v->Video->Length() * double(value)));
+    }
+  }));
+  slider.onDragBegan.Listen(video.Guard([v] { v->IsDragging(true); }));
+  slider.onDragEnded.Listen(video.Guard([v] {
+    v->IsDragging(false);
+    v->FirceSetFromSlider();
+  }));
   video.OnShowSeekBar.Listen(video.Guard([b = &bar] { b->SetActive(true); }));
   video.OnHideSeekBar.Listen(video.Guard([b = &bar] { b->SetActive(false); }));
   video.OnCurTimeChanged.Listen(video.Guard([l = &cur](std::string t) { l->SetText(std::move(t)); }));
@@ -100,6 +152,9 @@ VideoLoader& BuildVideoView(Node& parent, bool withSound, const ui::Theme& theme
 void InstallMediaTemplates(MediaHub& hub, const ui::Theme& theme) {
   // The hub outlives scene restarts: the picture is made once.
   if (hub.renderer && hub.DefImage.Empty()) hub.DefImage = MakeDefaultPicture(*hub.renderer);
+  if (hub.renderer && !hub.builtIn.count(kCoinsPopupImage))
+    if (Picture coins = MakeCoinsPicture(*hub.renderer); !coins.Empty())
+      hub.builtIn[kCoinsPopupImage] = coins;
   const ui::Theme* t = &theme;
   hub.ImageLoaderTemplate = [t](Node& parent) -> Node& {
     Node& spinner = ui::BuildLoadingIndicator(parent, *t);

@@ -4,6 +4,7 @@
 #include "engine/core/event.h"
 #include "engine/core/node.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/slider.h"
 #include "ui/theme.h"
 
 namespace lumora {
@@ -18,6 +19,15 @@ class RollerScrollRect : public engine::ScrollRect {
   engine::Event<float> onDragBegan, onDragEnded;  // pointer x on the canvas
   void OnBeginDrag(engine::PointerEventData& e) override;
   void OnEndDrag(engine::PointerEventData& e) override;
+};
+
+// A video's seek bar that says when the finger takes it and lets it go, so the playing video
+// stops moving it meanwhile.
+class SeekBar : public engine::Slider {
+ public:
+  engine::Event<> onDragBegan, onDragEnded;
+  void OnBeginDrag(engine::PointerEventData&) override { onDragBegan(); }
+  void OnEndDrag(engine::PointerEventData&) override { onDragEnded(); }
 };
 
 // The spinner, the two video views and the default picture, in the theme's look. The default

@@ -1,5 +1,7 @@
 #pragma once
 #include <functional>
+#include <map>
+#include <string>
 
 #include "engine/core/math.h"
 #include "engine/render/renderer.h"
@@ -23,12 +25,17 @@ struct Picture {
 
 // What the loaders take from the hub: services and the authored templates. The scene fills it
 // (app/scene_media.cpp); tests fill it with their own. Process-wide, main thread only.
+// The name that shows the app's own coins picture wherever a picture URL goes (the reward popups).
+inline constexpr const char* kCoinsPopupImage = "app-picture:coins";
+
 struct MediaHub {
   engine::Renderer* renderer = nullptr;
   engine::HttpClient* http = nullptr;
 
   // The default picture (shown for an empty URL). Owned by the scene, never freed by loaders.
   Picture DefImage;
+  // Pictures the app draws itself, by name (kCoinsPopupImage): shown without a download.
+  std::map<std::string, Picture, std::less<>> builtIn;
   // The spinner shown while a picture downloads or a video starts: builds it under parent.
   std::function<engine::Node&(engine::Node& parent)> ImageLoaderTemplate;
   // The silent and the sound-capable video views: build a node with a VideoLoader under parent.

@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include "core/info_popup_data.h"
+#include "core/scene_links.h"
 #include "core/shell.h"
 #include "engine/core/log.h"
+#include "media/media_hub.h"
 #include "services/localization_model.h"
 #include "ui/small_widgets.h"
 
@@ -13,6 +15,7 @@ namespace lumora {
 RewardRequest::RewardRequest() {
   opCode = OpCode::take_reward;
   requestType = RequestType::POST;
+  CoinsPopupImage = kCoinsPopupImage;
 }
 
 RewardRequest::~RewardRequest() {
@@ -29,10 +32,14 @@ void RewardRequest::OnEnable() {
   };
   registered_ = this;
   GetRewardAction = Guard([this] { Send(); });
+  if (auto* links = SceneLinks::Of(*this))
+    provided_ = links->takeReward.Provide(
+        Guard([](std::function<void()> afterPopup) { GetReward(std::move(afterPopup)); }));
 }
 
 void RewardRequest::OnDisable() {
   BaseRequest::OnDisable();
+  provided_.Disconnect();
   if (registered_ == this) {
     registered_ = nullptr;
     GetRewardAction = nullptr;

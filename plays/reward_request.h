@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base_request.h"
+#include "engine/core/event.h"
 
 namespace lumora {
 
@@ -33,6 +34,7 @@ class RewardRequest : public BaseRequest {
  private:
   void Send();
   static inline RewardRequest* registered_ = nullptr;
+  engine::ScopedConnection provided_;  // this scene's takeReward link
 };
 
 // "Вам начислена награда: {0} {1}." with the reward and the coin word agreeing with it.

@@ -1,7 +1,10 @@
 #include "services/lang_text_ui.h"
 
+#include <vector>
+
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/core/scene.h"
 
 namespace lumora {
 
@@ -49,6 +52,10 @@ void LangTextUI::OnDestroy() { langChanged.Disconnect(); }
 void LangTextUI::Init() {
   std::string text = LocalizationModel::GetTextVariant(langVariants);
   if (auto* label = TextTF()) {
+    if (onlyWhileUnchanged) {
+      const std::string& now = label->GetText();
+      if (now != Id() && now != langVariants.Russian.Variant && now != langVariants.English.Variant) return;
+    }
     label->SetText(std::move(text));
   } else {
     engine::Logf("[LOG][LOCALIZATION] no label on {} to show \"{}\"", GetNode().Path(), Id());
@@ -76,6 +83,33 @@ void LangTextUI::OnValidate() {
   if (langVariants.Russian.Variant.empty()) langVariants.Russian.Variant = current;
   if (langVariants.English.Variant.empty()) langVariants.English.Variant = current;
   if (id.empty()) id = current;
+}
+
+size_t LangTextBinder::BindAll(engine::Node& root) {
+  std::vector<engine::TextTarget*> labels;
+  root.GetComponentsInChildren<engine::TextTarget>(labels, true);
+  size_t bound = 0;
+  for (engine::TextTarget* label : labels) {
+    auto* component = dynamic_cast<engine::Component*>(label);
+    if (!component) continue;
+    engine::Node& node = component->GetNode();
+    if (node.GetComponent<LangTextUI>()) continue;
+    const std::string text = label->GetText();
+    if (text.empty()) continue;
+    auto variants = LocalizationModel::VariantsById(text);
+    if (!variants) continue;
+    auto& lang = node.AddComponent<LangTextUI>(text, std::move(*variants));
+    lang.SetTextTF(label);
+    lang.onlyWhileUnchanged = true;
+    engine::Logf("[LOG][LOCALIZATION] {} follows the language as \"{}\"", node.Path(), text);
+    ++bound;
+  }
+  return bound;
+}
+
+void LangTextBinder::Start() {
+  bound_ += BindAll(GetScene() ? GetScene()->Root() : GetNode());
+  engine::Logf("[LOG][LOCALIZATION] {} labels follow the language", bound_);
 }
 
 }  // namespace lumora

@@ -19,6 +19,9 @@ class LangTextUI : public engine::Component {
 
   // The texts this label shows; set by the scene or by Apply.
   LocalizationModel::LangStringPrefs langVariants;
+  // For labels that screens also write from code: Init changes only a label that still shows its
+  // id or one of its variants, so a text set from code is never put back to the label's first one.
+  bool onlyWhileUnchanged = false;
 
   // The label; when none is set, the first component on the same node that shows a text.
   engine::TextTarget* TextTF();
@@ -47,6 +50,23 @@ class LangTextUI : public engine::Component {
   std::weak_ptr<void> textTFLife;  // set when the label is itself a component
   bool textTFIsComponent = false;
   engine::ScopedConnection langChanged;
+};
+
+// Puts a LangTextUI on every label of the scene whose text is an id of the collection, so a
+// stored language other than Russian changes the screens' fixed texts too. It runs once, at its
+// first frame, when every screen of the scene is built.
+class LangTextBinder : public engine::Component {
+ public:
+  // The labels bound so far.
+  size_t Bound() const { return bound_; }
+  // Binds the labels under root now; returns how many got a LangTextUI.
+  static size_t BindAll(engine::Node& root);
+
+ protected:
+  void Start() override;
+
+ private:
+  size_t bound_ = 0;
 };
 
 }  // namespace lumora

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/net_recorder.h"
+#include "engine/render/input.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/ui_context.h"
 #include "media/video_loader.h"
 #include "tests/media/media_fixture.h"
 
@@ -69,6 +72,26 @@ TEST_F(ImageLoaderTest, EmptyUrlShowsTheDefaultPicture) {
   EXPECT_EQ(l.Shown().texture, MediaHub::Get().DefImage.texture);
   EXPECT_TRUE(l.image->Enabled());
   EXPECT_TRUE(http.sent.empty());
+}
+
+// The reward popups name the app's own coins picture where a URL would go: shown at once, never
+// fetched, and kept by the hub when the loader goes.
+TEST_F(ImageLoaderTest, TheCoinsPictureIsTheAppsOwn) {
+  const Picture coins = MediaHub::Get().builtIn.at(kCoinsPopupImage);
+  ASSERT_FALSE(coins.Empty());
+  auto& l = MakeLoader("A");
+  int loaded = 0;
+  l.OnLoaded = [&] { ++loaded; };
+  Frames();
+  l.LoadImage(kCoinsPopupImage);
+  EXPECT_TRUE(http.sent.empty());
+  EXPECT_EQ(l.Shown().texture, coins.texture);
+  EXPECT_TRUE(l.image->Enabled());
+  EXPECT_EQ(l.image->GetColor().a, 255);
+  EXPECT_EQ(loaded, 1);
+  l.GetNode().Destroy();
+  Frames();
+  EXPECT_EQ(renderer.LiveTextures(), baseTextures) << "the hub's picture stays";
 }
 
 TEST_F(ImageLoaderTest, GalleryVariantShowsNothingWithoutUrl) {
@@ -304,6 +327,24 @@ TEST_F(ImageLoaderTest, KeptPictureSurvivesDisableAndIsNotReloaded) {
   EXPECT_TRUE(a.image->Enabled());
 }
 
+// Home cards, winner lines and wheel items keep their picture while hidden: one hidden in the
+// middle of its fade-in must come back fully opaque, not frozen where the fade stopped.
+TEST_F(ImageLoaderTest, KeptPictureHiddenDuringItsFadeComesBackOpaque) {
+  auto& a = MakeLoader("A");
+  a.keepOnDisable = true;
+  Frames();
+  a.LoadImage("http://h/fade.png");
+  Answer(0, red, a);
+  Seconds(0.3);
+  ASSERT_LT(a.image->GetColor().a, 255) << "still fading";
+  a.GetNode().SetActive(false);
+  Frames();
+  a.GetNode().SetActive(true);
+  Seconds(1.5);
+  EXPECT_EQ(a.image->GetColor().a, 255);
+  EXPECT_EQ(http.sent.size(), 1u) << "kept, not reloaded";
+}
+
 TEST_F(ImageLoaderTest, VideoUrlPutsAVideoViewWithoutDownloading) {
   auto& a = MakeLoader("A");
   Frames();
@@ -318,6 +359,30 @@ TEST_F(ImageLoaderTest, VideoUrlPutsAVideoViewWithoutDownloading) {
   EXPECT_FALSE(a.IsVideoPrepared());
   a.LoadImage("http://h/pic.png");
   EXPECT_EQ(a.Video, nullptr) << "replaced by the picture";
+}
+
+// The finger on the seek bar holds it: the video's progress stops moving it from the drag's start
+// to its end.
+TEST_F(ImageLoaderTest, DraggingTheSeekBarHoldsItForTheFinger) {
+  auto& a = MakeLoader("A");
+  a.GetNode().Rect().sizeDelta = {720, 400};
+  Frames();
+  a.LoadImage("http://h/clip.webm", false, false, false, true);
+  ASSERT_NE(a.Video, nullptr);
+  Frames();
+  engine::Node* track = a.Video->GetNode().Find("SeekBar/Track");
+  ASSERT_NE(track, nullptr);
+  ASSERT_TRUE(track->ActiveInHierarchy()) << "shown on request";
+  const engine::Rect r = engine::WorldRect(*track);
+  const engine::Vec2 from{r.x + r.w * 0.2f, r.y + r.h * 0.5f};
+  events.Process(engine::InputEvent::Down(from));
+  EXPECT_FALSE(a.Video->isDragging) << "a press alone is a tap";
+  events.Process(engine::InputEvent::Move({from.x + 60, from.y}, true));
+  events.Process(engine::InputEvent::Move({from.x + 120, from.y}, true));
+  EXPECT_TRUE(a.Video->isDragging);
+  events.Process(engine::InputEvent::Up({from.x + 120, from.y}));
+  EXPECT_FALSE(a.Video->isDragging);
+  EXPECT_GT(a.Video->slider->NormalizedValue(), 0.3f) << "where the finger let go";
 }
 
 TEST_F(ImageLoaderTest, VideoThatNeverBecomesReadyIsRetriedEveryFiveSeconds) {

@@ -95,6 +95,18 @@ TEST_F(RollerTest, ChangingItemStopsVideosAndStartsTheNewOne) {
   EXPECT_EQ(second->Attempts(), 1);
 }
 
+TEST_F(RollerTest, AShortDragBeforeTheFirstVideoStartsLeavesItToStart) {
+  roller->InitImages({"/nonexistent/a.mp4", "/nonexistent/b.mp4"}, {}, 0, true, false);
+  Seconds(0.2);
+  roller->StartDrag(400);
+  roller->Continue(390);  // stays on the first item
+  Seconds(0.4);
+  VideoLoader* first = roller->AllItems[0]->Video;
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first->Video, nullptr) << "the first video started after all";
+  EXPECT_EQ(first->Attempts(), 1);
+}
+
 TEST_F(RollerTest, TapOpensTheMediaPopupOnTheCurrentItem) {
   auto& popup = BuildMediaPopup(scene.Root(), ui::DefaultTheme());
   Frames();

@@ -122,5 +122,37 @@ TEST_F(LocalizationTest, ValidationFillsOnlyWhatIsEmpty) {
   EXPECT_EQ(ui.Id(), "Черновик");
 }
 
+// The scene's fixed labels follow a stored English: every label whose text is an id of the
+// collection gets a LangTextUI once the screens are built; other labels are left alone, and a
+// label a screen has since written from code keeps that text when the language changes.
+TEST_F(LocalizationTest, TheBinderPutsTheCollectionsLabelsOnTheLanguage) {
+  collection->Units = {MakeUnit("Отмена", "Отмена", "Cancel"), MakeUnit("OK", "OK", "OK"),
+                       MakeUnit("Да", "Да", "Yes")};
+  prefs->SetString(LocalizationModel::plPrefLlnguage, "English");
+  auto& popups = scene->Root().CreateChild("Popups");
+  auto& cancel = popups.CreateChild("Cancel").AddComponent<FakeLabel>("Отмена");
+  auto& title = popups.CreateChild("Title").AddComponent<FakeLabel>("Заработать монеты");
+  auto& hidden = popups.CreateChild("Hidden");
+  auto& yes = hidden.CreateChild("Yes").AddComponent<FakeLabel>("Да");
+  auto& main = popups.CreateChild("Main").AddComponent<FakeLabel>("OK");
+  hidden.SetActive(false);
+  auto& binder = scene->Root().CreateChild("Binder").AddComponent<LangTextBinder>();
+  clock.Advance(0.02);
+  scene->Frame();
+  EXPECT_EQ(binder.Bound(), 3u);
+  EXPECT_EQ(cancel.GetText(), "Cancel");
+  EXPECT_EQ(title.GetText(), "Заработать монеты") << "not an id: untouched";
+  hidden.SetActive(true);
+  EXPECT_EQ(yes.GetText(), "Yes") << "an inactive label follows once shown";
+  EXPECT_NE(main.GetNode().GetComponent<LangTextUI>(), nullptr);
+
+  main.SetText("Спасибо!");  // a screen's own text
+  LocalizationModel::SetLanguage(Lang::Russian);
+  EXPECT_EQ(cancel.GetText(), "Отмена");
+  EXPECT_EQ(yes.GetText(), "Да");
+  EXPECT_EQ(main.GetText(), "Спасибо!");
+  EXPECT_EQ(LangTextBinder::BindAll(scene->Root()), 0u) << "bound once";
+}
+
 }  // namespace
 }  // namespace lumora::testing
