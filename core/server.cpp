@@ -96,6 +96,13 @@ void Server::ForgetSession() {
   if (gHookOwner) gHookOwner->http_.ClearCookies();
 }
 
+void Server::AbandonRequests() {
+  if (!gHookOwner) return;
+  auto ids = std::exchange(gHookOwner->inFlight_, {});
+  if (!ids.empty()) engine::Logf("[SERVER] {} request(s) abandoned", ids.size());
+  for (auto id : ids) gHookOwner->CancelTransfer(id);
+}
+
 void Server::MakeRequest(RequestType requestType, RequestData data, BinaryMap binaryData,
                          std::function<void()> OnComplete) {
   engine::Log(

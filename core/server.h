@@ -92,6 +92,9 @@ class Server : public engine::Component {
   static bool InvokeLater(std::function<void()> fn, double seconds);
   // Forgets the back end's session cookie (sign-out).
   static void ForgetSession();
+  // Cancels every back-end transfer in flight: the session they belong to is ending, and their
+  // replies must not land while the sign-out waits. Their callbacks never run.
+  static void AbandonRequests();
 
   static const std::string& RequestsAddress() { return requestsAddress; }
   static void SetRequestsAddress(std::string v) { requestsAddress = std::move(v); }

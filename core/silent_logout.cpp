@@ -43,6 +43,7 @@ void SilentLogout::DoSignOut(std::function<void()> done) {
     return;
   }
   engine::Log("[LOG][LOGOUT] telling the back end before signing out");
+  Server::AbandonRequests();
   SetRequestTypeAndResetData(RequestType::GET, OpCode::silent_logout);
   MakeRequest(RequestType::GET, OpCode::silent_logout, [this](const ServerRespond&) { EndSignOutWait(); });
 }

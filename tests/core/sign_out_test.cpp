@@ -68,6 +68,21 @@ TEST_F(SignOutTest, ABackEndThatDoesNotAnswerHoldsTheSignOutOnlyBriefly) {
   EXPECT_EQ(done, 1);
 }
 
+// What the ending session still had in flight is dropped, so no reply of it lands (a popup, a
+// page) while the sign-out waits.
+TEST_F(SignOutTest, RequestsOfTheEndingSessionAreAbandoned) {
+  auto& probe = Add<test::ProbeRequest>("Probe");
+  probe.SetRequestTypeAndResetData(RequestType::GET, OpCode::get_notifications);
+  probe.MakeRequest();
+  ASSERT_EQ(Pending().size(), 1u);
+  ASSERT_TRUE(Start());
+  const size_t sent = Only();
+  EXPECT_EQ(Wire(sent), "9");
+  Ok(sent);
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(probe.responds.empty());
+}
+
 TEST_F(SignOutTest, WithoutTheComponentTheCallerSignsOutAlone) {
   logout->GetNode().Destroy();
   Frame();
