@@ -104,6 +104,22 @@ def ms(e):
 reached = [(e, x) for e, x in zip(entries, ext) if x["kind"] == "request" and x["outcome"] in ("reply", "http_error")]
 # silent_logout travels as logout (wire 9): the back end knows it by that name.
 sent = [("logout" if x["op"] == "silent_logout" else x["op"], x["host"]) for e, x in reached]
+# A transfer the client cancelled (a sign-out abandons what the ending session had in flight)
+# may still have reached the back end: when the back end has one more of it than the client
+# got answered, drop the back end's entry nearest to it in time.
+from collections import Counter
+server_entries = json.load(open(sys.argv[2]))["log"]["entries"]
+extra = Counter((r["op"], r["role"]) for r in served) - Counter(sent)
+for e, x in zip(entries, ext):
+    if x["kind"] != "request" or x["outcome"] != "cancelled":
+        continue
+    key = ("logout" if x["op"] == "silent_logout" else x["op"], x["host"])
+    if extra[key] <= 0:
+        continue
+    extra[key] -= 1
+    near = [i for i, r in enumerate(served) if (r["op"], r["role"]) == key]
+    i = min(near, key=lambda i: abs(ms(server_entries[i]) - ms(e)))
+    del served[i], server_entries[i]
 seen = [(r["op"], r["role"]) for r in served]
 assert sorted(sent) == sorted(seen), f"client {sent}\nback end {seen}"
 count, position = {}, []
