@@ -8,6 +8,7 @@
 #include "core/config.h"
 #include "core/net_recorder.h"
 #include "core/redact.h"
+#include "core/server.h"
 #include "core/storage.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
@@ -53,6 +54,8 @@ int main(int argc, char** argv) {
 
   engine::HttpClientOptions httpOptions;
   httpOptions.caBundlePath = config.caBundle;
+  httpOptions.defaultTimeoutMs = static_cast<long>(config.mediaTimeout * 1000);
+  Server::requestTimeoutMs = static_cast<long>(config.requestTimeout * 1000);
   auto http = engine::MakeCurlHttpClient(httpOptions);
 
   const int exitCode = RunApp(config, *http);

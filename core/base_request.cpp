@@ -1,5 +1,7 @@
 #include "core/base_request.h"
 
+#include <algorithm>
+
 #include "core/net_recorder.h"
 #include "core/shell.h"
 #include "core/silent_login.h"
@@ -9,7 +11,56 @@
 
 namespace lumora {
 
+namespace {
+
+// Requests that met an unreachable server after their quiet retries. They share one retry
+// popup: its button sends every one of them again.
+struct Waiting {
+  std::weak_ptr<void> life;
+  BaseRequest* component;
+  BaseRequest::SentRequestPtr request;
+};
+std::vector<Waiting> gWaiting;
+bool gRetryPopupUp = false;
+
+void ForgetDeadWaiters() {
+  std::erase_if(gWaiting, [](const Waiting& w) { return w.life.expired(); });
+  // A scene restart took the popup along with every request it was for.
+  if (gWaiting.empty()) gRetryPopupUp = false;
+}
+
+void ResendWaiting() {
+  auto waiting = std::exchange(gWaiting, {});
+  gRetryPopupUp = false;
+  for (auto& w : waiting)
+    if (!w.life.expired()) w.component->Resend(w.request);
+}
+
+struct OutageText {
+  const char* title;
+  const char* text;
+};
+
+OutageText TextFor(Server::Outage outage) {
+  switch (outage) {
+    case Server::Outage::ServerError:
+    case Server::Outage::BadReply:
+      return {"Ошибка сервера", "Сервер временно не может обработать запрос. Попробуйте снова чуть позже"};
+    case Server::Outage::NoConnection:
+    case Server::Outage::TimedOut:
+      break;
+  }
+  return {"Ошибка подключения", "Проверьте соединение с интернетом и попробуйте снова"};
+}
+
+}  // namespace
+
 BaseRequest::~BaseRequest() = default;
+
+size_t BaseRequest::WaitingForConnection() {
+  ForgetDeadWaiters();
+  return gWaiting.size();
+}
 
 void BaseRequest::SetRequestTypeAndResetData(RequestType type, OpCode op) {
   requestType = type;
@@ -173,14 +224,31 @@ void BaseRequest::ServerAnsweredWithError(OpCode op, const Json& error) {
   auto life = Life();
   if (!ReportError(op, error)) return;
   // Whoever waits for this request hears of the failure even when the error has no usable code.
-  if (auto code = ErrorCode(error)) {
-    if (*code != ErrorCode::NotLoggedIn)
-      ShowErrorPopup(Server::GetErrorDescription(*code), {});
-    else
-      NotSignedIn();
-    if (life.expired()) return;
+  auto code = ErrorCode(error);
+  if (code && *code == ErrorCode::NotLoggedIn) {
+    NotSignedIn();
+  } else if (std::string text = code ? Server::GetErrorDescription(*code) : ""; !text.empty()) {
+    ShowErrorPopup(text, {});
+  } else {
+    ShowUnexplainedError(code);
   }
+  if (life.expired()) return;
   RunCallBack({});
+}
+
+void BaseRequest::ShowUnexplainedError(std::optional<int64_t> code) {
+  // No text of our own for it: say what happened, and offer the request again.
+  engine::Logf("[LOG][SERVER] {} refused without a known error code",
+               OpCodeName(current_ ? current_->opCode : opCode));
+  auto* shell = Shell::Instance();
+  if (!shell) return;
+  std::string text =
+      code ? fmt::format("Сервер не смог выполнить запрос (код ошибки {}). Попробуйте ещё раз", *code)
+           : std::string("Сервер не смог выполнить запрос. Попробуйте ещё раз");
+  auto request = current_;
+  shell->ShowInfoPopup(InfoPopupData(shell->Localize("Error"), std::move(text), 0, "Попробовать снова",
+                                     "Отмена", "", Guard([this, request] { Resend(request); }), {}, true,
+                                     true));
 }
 
 bool BaseRequest::SilentSignInWillRepeat(const Json& error) const {
@@ -210,6 +278,8 @@ void BaseRequest::OnSignInLost() {
   if (!shell) return;
   shell->CloseInitPopup();
   shell->ShowLoginPage(false);
+  shell->ShowInfoPopup(InfoPopupData("Требуется вход", "Сеанс завершён. Войдите в приложение снова", 0, "OK",
+                                     "Отмена", "", {}, {}, false, true));
 }
 
 void BaseRequest::ServerUnreacheble(OpCode op) {
@@ -218,14 +288,28 @@ void BaseRequest::ServerUnreacheble(OpCode op) {
   lastUnreachable_ = request;
   if (reconnectCount < kQuietRetries) {
     ++reconnectCount;
-    Invoke([this, request] { Resend(request); }, kRetryDelaySeconds);
+    // The retry waits on the Server, not on this component: a page closed in the meantime
+    // (disabled, not destroyed) must still get its retry or, after the last one, the popup.
+    auto retry = Guard([this, request] { Resend(request); });
+    if (!Server::InvokeLater(retry, kRetryDelaySeconds) && !Invoke(retry, kRetryDelaySeconds))
+      engine::Logf("[LOG][SERVER] no server to retry {} on", OpCodeName(op));
     return;
   }
-  engine::Log("Show Error popup");
-  if (auto* shell = Shell::Instance()) {
-    shell->ShowInfoPopup(InfoPopupData(
-        "Ошибка подключения", "Проверьте соединение с интернетом и попробуйте снова", 0, "Попробовать снова",
-        "Отмена", "", Guard([this, request] { Resend(request); }), {}, false, true));
+  ForgetDeadWaiters();
+  const bool listed = std::any_of(gWaiting.begin(), gWaiting.end(), [&](const Waiting& w) {
+    return w.component == this && w.request == request && !w.life.expired();
+  });
+  if (!listed) gWaiting.push_back({Life(), this, request});
+  if (!gRetryPopupUp) {
+    engine::Log("Show Error popup");
+    if (auto* shell = Shell::Instance()) {
+      gRetryPopupUp = true;
+      const OutageText t = TextFor(Server::CurrentOutage());
+      shell->ShowInfoPopup(InfoPopupData(t.title, t.text, 0, "Попробовать снова", "Отмена", "", ResendWaiting,
+                                         {}, false, true));
+    }
+  } else {
+    engine::Logf("[LOG][SERVER] {} waits on the retry popup already shown", OpCodeName(op));
   }
   SceneEventsGroup.ServerUnreacheble();
 }

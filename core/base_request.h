@@ -102,6 +102,8 @@ class BaseRequest : public engine::Component {
   // again: whoever waits on the request should keep waiting.
   bool SilentSignInWillRepeat(const Json& error) const;
   bool PreloaderShown() const { return preloader != nullptr; }
+  // Requests of live components waiting on the retry popup.
+  static size_t WaitingForConnection();
 
  protected:
   void OnDisable() override;
@@ -112,6 +114,8 @@ class BaseRequest : public engine::Component {
   virtual void NotSignedIn();
   // The user has to sign in by hand.
   virtual void OnSignInLost();
+  // An error reply with no text of ours (unknown code, or none): a message and a retry.
+  void ShowUnexplainedError(std::optional<int64_t> code);
 
   // Steps every error reply shares: reset the retry count, log, raise the error handler and the
   // scene event. False when a handler destroyed the component.

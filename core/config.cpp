@@ -51,6 +51,8 @@ const std::vector<std::pair<std::string, std::string>>& AppConfig::Keys() {
       {"advert-unit-id", "LUMORA_ADVERT_UNIT_ID"},
       {"deep-link-domain", "LUMORA_DEEP_LINK_DOMAIN"},
       {"ca-bundle", "LUMORA_CA_BUNDLE"},
+      {"request-timeout", "LUMORA_REQUEST_TIMEOUT"},
+      {"media-timeout", "LUMORA_MEDIA_TIMEOUT"},
       {"headless", "LUMORA_HEADLESS"},
       {"script", "LUMORA_SCRIPT"},
       {"time-scale", "LUMORA_TIME_SCALE"},
@@ -110,6 +112,10 @@ bool AppConfig::Set(const std::string& key, const std::string& value) {
     return ParsePositive(value, timeScale);
   else if (key == "script-timeout")
     return ParsePositive(value, scriptTimeout);
+  else if (key == "request-timeout")
+    return ParsePositive(value, requestTimeout);
+  else if (key == "media-timeout")
+    return ParsePositive(value, mediaTimeout);
   else if (key == "max-fps")
     return ParseInt(value, 1, 1000, maxFps);
   else if (key == "window-size") {
@@ -146,6 +152,8 @@ std::string AppConfig::Get(const std::string& key) const {
   if (key == "exit-after-init") return flag(exitAfterInit);
   if (key == "screenshot-dir") return screenshotDir;
   if (key == "script-timeout") return number(scriptTimeout);
+  if (key == "request-timeout") return number(requestTimeout);
+  if (key == "media-timeout") return number(mediaTimeout);
   if (key == "window-size") return fmt::format("{}x{}", windowWidth, windowHeight);
   if (key == "max-fps") return std::to_string(maxFps);
   if (key == "assets-dir") return assetsDir;

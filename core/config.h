@@ -19,7 +19,9 @@ struct AppConfig {
   std::string pushAppId = "lumora-local";
   std::string advertUnitId = "lumora-local-rewarded";
   std::string deepLinkDomain = "lumora.local";
-  std::string caBundle;  // empty: the system's
+  std::string caBundle;        // empty: the system's
+  double requestTimeout = 30;  // seconds a back-end request may take in all
+  double mediaTimeout = 120;   // the same for pictures, video and forms with files
   bool headless = false;
   std::string script;         // UI-driver script
   std::string screenshotDir;  // relative screenshot names of a script go here; empty: the current directory

@@ -57,9 +57,11 @@ std::string RedactSecrets(std::string_view s) {
         continue;
       }
     }
-    // "key" : value
+    // "key" : value. A reply's "code" is a dial code or an error code, never the SMS code: that one
+    // only travels in the request, as data[code].
     if (c == '"' && i > 0) {
-      if (SecretKeyEndingAt(s, i, &key) && i >= key.size() + 1 && s[i - key.size() - 1] == '"') {
+      if (SecretKeyEndingAt(s, i, &key) && key != "code" && i >= key.size() + 1 &&
+          s[i - key.size() - 1] == '"') {
         size_t j = i + 1;
         while (j < s.size() && (s[j] == ' ' || s[j] == ':')) ++j;
         bool sawColon = s.substr(i + 1, j - i - 1).find(':') != std::string_view::npos;
@@ -75,7 +77,7 @@ std::string RedactSecrets(std::string_view s) {
             continue;
           }
           bool numeric = s[j] == '-' || std::isdigit(static_cast<unsigned char>(s[j]));
-          if (numeric && key != "code") {
+          if (numeric) {
             size_t k = j;
             while (k < s.size() && (std::isalnum(static_cast<unsigned char>(s[k])) || s[k] == '.' ||
                                     s[k] == '-' || s[k] == '+'))

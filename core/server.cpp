@@ -16,6 +16,8 @@ bool Server::isDebugOnDevice = false;
 bool Server::isLoginFirstTime = true;
 bool Server::IsNeedReloadHomeContent = false;
 bool Server::inEditor = false;
+long Server::requestTimeoutMs = 30000;
+Server::Outage Server::currentOutage = Server::Outage::NoConnection;
 
 namespace {
 
@@ -85,6 +87,22 @@ void Server::CancelTransfer(engine::HttpRequestId id) {
   if (auto* recorder = NetRecorder::Active()) recorder->CancelTransfer(id, "Server");
 }
 
+bool Server::InvokeLater(std::function<void()> fn, double seconds) {
+  if (!gHookOwner || !gHookOwner->IsActiveAndEnabled()) return false;
+  return gHookOwner->Invoke(std::move(fn), seconds) != 0;
+}
+
+void Server::ForgetSession() {
+  if (gHookOwner) gHookOwner->http_.ClearCookies();
+}
+
+void Server::AbandonRequests() {
+  if (!gHookOwner) return;
+  auto ids = std::exchange(gHookOwner->inFlight_, {});
+  if (!ids.empty()) engine::Logf("[SERVER] {} request(s) abandoned", ids.size());
+  for (auto id : ids) gHookOwner->CancelTransfer(id);
+}
+
 void Server::MakeRequest(RequestType requestType, RequestData data, BinaryMap binaryData,
                          std::function<void()> OnComplete) {
   engine::Log(
@@ -103,6 +121,7 @@ void Server::MakeRequestLocal(RequestType requestType, RequestData data, BinaryM
   props->data.requestType = requestType;
   props->binaryData = std::move(binaryData);
   props->OnComplete = std::move(OnComplete);
+  props->onBackup = usingBackupSever;
   StartRoutine(ServerRequest(std::move(props)));
 }
 
@@ -110,10 +129,10 @@ void Server::RepeatLast(std::shared_ptr<RequestProps> props) {
   StartRoutine(ServerRequest(std::move(props)));
 }
 
-std::string Server::ChooseBaseUrl() const {
+std::string Server::ChooseBaseUrl(bool backup) const {
   if (!requestsAddress.empty()) return requestsAddress;
   bool debug = inEditor ? isDebugInEditor : isDebugOnDevice;
-  if (usingBackupSever) return debug ? urls.BackupDebugMainURL : urls.BackupMainURL;
+  if (backup || usingBackupSever) return debug ? urls.BackupDebugMainURL : urls.BackupMainURL;
   return debug ? urls.DebugMainURL : urls.MainURL;
 }
 
@@ -148,8 +167,9 @@ engine::HttpRequest Server::BuildHttpRequest(const std::string& baseUrl, const R
 }
 
 engine::Routine Server::ServerRequest(std::shared_ptr<RequestProps> props) {
-  const std::string base = ChooseBaseUrl();
+  const std::string base = ChooseBaseUrl(props->onBackup);
   engine::HttpRequest req = BuildHttpRequest(base, props->data, props->binaryData);
+  if (props->binaryData.Empty()) req.timeoutMs = requestTimeoutMs;
   const auto type = props->data.requestType;
   if (type == RequestType::GET)
     engine::Log(RedactSecrets("[LOG][SERVER] Request (GET): " + req.url));
@@ -178,7 +198,7 @@ uint64_t Server::Record(NetRecorder& recorder, RequestProps& props, const engine
   NetHost host = NetHost::Main;
   if (!requestsAddress.empty())
     host = NetHost::Override;
-  else if (usingBackupSever)
+  else if (props.onBackup || usingBackupSever)
     host = NetHost::Backup;
   const uint64_t failoverOf = props.failover ? props.netEntry : 0;
   const uint64_t origin = props.data.netOrigin ? *props.data.netOrigin : 0;
@@ -198,39 +218,37 @@ void Server::HandleOutcome(const std::shared_ptr<RequestProps>& props, const eng
 
   if (!response.ok) {
     engine::Log("ERROR: " + response.error);
-    if (usingBackupSever) {
-      usingBackupSever = false;
-      if (props->data.OnTimeoutCallback) props->data.OnTimeoutCallback(op);
-    } else {
-      usingBackupSever = true;
-      props->failover = true;
-      RepeatLast(props);
-    }
+    Outage outage = Outage::NoConnection;
+    if (response.timedOut)
+      outage = Outage::TimedOut;
+    else if (response.status > 0)
+      outage = Outage::ServerError;
+    AttemptFailed(props, outage);
     return;
   }
 
   engine::Log(RedactSecrets(fmt::format("[SERVER] Answer {}: {}", OpCodeName(op), response.body)));
+  // A body that is no envelope ends nothing the caller can use: it counts as a failed attempt,
+  // so the request still ends (backup, retries, the retry popup) instead of waiting for good.
+  auto malformed = [&](std::string_view why) {
+    engine::Log(fmt::format("[SERVER] Answer {} {}; counted as a failed attempt", OpCodeName(op), why));
+    AttemptFailed(props, Outage::BadReply);
+  };
   auto parsedValue = ParseJson(response.body);
-  if (!parsedValue || !parsedValue->is_object()) {
-    engine::Log(fmt::format("[SERVER] Answer {} is not a JSON object; dropped", OpCodeName(op)));
-    return;
-  }
+  if (!parsedValue || !parsedValue->is_object()) return malformed("is not a JSON object");
   auto parsed = std::make_shared<const Json>(std::move(*parsedValue));
   const Json* resultValue = Find(*parsed, "result");
   std::optional<int64_t> result = resultValue ? AsInt(*resultValue) : std::nullopt;
-  if (!result) {
-    engine::Log(fmt::format("[SERVER] Answer {} has no integer result; dropped", OpCodeName(op)));
-    return;
-  }
+  if (!result) return malformed("has no integer result");
 
   if (*result == 1) {
     const Json* payload = Find(*parsed, "response");
-    if (!payload) {
-      engine::Log(fmt::format("[SERVER] Answer {} has no response; dropped", OpCodeName(op)));
+    if (!payload) return malformed("has no response");
+    const Json* R = payload->is_object() ? payload : nullptr;
+    if (!ApplySideEffects(op, R)) {
+      if (!life.expired()) malformed("carries a value that stops its handling");
       return;
     }
-    const Json* R = payload->is_object() ? payload : nullptr;
-    if (!ApplySideEffects(op, R)) return;
     if (life.expired()) return;
     if (props->data.OnSuccessCallback) props->data.OnSuccessCallback(op, R ? Reply(parsed, R) : Reply());
     return;
@@ -245,7 +263,20 @@ void Server::HandleOutcome(const std::shared_ptr<RequestProps>& props, const eng
     if (props->data.OnErrorCallback) props->data.OnErrorCallback(op, err);
     return;
   }
-  engine::Log(fmt::format("[SERVER] Answer {} with result {}; ignored", OpCodeName(op), *result));
+  malformed(fmt::format("has result {}", *result));
+}
+
+void Server::AttemptFailed(const std::shared_ptr<RequestProps>& props, Outage outage) {
+  if (props->onBackup || usingBackupSever) {
+    props->onBackup = false;
+    const auto previous = std::exchange(currentOutage, outage);
+    if (props->data.OnTimeoutCallback) props->data.OnTimeoutCallback(props->data.opCode);
+    currentOutage = previous;
+    return;
+  }
+  props->onBackup = true;
+  props->failover = true;
+  RepeatLast(props);
 }
 
 bool Server::ApplySideEffects(OpCode op, const Json* R) {

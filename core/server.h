@@ -54,6 +54,16 @@ class Server : public engine::Component {
     std::function<void()> OnComplete;
     uint64_t netEntry = 0;  // the recorder's entry of the latest transfer
     bool failover = false;  // the next transfer repeats the latest one on the other host
+    // Each request keeps its own fail-over: main first, then the backup once.
+    bool onBackup = false;
+  };
+
+  // Why a request ended without a usable reply, for the message the user gets.
+  enum class Outage {
+    NoConnection,  // nothing answered (refused, reset, name not found)
+    TimedOut,      // the request's time limit ran out
+    ServerError,   // an HTTP error status
+    BadReply,      // HTTP 200 with a body that is no envelope
   };
 
   struct Urls {
@@ -71,6 +81,20 @@ class Server : public engine::Component {
   static std::string OpCodeIndex(OpCode op) { return lumora::OpCodeIndex(op); }
   static std::string MD5Hash(std::string_view input);
   static std::string GetErrorDescription(int64_t code);
+
+  // Total time a back-end request may take (a form with files gets the transport's longer
+  // default, as pictures and video do); its expiry counts as an unreachable server.
+  static long requestTimeoutMs;
+  // The outage behind the time-out callback that is running now.
+  static Outage CurrentOutage() { return currentOutage; }
+  // Runs fn after `seconds` on the enabled Server, which stays active while screens come and go;
+  // false when there is none. Guard fn with its owner's life.
+  static bool InvokeLater(std::function<void()> fn, double seconds);
+  // Forgets the back end's session cookie (sign-out).
+  static void ForgetSession();
+  // Cancels every back-end transfer in flight: the session they belong to is ending, and their
+  // replies must not land while the sign-out waits. Their callbacks never run.
+  static void AbandonRequests();
 
   static const std::string& RequestsAddress() { return requestsAddress; }
   static void SetRequestsAddress(std::string v) { requestsAddress = std::move(v); }
@@ -109,8 +133,10 @@ class Server : public engine::Component {
   void MakeRequestLocal(RequestType requestType, RequestData data, BinaryMap binaryData,
                         std::function<void()> OnComplete);
   void RepeatLast(std::shared_ptr<RequestProps> props);
-  // The base URL the next request routine would use.
-  std::string ChooseBaseUrl() const;
+  // The base URL of a transfer on the main host, or on the backup.
+  std::string ChooseBaseUrl(bool backup = false) const;
+  // Sends every request to the backup from the start (set by hand; the fail-over itself is per
+  // request, so one outage of main never moves the requests that did not meet it).
   bool usingBackupSever = false;
   Urls urls;
   engine::Event<> OnFirstLogin;
@@ -120,6 +146,8 @@ class Server : public engine::Component {
                                               const BinaryMap& binary);
   // Applies the outcome of one transfer to one request (callbacks, side effects, fail-over).
   void HandleOutcome(const std::shared_ptr<RequestProps>& props, const engine::HttpResponse& response);
+  // One attempt failed: the backup next, or the time-out callback after the backup.
+  void AttemptFailed(const std::shared_ptr<RequestProps>& props, Outage outage);
   // The reply side effects of a success reply; false when a value stops the handling.
   bool ApplySideEffects(OpCode op, const Json* response);
 
@@ -133,6 +161,7 @@ class Server : public engine::Component {
   void CancelTransfer(engine::HttpRequestId id);
   engine::HttpClient& http_;
   std::unordered_set<engine::HttpRequestId> inFlight_;
+  static Outage currentOutage;
 };
 
 }  // namespace lumora

@@ -21,6 +21,37 @@ bool SilentLogout::Logout(bool silent) {
   return true;
 }
 
+bool SilentLogout::SignOut(std::function<void()> done) {
+  if (!gActionOwner) {
+    engine::Log("[LOG][LOGOUT] no sign-out component present");
+    return false;
+  }
+  gActionOwner->DoSignOut(std::move(done));
+  return true;
+}
+
+void SilentLogout::DoSignOut(std::function<void()> done) {
+  auto pending = std::make_shared<std::function<void()>>(std::move(done));
+  // Whichever comes first, the end of the request or the wait, and only once.
+  auto finish = [pending] {
+    if (auto f = std::exchange(*pending, nullptr)) f();
+  };
+  signOutDone_ = finish;
+  if (!Server::InvokeLater(Guard(finish), kSignOutWaitSeconds) && !Invoke(finish, kSignOutWaitSeconds)) {
+    engine::Log("[LOG][LOGOUT] nothing to wait on; signing out at once");
+    finish();
+    return;
+  }
+  engine::Log("[LOG][LOGOUT] telling the back end before signing out");
+  Server::AbandonRequests();
+  SetRequestTypeAndResetData(RequestType::GET, OpCode::silent_logout);
+  MakeRequest(RequestType::GET, OpCode::silent_logout, [this](const ServerRespond&) { EndSignOutWait(); });
+}
+
+void SilentLogout::EndSignOutWait() {
+  if (auto done = std::exchange(signOutDone_, nullptr)) done();
+}
+
 void SilentLogout::Awake() {
   gActionOwner = this;
   LogoutAction = [this](bool silent) { DoLogout(silent); };
@@ -61,6 +92,12 @@ void SilentLogout::SignOutLocally() {
 }
 
 void SilentLogout::ServerAnsweredWithError(OpCode op, const Json& error) {
+  if (op == OpCode::silent_logout && signOutDone_) {
+    // Refused or not signed in there: either way nothing is left to close; the sign-out goes on.
+    if (!ReportError(op, error)) return;
+    EndSignOutWait();
+    return;
+  }
   if (op != OpCode::logout) {
     BaseRequest::ServerAnsweredWithError(op, error);
     return;
@@ -73,6 +110,11 @@ void SilentLogout::ServerAnsweredWithError(OpCode op, const Json& error) {
 }
 
 void SilentLogout::ServerUnreacheble(OpCode op) {
+  if (op == OpCode::silent_logout && signOutDone_) {
+    engine::Log("[LOG][LOGOUT] the back end could not be told; signing out here");
+    EndSignOutWait();
+    return;
+  }
   // Quiet retries as usual; after them a sign-out must not wait on the retry popup.
   if (op == OpCode::logout && reconnectCount >= kQuietRetries) {
     engine::Logf("Server Unreacheble {}, giving up", OpCodeName(op));

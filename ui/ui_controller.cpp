@@ -3,6 +3,7 @@
 #include "core/app_data.h"
 #include "core/scene_links.h"
 #include "core/server.h"
+#include "core/shell.h"
 #include "core/silent_logout.h"
 #include "core/storage.h"
 #include "core/user_data.h"
@@ -244,22 +245,39 @@ void UIController::Quit() {
                                 {}, true, true));
 }
 
+namespace {
+// The hub whose sign-out is waiting on the back end; a second tap meanwhile does nothing.
+std::weak_ptr<void> gSigningOut;
+}  // namespace
+
 void UIController::Logout() {
-  if (silentLogout)
+  if (!gSigningOut.expired()) {
+    engine::Log("[LOG][LOGOUT] already signing out");
+    return;
+  }
+  auto finish = [this] {
+    auto& prefs = Storage::Prefs();
+    prefs.DeleteAll();
+    prefs.Flush();
+    // The password lives beside the preferences and the profile in memory, the session in the
+    // cookie jar; the next user must inherit none of them.
+    Storage::Credentials().RemoveAll();
+    UserData::Reset();
+    Server::ForgetSession();
+    if (restartScene)
+      restartScene();
+    else
+      engine::Log("[LOG][LOGOUT] no scene restart set");
+  };
+  if (silentLogout) {
     silentLogout();
-  else
-    SilentLogout::Logout(true);
-  auto& prefs = Storage::Prefs();
-  prefs.DeleteAll();
-  prefs.Flush();
-  // The password lives beside the preferences and the profile in memory; the next user must
-  // inherit neither.
-  Storage::Credentials().RemoveAll();
-  UserData::Reset();
-  if (restartScene)
-    restartScene();
-  else
-    engine::Log("[LOG][LOGOUT] no scene restart set");
+    finish();
+    return;
+  }
+  // The restart would cancel silent_logout before it left: wait for it (briefly) first.
+  gSigningOut = Life();
+  if (auto* shell = Shell::Instance()) shell->CreateLoadingIndicator(GetNode());
+  if (!SilentLogout::SignOut(Guard(finish))) finish();
 }
 
 }  // namespace lumora

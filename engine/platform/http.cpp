@@ -187,6 +187,17 @@ class CurlHttpClient final : public HttpClient {
 
   size_t InFlight() const override { return transfers_.size() + ready_.size() + delivering_.size(); }
 
+  void ClearCookies() override {
+    if (!share_) return;
+    // The jar lives in the share; any handle attached to it can empty it.
+    CURL* e = curl_easy_init();
+    if (!e) return;
+    curl_easy_setopt(e, CURLOPT_SHARE, share_);
+    curl_easy_setopt(e, CURLOPT_COOKIELIST, "ALL");
+    curl_easy_cleanup(e);
+    Log("http: cookies cleared");
+  }
+
  private:
   // Configures the easy handle; returns why the request cannot be sent, or "".
   std::string Prepare(Transfer& t, const HttpRequest& request) {
@@ -206,7 +217,8 @@ class CurlHttpClient final : public HttpClient {
     curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(e, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
-    if (request.timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.timeoutMs);
+    const long timeoutMs = request.timeoutMs > 0 ? request.timeoutMs : options_.defaultTimeoutMs;
+    if (timeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, options_.verifyTls ? 1L : 0L);
     curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, options_.verifyTls ? 2L : 0L);
     if (!options_.caBundlePath.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, options_.caBundlePath.c_str());

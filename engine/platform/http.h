@@ -25,7 +25,7 @@ struct HttpRequest {
   // Any file part turns a POST into multipart/form-data.
   std::vector<HttpFilePart> files;
   std::vector<std::pair<std::string, std::string>> headers;
-  // 0 leaves the transport's own time-outs in force.
+  // Total time the transfer may take; 0 takes the client's default (HttpClientOptions).
   long timeoutMs = 0;
 };
 
@@ -56,6 +56,8 @@ class HttpClient {
   virtual void Cancel(HttpRequestId id) = 0;
   virtual void Pump() = 0;
   virtual size_t InFlight() const = 0;
+  // Forgets every cookie; transfers sent afterwards carry none.
+  virtual void ClearCookies() {}
 };
 
 struct HttpClientOptions {
@@ -64,6 +66,9 @@ struct HttpClientOptions {
   std::string caBundlePath;  // empty: the system's
   // A longer body fails the request instead of exhausting memory.
   size_t maxResponseBytes = size_t{64} << 20;
+  // Total time of a transfer that names none (pictures, video); a server that accepts and never
+  // answers must not hold a request for good.
+  long defaultTimeoutMs = 120000;
 };
 
 std::unique_ptr<HttpClient> MakeCurlHttpClient(HttpClientOptions options = {});

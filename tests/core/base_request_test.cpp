@@ -84,6 +84,8 @@ struct ErrorCase {
   const char* error;  // the error object
   int popups;         // error popups shown
   const char* text;   // their text
+  // An error with no text of ours offers the request again.
+  bool retry = false;
 };
 
 class ErrorReplies : public BaseRequestTest, public ::testing::WithParamInterface<ErrorCase> {};
@@ -105,8 +107,8 @@ TEST_P(ErrorReplies, PopupTextAndCallBack) {
   if (c.popups) {
     EXPECT_EQ(shell.popups[0].title, "L10n:Error");
     EXPECT_EQ(shell.popups[0].infoText, c.text);
-    EXPECT_EQ(shell.popups[0].MainBtnTitle, "OK");
-    EXPECT_FALSE(shell.popups[0].TwoButtons);
+    EXPECT_EQ(shell.popups[0].MainBtnTitle, c.retry ? "Попробовать снова" : "OK");
+    EXPECT_EQ(shell.popups[0].TwoButtons, c.retry);
     EXPECT_TRUE(shell.popups[0].ForceClosePressBtns);
   }
   // The waiting caller always hears of the failure, with an empty respond.
@@ -121,10 +123,15 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Неправильные логин/тел/пароль"},
                       ErrorCase{"TeamCreator", R"({"code":21,"message":"m"})", 1,
                                 "Создатель команды не может выйти из розыгрыша"},
-                      ErrorCase{"UnknownCode", R"({"code":22,"message":"m"})", 1, ""},
+                      ErrorCase{"UnknownCode", R"({"code":22,"message":"m"})", 1,
+                                "Сервер не смог выполнить запрос (код ошибки 22). Попробуйте ещё раз", true},
                       ErrorCase{"NotSignedInWithoutSilentLogin", R"({"code":7,"message":"m"})", 0, ""},
-                      ErrorCase{"CodeAsText", R"({"code":"18","message":"m"})", 0, ""},
-                      ErrorCase{"NoCode", R"({"message":"m"})", 0, ""}),
+                      ErrorCase{"CodeAsText", R"({"code":"18","message":"m"})", 1,
+                                "Сервер не смог выполнить запрос. Попробуйте ещё раз", true},
+                      ErrorCase{"NoCode", R"({"message":"m"})", 1,
+                                "Сервер не смог выполнить запрос. Попробуйте ещё раз", true},
+                      ErrorCase{"NoErrorObject", R"(null)", 1,
+                                "Сервер не смог выполнить запрос. Попробуйте ещё раз", true}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 // Six unreachable attempts in a row: five quiet retries one second apart, then one popup.
@@ -279,6 +286,119 @@ TEST_F(BaseRequestTest, DisabledComponentStillCountsTheReply) {
   EXPECT_EQ(probe->reconnectCount, 0);
   EXPECT_EQ(sceneEvents, 1);
   EXPECT_EQ(calls, 1);
+}
+
+TEST_F(BaseRequestTest, UnexplainedErrorOffersTheSameRequestAgain) {
+  Send(OpCode::get_play_info, "first");
+  Answer(Only(), R"({"result":0,"error":{"code":99}})");
+  ASSERT_EQ(shell.popups.size(), 1u);
+  probe->SetRequestTypeAndResetData(RequestType::POST, OpCode::add_comment);
+  shell.Press(0);
+  auto again = Only();
+  EXPECT_EQ(Wire(again), OpCodeIndex(OpCode::get_play_info));
+  EXPECT_EQ(DataOf(again), (Pairs{{"v", "first"}}));
+}
+
+// What the user is told after the retries depends on what went wrong: a server that answered
+// with an error status or a broken reply is no connection problem.
+TEST_F(BaseRequestTest, RetryPopupNamesTheKindOfOutage) {
+  struct Case {
+    const char* name;
+    engine::HttpResponse response;
+    const char* title;
+  } cases[] = {
+      {"no connection", {false, 0, "", "Couldn't connect to server"}, "Ошибка подключения"},
+      {"time-out", {false, 0, "", "Timeout was reached", -1, -1, true}, "Ошибка подключения"},
+      {"HTTP 500", {false, 500, "Internal Server Error", "HTTP 500"}, "Ошибка сервера"},
+      {"not JSON", {true, 200, "<html>busy</html>", ""}, "Ошибка сервера"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shell.popups.clear();
+    probe->reconnectCount = BaseRequest::kQuietRetries;
+    Send(OpCode::get_news, "1");
+    http.Finish(Only(), c.response);
+    Frame();
+    http.Finish(Only(), c.response);  // the backup
+    Frame();
+    ASSERT_EQ(shell.popups.size(), 1u);
+    EXPECT_EQ(shell.popups[0].title, c.title);
+    EXPECT_EQ(shell.popups[0].MainBtnTitle, "Попробовать снова");
+    shell.Press(0);
+    Ok(Only());
+  }
+}
+
+// Three screens lose the connection together: each tries main, then the backup, on its own;
+// one popup covers all of them, and its button sends all three again.
+TEST_F(BaseRequestTest, OneRetryPopupForEveryRequestWaitingOnTheConnection) {
+  auto* second = &Add<test::ProbeRequest>("Second");
+  auto* third = &Add<test::ProbeRequest>("Third");
+  std::vector<test::ProbeRequest*> probes = {probe, second, third};
+  const OpCode ops[] = {OpCode::get_news, OpCode::get_messages, OpCode::get_play_info};
+  for (size_t i = 0; i < probes.size(); ++i) {
+    probes[i]->reconnectCount = BaseRequest::kQuietRetries;
+    probes[i]->SetRequestTypeAndResetData(RequestType::GET, ops[i]);
+    probes[i]->MakeRequest();
+  }
+  auto first = Pending();
+  ASSERT_EQ(first.size(), 3u);
+  for (auto i : first) EXPECT_FALSE(IsBackup(i));
+  for (auto i : first) http.Fail(i);
+  Frame();
+  auto backups = Pending();
+  ASSERT_EQ(backups.size(), 3u);
+  for (auto i : backups) EXPECT_TRUE(IsBackup(i)) << http.sent[i].request.url;
+  for (auto i : backups) http.Fail(i);
+  Frame();
+  ASSERT_EQ(shell.popups.size(), 1u);
+  EXPECT_EQ(BaseRequest::WaitingForConnection(), 3u);
+
+  shell.Press(0);
+  auto resent = Pending();
+  ASSERT_EQ(resent.size(), 3u);
+  std::vector<std::string> wires;
+  for (auto i : resent) {
+    wires.push_back(Wire(i));
+    EXPECT_FALSE(IsBackup(i));  // a new round starts on main again
+  }
+  EXPECT_EQ(wires, (std::vector<std::string>{OpCodeIndex(OpCode::get_news), OpCodeIndex(OpCode::get_messages),
+                                             OpCodeIndex(OpCode::get_play_info)}));
+  for (auto i : resent) http.Answer(i, R"({"result":1,"response":{}})");
+  Frame();
+  for (auto* p : probes) EXPECT_EQ(p->responds.size(), 1u);
+  EXPECT_EQ(BaseRequest::WaitingForConnection(), 0u);
+}
+
+// A page closed (disabled) while its retry waits still gets the retry, then the popup.
+TEST_F(BaseRequestTest, RetryOfADisabledComponentIsNotLost) {
+  Send(OpCode::get_news, "1");
+  probe->SetEnabled(false);
+  for (int attempt = 1; attempt <= BaseRequest::kQuietRetries; ++attempt) {
+    Unreachable(Only());
+    Wait(1.05);
+    ASSERT_EQ(Pending().size(), 1u) << "retry " << attempt << " was lost";
+  }
+  Unreachable(Only());
+  ASSERT_EQ(shell.popups.size(), 1u);
+  EXPECT_EQ(shell.popups[0].title, "Ошибка подключения");
+  shell.Press(0);
+  EXPECT_EQ(DataOf(Only()), (Pairs{{"v", "1"}}));
+}
+
+TEST_F(BaseRequestTest, PopupOfADestroyedComponentDoesNotHoldBackTheNext) {
+  Send(OpCode::get_news, "1");
+  probe->reconnectCount = BaseRequest::kQuietRetries;
+  Unreachable(Only());
+  ASSERT_EQ(shell.popups.size(), 1u);
+  probe->GetNode().Destroy();  // a scene restart takes the popup's requests along
+  Frame();
+  auto& other = Add<test::ProbeRequest>("Other");
+  other.reconnectCount = BaseRequest::kQuietRetries;
+  other.SetRequestTypeAndResetData(RequestType::GET, OpCode::get_news);
+  other.MakeRequest();
+  Unreachable(Only());
+  EXPECT_EQ(shell.popups.size(), 2u);
 }
 
 }  // namespace

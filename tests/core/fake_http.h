@@ -23,6 +23,7 @@ class FakeHttp : public engine::HttpClient {
     if (id >= 1 && id <= sent.size()) sent[id - 1].finished = true;
   }
   void Pump() override {}
+  void ClearCookies() override { ++cookiesCleared; }
   size_t InFlight() const override {
     size_t n = 0;
     for (auto& p : sent) n += p.finished ? 0 : 1;
@@ -39,6 +40,7 @@ class FakeHttp : public engine::HttpClient {
     p.done(std::move(r));
   }
   std::vector<Pending> sent;
+  int cookiesCleared = 0;
 };
 
 }  // namespace lumora::test

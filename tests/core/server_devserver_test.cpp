@@ -87,23 +87,20 @@ TEST_F(AgainstDevServer, WrongPasswordAndUnknownOperation) {
   EXPECT_EQ(SendAndWait(static_cast<OpCode>(0))->events.back(), "error:1");
 }
 
-TEST_F(AgainstDevServer, FirstFailureGoesToTheBackupWhichStaysInUse) {
+TEST_F(AgainstDevServer, FirstFailureGoesToTheBackupAndTheNextRequestToMainAgain) {
   dev->SetFault("get_config", "close", 0, 1, "main");
   auto out = SendAndWait(OpCode::get_config);
   EXPECT_EQ(out->events, (std::vector<std::string>{"complete", "complete", "success"}));
-  EXPECT_TRUE(server->usingBackupSever);
-  EXPECT_EQ(server->ChooseBaseUrl(), dev->BackupUrl());
-  // Main is healthy again, but the next request still goes to the backup.
+  // The fail-over belonged to that request: the next one starts on main.
   dev->ClearFaults();
-  dev->SetFault("get_countries", "http500", 0, -1, "main");
+  dev->SetFault("get_countries", "http500", 0, -1, "backup");
   EXPECT_EQ(SendAndWait(OpCode::get_countries)->events, (std::vector<std::string>{"complete", "success"}));
 }
 
-TEST_F(AgainstDevServer, FailureOnBothReportsOneTimeoutAndReturnsToMain) {
+TEST_F(AgainstDevServer, FailureOnBothReportsOneTimeout) {
   dev->SetFault("get_config", "http500", 0, -1, "both");
   auto out = SendAndWait(OpCode::get_config);
   EXPECT_EQ(out->events, (std::vector<std::string>{"complete", "complete", "timeout"}));
-  EXPECT_FALSE(server->usingBackupSever);
   dev->ClearFaults();
   dev->SetFault("get_countries", "notjson", 0, -1, "backup");
   EXPECT_EQ(SendAndWait(OpCode::get_countries)->events, (std::vector<std::string>{"complete", "success"}));
@@ -114,7 +111,16 @@ TEST_F(AgainstDevServer, OverrideUrlIsUsedForTheRetryToo) {
   dev->SetFault("get_config", "close", 0, 1, "backup");
   auto out = SendAndWait(OpCode::get_config);
   EXPECT_EQ(out->events, (std::vector<std::string>{"complete", "complete", "success"}));
-  EXPECT_TRUE(server->usingBackupSever);
+}
+
+// A server that accepts and never answers: the request's time limit ends it like an outage.
+TEST_F(AgainstDevServer, ARequestPastItsTimeLimitFailsOver) {
+  const long saved = Server::requestTimeoutMs;
+  Server::requestTimeoutMs = 300;
+  dev->SetFault("get_config", "delay", 5000, 1, "main");
+  auto out = SendAndWait(OpCode::get_config);
+  Server::requestTimeoutMs = saved;
+  EXPECT_EQ(out->events, (std::vector<std::string>{"complete", "complete", "success"}));
 }
 
 TEST_F(AgainstDevServer, MalformedAndErrorFaults) {
@@ -123,7 +129,8 @@ TEST_F(AgainstDevServer, MalformedAndErrorFaults) {
     int value;
     std::vector<std::string> events;
   } cases[] = {
-      {"notjson", 0, {"complete"}},
+      // not an envelope: a failed attempt, so the backup is asked
+      {"notjson", 0, {"complete", "complete", "success"}},
       {"error", 18, {"complete", "error:18"}},
       {"delay", 200, {"complete", "success"}},
   };

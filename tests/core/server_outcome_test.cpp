@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client_fixture.h"
 #include "core/app_data.h"
 #include "core/banner_controller.h"
@@ -70,7 +72,9 @@ TEST_F(ServerOutcome, ErrorReplyCarriesTheErrorObject) {
   EXPECT_TRUE(log.Contains("[SERVER] error code 3 with message: bad"));
 }
 
-TEST_F(ServerOutcome, MalformedRepliesEndAfterComplete) {
+// A reply the client cannot read still ends the request: it is a failed attempt like a lost
+// connection (the backup next, then the time-out), and nothing of it is applied.
+TEST_F(ServerOutcome, MalformedRepliesCountAsFailedAttempts) {
   const char* bodies[] = {
       "",
       "not json",
@@ -82,15 +86,44 @@ TEST_F(ServerOutcome, MalformedRepliesEndAfterComplete) {
       R"({"result":1})",
       R"({"result":2,"response":{"user_id":"9"}})",
       R"({"result":1,"response":{"user_id":"9")",
+      R"({"result":1,"response":{"new_coins_value":"many"}})",
   };
   for (const char* body : bodies) {
+    SCOPED_TRACE(body);
     events.clear();
+    engine::LogCapture log;
     Send(OpCode::get_my_info);
     AnswerLast(body);
-    EXPECT_EQ(events, std::vector<std::string>{"complete"}) << body;
+    EXPECT_EQ(events, std::vector<std::string>{"complete"});
+    EXPECT_EQ(http.sent.back().request.url, "http://backup/backend/?op_code=12");
+    EXPECT_TRUE(log.Contains("counted as a failed attempt"));
+    AnswerLast(body);
+    EXPECT_EQ(events, (std::vector<std::string>{"complete", "complete", "timeout:get_my_info"}));
   }
   EXPECT_EQ(Server::UserId(), "unregistred");
   EXPECT_FALSE(Server::IsUserLogined());
+}
+
+TEST_F(ServerOutcome, BackEndRequestsCarryATimeLimitUploadsTheLongerDefault) {
+  Send(OpCode::get_my_info);
+  EXPECT_EQ(http.sent.back().request.timeoutMs, Server::requestTimeoutMs);
+  EXPECT_GT(Server::requestTimeoutMs, 0);
+  BinaryMap photo;
+  photo.Set("photo", std::string("\xff\xd8jpeg"));
+  Server::MakeRequest(RequestType::POST, Server::RequestData(RequestType::POST, OpCode::upload_photo, {}),
+                      photo);
+  EXPECT_EQ(http.sent.back().request.timeoutMs, 0);  // the transport's default for large transfers
+
+  // Its expiry is an outage: the backup next, then the time-out callback.
+  engine::HttpResponse expired{false, 0, "", "Operation timed out", -1, -1, true};
+  events.clear();
+  Send(OpCode::get_config);
+  http.Finish(http.sent.size() - 1, expired);
+  Frame();
+  EXPECT_EQ(http.sent.back().request.url, "http://backup/backend/?op_code=35");
+  http.Finish(http.sent.size() - 1, expired);
+  Frame();
+  EXPECT_EQ(events, (std::vector<std::string>{"complete", "complete", "timeout:get_config"}));
 }
 
 TEST_F(ServerOutcome, ListResponseGivesNullAndLoginClearsSms) {
@@ -207,13 +240,33 @@ TEST_F(ServerOutcome, FailOverRetriesTheFailedRequestOnBackup) {
   Frame();
   ASSERT_EQ(http.sent.size(), 3u);
   EXPECT_EQ(http.sent[2].request.url, "http://backup/backend/?op_code=12");
-  EXPECT_TRUE(server->usingBackupSever);
   http.Answer(2, R"({"result":1,"response":{}})");
   Frame();
   EXPECT_EQ(events, (std::vector<std::string>{"complete", "complete", "success:get_my_info"}));
-  // The backup stays in use after a success there.
+  // The fail-over was that request's own: the next one starts on main.
   Send(OpCode::home_page);
-  EXPECT_EQ(http.sent[3].request.url, "http://backup/backend/?op_code=6");
+  EXPECT_EQ(http.sent[3].request.url, "http://main/backend/?op_code=6");
+}
+
+// Main goes down with several requests in flight: each tries main, then the backup, once, and
+// a request's failure on the backup never sends another one back to main half-way.
+TEST_F(ServerOutcome, EachRequestKeepsItsOwnMainThenBackupOrder) {
+  const OpCode ops[] = {OpCode::get_my_info, OpCode::get_config, OpCode::home_page};
+  for (auto op : ops) Send(op);
+  http.Fail(0);
+  Frame();
+  http.Fail(1);
+  Frame();
+  http.Fail(3);  // the first request's backup attempt fails too
+  Frame();
+  http.Fail(2);
+  Frame();
+  std::vector<std::string> hosts;
+  for (auto& p : http.sent) hosts.push_back(p.request.url.substr(7, p.request.url.find('/', 7) - 7));
+  EXPECT_EQ(hosts, (std::vector<std::string>{"main", "main", "main", "backup", "backup", "backup"}));
+  EXPECT_EQ(http.sent[5].request.url, "http://backup/backend/?op_code=6");
+  EXPECT_EQ(std::count(events.begin(), events.end(), "timeout:get_my_info"), 1);
+  EXPECT_EQ(std::count(events.begin(), events.end(), "timeout:get_config"), 0);
 }
 
 TEST_F(ServerOutcome, SecondFailureTimesOutAndReturnsToMain) {
@@ -223,7 +276,6 @@ TEST_F(ServerOutcome, SecondFailureTimesOutAndReturnsToMain) {
   http.Fail(1, "HTTP 500");
   Frame();
   EXPECT_EQ(events, (std::vector<std::string>{"complete", "complete", "timeout:get_my_info"}));
-  EXPECT_FALSE(server->usingBackupSever);
   Send(OpCode::get_my_info);
   EXPECT_EQ(http.sent.back().request.url, "http://main/backend/?op_code=12");
 }
@@ -235,7 +287,14 @@ TEST_F(ServerOutcome, OverrideUrlGetsTheRetryToo) {
   Frame();
   ASSERT_EQ(http.sent.size(), 2u);
   EXPECT_EQ(http.sent[1].request.url, "http://moved/backend/?op_code=35");
-  EXPECT_TRUE(server->usingBackupSever);
+  http.Fail(1);
+  Frame();
+  EXPECT_EQ(events.back(), "timeout:get_config");
+}
+
+TEST_F(ServerOutcome, ForgettingTheSessionEmptiesTheCookieJar) {
+  Server::ForgetSession();
+  EXPECT_EQ(http.cookiesCleared, 1);
 }
 
 TEST_F(ServerOutcome, DebugSwitchesPickDebugHosts) {

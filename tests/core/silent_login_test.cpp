@@ -82,7 +82,10 @@ TEST_F(SilentLoginTest, RefusedAgainAfterSigningInGoesToTheSignInPage) {
   Error(Only(), 7);
   EXPECT_TRUE(Pending().empty());
   EXPECT_TRUE(shell.Saw("login_page"));
-  EXPECT_TRUE(shell.popups.empty());
+  // The user is told why the sign-in page is back, once.
+  ASSERT_EQ(shell.popups.size(), 1u);
+  EXPECT_EQ(shell.popups[0].title, "Требуется вход");
+  EXPECT_EQ(shell.popups[0].infoText, "Сеанс завершён. Войдите в приложение снова");
 }
 
 TEST_F(SilentLoginTest, WithoutStoredSignInTheRequestIsDropped) {
@@ -99,6 +102,8 @@ TEST_F(SilentLoginTest, SignInItselfRefusedDoesNotLoop) {
   Error(Only(), 7);  // the silent login
   EXPECT_TRUE(Pending().empty());
   EXPECT_TRUE(shell.Saw("login_page"));
+  ASSERT_EQ(shell.popups.size(), 1u);
+  EXPECT_EQ(shell.popups[0].title, "Требуется вход");
 }
 
 TEST_F(SilentLoginTest, RequesterDestroyedMeanwhile) {

@@ -114,7 +114,10 @@ TEST(Redaction, MasksSecretValuesEverywhere) {
        R"({"token":"***","guest_id":***,"name":"Иван"})"},
       {R"({"result":0,"error":{"code":7,"message":"x"}})",
        R"({"result":0,"error":{"code":7,"message":"x"}})"},
-      {R"({"code" : "5521"})", R"({"code" : "***"})"},
+      {"[Form: data[phone]=%2B7999&data[code]=5521]", "[Form: data[phone]=%2B7999&data[code]=***]"},
+      // get_countries: the dial codes stay readable
+      {R"([SERVER] Answer get_countries: {"result":1,"response":{"list":[{"id":"1","code":"+7"},{"code" : "375"}]}})",
+       R"([SERVER] Answer get_countries: {"result":1,"response":{"list":[{"id":"1","code":"+7"},{"code" : "375"}]}})"},
       {"op_code=1&data[barcode]=77&data[postcode]=1", "op_code=1&data[barcode]=77&data[postcode]=1"},
       {"nothing secret here", "nothing secret here"},
   };

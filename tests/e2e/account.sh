@@ -158,9 +158,12 @@ type $P/password/Password newpass1
 tap $P/password/LoginBtn
 wait_visible UI/Pages/MeinMenuPage 30" --time-scale 4 || fail "the recovered password does not sign in"
 
-# No secret reached a log line (the script echoing its own check of the plain view aside).
+# No secret reached a log line, script lines included (the script echoing its own check of the
+# plain view aside).
 for secret in pass12 secret1 newpass1 wrong11 "data\[code\]=$code" "data\[code\]=$rcode"; do
-  if grep -v "^script: " "$work"/*.log | grep -n -- "$secret"; then fail "a secret ($secret) was logged"; fi
+  if grep -hv '^script: step [0-9]* (check_text [^ ]*/PasswordPlain pass12)' "$work"/*.log | grep -n -- "$secret"; then
+    fail "a secret ($secret) was logged"
+  fi
 done
 for shot in age phone register sms password userdata recovery recovery_phone; do
   is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"

@@ -102,7 +102,24 @@ from datetime import datetime
 def ms(e):
     return datetime.strptime(e["startedDateTime"], "%Y-%m-%dT%H:%M:%S.%fZ").timestamp() * 1000
 reached = [(e, x) for e, x in zip(entries, ext) if x["kind"] == "request" and x["outcome"] in ("reply", "http_error")]
-sent = [(x["op"], x["host"]) for e, x in reached]
+# silent_logout travels as logout (wire 9): the back end knows it by that name.
+sent = [("logout" if x["op"] == "silent_logout" else x["op"], x["host"]) for e, x in reached]
+# A transfer the client cancelled (a sign-out abandons what the ending session had in flight)
+# may still have reached the back end: when the back end has one more of it than the client
+# got answered, drop the back end's entry nearest to it in time.
+from collections import Counter
+server_entries = json.load(open(sys.argv[2]))["log"]["entries"]
+extra = Counter((r["op"], r["role"]) for r in served) - Counter(sent)
+for e, x in zip(entries, ext):
+    if x["kind"] != "request" or x["outcome"] != "cancelled":
+        continue
+    key = ("logout" if x["op"] == "silent_logout" else x["op"], x["host"])
+    if extra[key] <= 0:
+        continue
+    extra[key] -= 1
+    near = [i for i, r in enumerate(served) if (r["op"], r["role"]) == key]
+    i = min(near, key=lambda i: abs(ms(server_entries[i]) - ms(e)))
+    del served[i], server_entries[i]
 seen = [(r["op"], r["role"]) for r in served]
 assert sorted(sent) == sorted(seen), f"client {sent}\nback end {seen}"
 count, position = {}, []
@@ -124,7 +141,7 @@ assert len(over) == 1 and over[0]["host"] == "backup" and over[0]["op"] == "regi
 assert fx["opCode"] == over[0]["opCode"] and isinstance(fx["opCode"], int)
 # Both sides agree on the wire numbers and on the failed transfer's status.
 served_codes = [(r["op"], r["opCode"]) for r in served]
-assert sorted(served_codes) == sorted((x["op"], x["opCode"]) for e, x in reached), "wire numbers differ"
+assert sorted(served_codes) == sorted((op, x["opCode"]) for (op, _), (e, x) in zip(sent, reached)), "wire numbers differ"
 assert [r["role"] for r in served if r.get("fault")] == ["main"], served
 login = [e for e, x in zip(entries, ext) if x.get("op") == "login" and e["request"]["method"] == "POST"]
 assert login, "no sign-in in the archive"

@@ -28,8 +28,33 @@ grep -q 'script: passed, ' "$work/guest.log" || fail "no pass line"
 grep -q 'Request:op_code=login; data=\[guest_id, os\]' "$work/guest.log" || fail "no guest sign-in"
 grep -q 'data\[guest_id\]=\*\*\*' "$work/guest.log" || fail "the guest id was not masked"
 is_canvas_png "$work/shots/home.png" || fail "home.png is not a canvas PNG"
-grep -q 'Request:op_code=silent_logout' "$work/guest.log" || fail "sign-out did not tell the back end"
 grep -q '\[LOG\]\[APP\] restarting the scene' "$work/guest.log" || fail "sign-out did not restart the scene"
+# What reached the back end: the guest's session was closed there (silent_logout travels as
+# logout, wire 9), and the restarted app came back without the old session cookie.
+curl -sf "${main%/backend/}/admin/requests" >"$work/requests.json" || fail "no request list from the back end"
+python3 - "$work/requests.json" <<'PY' || fail "sign-out did not reach the back end"
+import json, sys
+seen = json.load(open(sys.argv[1]))
+ops = [(r["op"], r["op_code"], r["session"], r.get("outcome", "")) for r in seen]
+logins = [i for i, o in enumerate(ops) if o[0] == "login"]
+outs = [i for i, o in enumerate(ops) if o[1] == "9"]
+assert logins and outs, ops
+out = outs[-1]
+assert out > logins[-1] and ops[out][2] and ops[out][3] == "ok", ops[out]
+later = ops[out + 1:]
+assert later and later[0][0] == "init_connection" and not any(o[2] for o in later), later
+PY
+
+# Secrets are masked in every line of the log, not only in the back-end client's: a failing
+# step echoes its line through the same log.
+if run secrets 'wait_gone UI/Pages/MeinMenuPage/data[password]=hunter22
+wait_visible UI/Pages/LoginPage?guest_id=t0k3n42 1'; then fail "expected the secret script to exit 1"; fi
+grep -q '^script: step 2 (wait_visible UI/Pages/LoginPage?guest_id=\*\*\* 1) failed' "$work/secrets.log" ||
+  fail "the failing step was not logged masked"
+grep -q 'data\[password\]=\*\*\*' "$work/secrets.log" || fail "the first step was not logged masked"
+for secret in hunter22 t0k3n42 secret1; do
+  if grep -n -- "$secret" "$work"/*.log; then fail "a secret ($secret) was logged"; fi
+done
 
 # A check that does not hold: exit 1 with the step, its line and the reason.
 if run mismatch 'wait_visible UI/Pages/LoginPage 30

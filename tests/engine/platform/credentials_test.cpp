@@ -1,7 +1,11 @@
 #include "engine/platform/credentials.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -175,6 +179,35 @@ TEST_F(CredentialFile, RefusedWriteKeepsThePreviousValue) {
   EXPECT_EQ(store->Get("user_pass"), "first");
   EXPECT_EQ(store->Get("new_name"), std::nullopt);
   EXPECT_FALSE(log_.Lines().empty());
+}
+
+// The write is cut off part-way by the file size limit: the process dies inside write(), exactly
+// where a crash or a power cut would leave a store written in place half empty.
+TEST_F(CredentialFile, ProcessKilledMidWriteKeepsThePreviousValue) {
+  ASSERT_TRUE(Open()->Set("user_pass", kSecret));
+  const auto before = fs::file_size(Path());
+  const std::string large(256 * 1024, 'x');
+
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(before + 512);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    auto store = OpenFileCredentialStore(Path().string());
+    store->Set("user_pass", large);
+    _exit(0);  // not reached when the limit hits
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer was not stopped inside its write";
+  EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+
+  auto store = Open();
+  EXPECT_EQ(store->Get("user_pass"), kSecret);
+  // What the crash left beside the store does not stand in the way of the next write.
+  EXPECT_TRUE(store->Set("user_pass", "after"));
+  EXPECT_EQ(Open()->Get("user_pass"), "after");
 }
 
 TEST_F(CredentialFile, UnreachableDirectoryRefusesWrites) {

@@ -432,6 +432,37 @@ TEST_F(HttpClientTest, CookiesAreSharedWithinOneClientOnly) {
   EXPECT_EQ(Fetch(Get("/whoami"), other.get()).body, "");
 }
 
+TEST_F(HttpClientTest, ClearedCookiesAreNotSentAgain) {
+  ASSERT_TRUE(Fetch(Get("/login")).ok);
+  ASSERT_EQ(Fetch(Get("/whoami")).body, "sid=s3ss10n");
+  client_->ClearCookies();
+  EXPECT_EQ(Fetch(Get("/whoami")).body, "");
+  EXPECT_EQ(Fetch(Post("/whoami")).body, "");
+  // The jar still works for the next session.
+  ASSERT_TRUE(Fetch(Get("/login")).ok);
+  EXPECT_EQ(Fetch(Get("/whoami")).body, "sid=s3ss10n");
+}
+
+// A server that accepts and never answers: the request's own limit, or else the client's
+// default, ends the transfer as a time-out.
+TEST_F(HttpClientTest, TransferPastItsTimeLimitEndsAsATimeOut) {
+  HttpRequest own = Get("/hold");
+  own.timeoutMs = 200;
+  auto started = std::chrono::steady_clock::now();
+  HttpResponse r = Fetch(own);
+  EXPECT_FALSE(r.ok);
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  HttpClientOptions options;
+  options.defaultTimeoutMs = 200;
+  auto limited = MakeCurlHttpClient(options);
+  r = Fetch(Get("/hold"), limited.get());
+  EXPECT_TRUE(r.timedOut);
+  gate_.Open();
+}
+
 TEST_F(HttpClientTest, ManyConcurrentRequestsAllComplete) {
   constexpr int kCount = 64;
   std::map<int, std::string> bodies;
