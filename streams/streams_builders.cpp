@@ -262,7 +262,7 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
   auto& stories = node.AddComponent<StoriesController>();
 
   auto& timeline = ui::AddRow(body, "Timeline", theme, 6);
-  ui::SetLayoutSize(timeline, -1, 8).SetMinHeight(8);
+  ui::SetLayoutSize(timeline, -1, 8).SetFlexibleHeight(0);
   if (auto* row = timeline.GetComponent<engine::HorizontalLayoutGroup>()) row->SetChildForceExpandWidth(true);
   stories.timeLineTemplate = [&timeline, &theme]() -> TimeLineStoryController& {
     auto& segment = ui::AddPanel(timeline, "Segment", Free(), theme.secondary, 4);
@@ -310,6 +310,7 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     o.anchorMin = {0, 1};
     o.anchorMax = {1, 1};
     o.pivot = {0.5f, 1};
+    o.sizeDelta = {0, 0};
     overlay.Rect() = o;
     auto& column = overlay.AddComponent<engine::VerticalLayoutGroup>();
     column.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
