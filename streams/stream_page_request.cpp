@@ -145,17 +145,19 @@ void StreamPageRequest::InitContent(const Json& reply) {
 }
 
 void StreamPageRequest::OnGetComment(const Json& message) {
-  if (!lineTemplate) return;
-  StreamCommentLine& line = lineTemplate();
-  line.Init(TextFormAt(message, "comment").value_or(""), TextFormAt(message, "user_fio").value_or(""),
-            TextFormAt(message, "user_id").value_or(""));
-  allComments.push_back(&line);
-  while (allComments.size() > maxLines) {
-    StreamCommentLine* old = allComments.front();
+  // A full feed reuses its oldest line as the newest, so a busy stream builds no nodes.
+  StreamCommentLine* line = nullptr;
+  if (allComments.size() >= maxLines && !allComments.empty()) {
+    line = allComments.front();
     allComments.erase(allComments.begin());
-    old->GetNode().SetActive(false);
-    old->GetNode().Destroy();
+    line->GetNode().SetAsLastSibling();
+  } else if (lineTemplate) {
+    line = &lineTemplate();
   }
+  if (!line) return;
+  line->Init(TextFormAt(message, "comment").value_or(""), TextFormAt(message, "user_fio").value_or(""),
+             TextFormAt(message, "user_id").value_or(""));
+  allComments.push_back(line);
   scrollToEnd_ = true;
 }
 
