@@ -151,7 +151,8 @@ struct StreamRow {
 };
 
 std::optional<StreamRow> FindStream(Database& db, int64_t id) {
-  auto st = db.Prepare("SELECT id, state, streamer_name, streamer_image, video FROM live_streams WHERE id = ?");
+  auto st =
+      db.Prepare("SELECT id, state, streamer_name, streamer_image, video FROM live_streams WHERE id = ?");
   st.Bind(1, id);
   if (!st.Step()) return std::nullopt;
   return StreamRow{st.Int(0), st.Int(1), st.Text(2), st.Text(3), st.Text(4)};
@@ -198,7 +199,8 @@ OpResult GetStoriesFromGroup(OpContext& ctx) {
   if (!exists.Step()) return OpResult::Fail(err::kNotFound, "no such story group");
   Json stories = Json::array();
   auto st = ctx.db.Prepare(
-      "SELECT id, duration, media, button_link, button_page, button_page_param, question, allow_custom_answer "
+      "SELECT id, duration, media, button_link, button_page, button_page_param, question, "
+      "allow_custom_answer "
       "FROM stories WHERE group_id = ? ORDER BY sort, id");
   st.Bind(1, *group);
   while (st.Step()) {

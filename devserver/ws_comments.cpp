@@ -214,7 +214,8 @@ class CommentSession : public std::enable_shared_from_this<CommentSession> {
   void Comment(const Json& msg) {
     if (ticket_.streamId.empty()) return;
     const auto text = StringAt(msg, "message");
-    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos || text->size() > kMaxComment) return;
+    if (!text || text->find_first_not_of(" \t\r\n") == std::string::npos || text->size() > kMaxComment)
+      return;
     Json out = Json{{"action", "new_message"},
                     {"comment", *text},
                     {"user_fio", ticket_.userFio},
@@ -222,7 +223,8 @@ class CommentSession : public std::enable_shared_from_this<CommentSession> {
     {
       std::lock_guard lock(state_.mu);
       auto& comments = state_.logs[ticket_.streamId].comments;
-      comments.push_back(Json{{"user_id", ticket_.userId}, {"user_fio", ticket_.userFio}, {"comment", *text}});
+      comments.push_back(
+          Json{{"user_id", ticket_.userId}, {"user_fio", ticket_.userFio}, {"comment", *text}});
       if (comments.size() > kKeptComments) comments.erase(comments.begin());
     }
     state_.Broadcast(ticket_.streamId, out.dump(-1, ' ', false, Json::error_handler_t::replace));
@@ -246,7 +248,6 @@ class CommentSession : public std::enable_shared_from_this<CommentSession> {
   std::deque<std::string> out_;
   CommentTicket ticket_;
   bool closed_ = false, left_ = false;
-
 };
 
 void CommentHub::State::Accept() {

@@ -34,7 +34,7 @@ class CommentHub {
   // What the stream saw: {"viewers":N,"joins":[user ids],"comments":[{"user_id","user_fio","comment"}]}.
   Json StreamLog(const std::string& streamId);
 
- // Defined with the socket; public so the connections there can name it.
+  // Defined with the socket; public so the connections there can name it.
   struct State;
 
  private:

@@ -87,7 +87,8 @@ void StoryController::OnEnable() {
     if (quizController) quizController->ShowSucceedBlock();
   };
   if (quizController)
-    quizController->onSend = Guard([this](const std::string& id, const std::string& text) { OnSend(id, text); });
+    quizController->onSend =
+        Guard([this](const std::string& id, const std::string& text) { OnSend(id, text); });
 }
 
 void StoryController::SetData(const std::string& id, const std::string& media, const std::string& buttonUrl,

@@ -135,7 +135,8 @@ void StreamPageRequest::InitContent(const Json& reply) {
   auto text = [&reply](const char* key) { return TextFormAt(reply, key).value_or(""); };
   if (socket) socket->Connect(text("wss_comments"), text("token"), text("stream_id"), text("user_id"));
   if (streamerName) streamerName->SetText(AsTextAt(reply, "streamer_name").value_or("Имя"));
-  if (auto image = AsTextAt(reply, "streamer_image"); image && streamerImage) streamerImage->LoadImage(*image);
+  if (auto image = AsTextAt(reply, "streamer_image"); image && streamerImage)
+    streamerImage->LoadImage(*image);
   const std::string video = text("video_stream");
   engine::Log("[STREAM] play " + video);
   if (player) player->SetVideoPath(video);

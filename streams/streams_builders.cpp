@@ -50,8 +50,11 @@ engine::InputField& AddInput(Node& parent, const std::string& name, const std::s
   row.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   row.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
   auto& field = row.AddComponent<engine::InputField>();
-  const auto style = ui::TextStyle{
-      .size = theme.bodySize, .color = theme.text, .wrap = false, .h = engine::HAlign::Left, .v = engine::VAlign::Middle};
+  const auto style = ui::TextStyle{.size = theme.bodySize,
+                                   .color = theme.text,
+                                   .wrap = false,
+                                   .h = engine::HAlign::Left,
+                                   .v = engine::VAlign::Middle};
   auto& text = ui::AddLabel(row, "Text", "", style, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
   auto& hint = ui::AddLabel(row, "Placeholder", placeholder, style.Color(theme.textMuted),
                             RectTransform::Fill(theme.padding, 0, theme.padding, 0));
@@ -153,8 +156,11 @@ StreamsPageRequest& BuildStreamsPage(PageWithSubPages& page, const ui::Theme& th
                             ui::BodyStyle(theme).Color(theme.textMuted));
   empty.GetNode().SetActive(false);
   request.emptyNotice = &empty.GetNode();
-  request.tileTemplate = [&live, &upcoming, &archive, &theme](StreamsPageRequest::Section s) -> StreamTileController& {
-    Node& list = s == StreamsPageRequest::Section::Live ? live : s == StreamsPageRequest::Section::Upcoming ? upcoming : archive;
+  request.tileTemplate = [&live, &upcoming, &archive,
+                          &theme](StreamsPageRequest::Section s) -> StreamTileController& {
+    Node& list = s == StreamsPageRequest::Section::Live       ? live
+                 : s == StreamsPageRequest::Section::Upcoming ? upcoming
+                                                              : archive;
     return BuildTile(list, s, theme);
   };
   return request;
@@ -179,7 +185,9 @@ StreamPageRequest& BuildStreamPage(PageWithSubPages& page, const ui::Theme& them
   player.loader = &videoLoader;
   request.player = &player;
   request.videoArea = &video;
-  request.spinnerTemplate = [&theme](Node& parent) -> Node& { return ui::BuildLoadingIndicator(parent, theme); };
+  request.spinnerTemplate = [&theme](Node& parent) -> Node& {
+    return ui::BuildLoadingIndicator(parent, theme);
+  };
 
   auto& info = ui::AddRow(body, "Info", theme);
   if (auto* row = info.GetComponent<engine::HorizontalLayoutGroup>()) {
@@ -194,11 +202,13 @@ StreamPageRequest& BuildStreamPage(PageWithSubPages& page, const ui::Theme& them
   ui::SetLayoutSize(texts, -1, -1, 1);
   request.streamerName = &ui::AddText(texts, "Name", "Имя", ui::BodyStyle(theme).Bold());
   auto& status = ui::AddRow(texts, "Status", theme, theme.spacing / 2);
-  auto& liveMark = ui::AddText(status, "Live", "● В ЭФИРЕ", ui::CaptionStyle(theme).Color(theme.live).Bold().NoWrap());
+  auto& liveMark =
+      ui::AddText(status, "Live", "● В ЭФИРЕ", ui::CaptionStyle(theme).Color(theme.live).Bold().NoWrap());
   liveMark.GetNode().SetActive(false);
   request.statusMarker = &liveMark.GetNode();
   ui::AddText(status, "ViewersCaption", "Зрителей:", ui::CaptionStyle(theme).NoWrap());
-  request.viewersCount = &ui::AddText(status, "Viewers", "0", ui::CaptionStyle(theme).Color(theme.text).NoWrap());
+  request.viewersCount =
+      &ui::AddText(status, "Viewers", "0", ui::CaptionStyle(theme).Color(theme.text).NoWrap());
 
   auto& actions = ui::AddButtonRow(body, theme);
   actions.SetName("Actions");
@@ -207,8 +217,9 @@ StreamPageRequest& BuildStreamPage(PageWithSubPages& page, const ui::Theme& them
   auto& refresh = ui::AddButton(actions, "RefreshBtn", "Обновить видео", theme, false);
   refresh.onClick.Listen(request.Guard([r = &request] { r->Refresh(); }));
 
-  auto& noStream = ui::AddText(body, "NoStream", "Трансляция сейчас недоступна. Выберите другую в списке трансляций.",
-                               ui::BodyStyle(theme).Color(theme.textMuted));
+  auto& noStream =
+      ui::AddText(body, "NoStream", "Трансляция сейчас недоступна. Выберите другую в списке трансляций.",
+                  ui::BodyStyle(theme).Color(theme.textMuted));
   noStream.GetNode().SetActive(false);
   request.OnNoActiveStreams.Listen(request.Guard([n = &noStream.GetNode()] { n->SetActive(true); }));
   request.OnActiveStreams.Listen(request.Guard([n = &noStream.GetNode()] { n->SetActive(false); }));
@@ -231,7 +242,9 @@ StreamPageRequest& BuildStreamPage(PageWithSubPages& page, const ui::Theme& them
   scroll.SetContent(&feedContent);
   scroll.SetHorizontal(false);
   request.feedScroll = &scroll;
-  request.lineTemplate = [&feedContent, &theme]() -> StreamCommentLine& { return BuildCommentLine(feedContent, theme); };
+  request.lineTemplate = [&feedContent, &theme]() -> StreamCommentLine& {
+    return BuildCommentLine(feedContent, theme);
+  };
 
   // The comment sheet over the page's bottom.
   auto& sheet = OutOfLayout(node.CreateChild("CommentSheet"));
@@ -316,7 +329,8 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     column.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
     column.SetSpacing(theme.spacing);
     column.SetChildForceExpandHeight(false);
-    overlay.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
+    overlay.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
+        engine::ContentSizeFitter::FitMode::PreferredSize);
 
     auto& buttonBlock = ui::AddColumn(overlay, "ButtonBlock", theme);
     auto& link = ui::AddButton(buttonBlock, "LinkBtn", "Подробнее", theme);
@@ -343,8 +357,10 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     quiz.AnswerButtonsBlock = &answers;
     quiz.LeftButton = &left.GetNode();
     quiz.RightButton = &right.GetNode();
-    quiz.LeftButtonText = left.GetNode().Find("Text") ? left.GetNode().Find("Text")->GetComponent<engine::Label>() : nullptr;
-    quiz.RightButtonText = right.GetNode().Find("Text") ? right.GetNode().Find("Text")->GetComponent<engine::Label>() : nullptr;
+    quiz.LeftButtonText =
+        left.GetNode().Find("Text") ? left.GetNode().Find("Text")->GetComponent<engine::Label>() : nullptr;
+    quiz.RightButtonText =
+        right.GetNode().Find("Text") ? right.GetNode().Find("Text")->GetComponent<engine::Label>() : nullptr;
     auto& custom = ui::AddColumn(quizNode, "Custom", theme, theme.spacing / 2);
     quiz.CommentMessage = &AddInput(custom, "Input", "Свой ответ", theme);
     auto& sendAnswer = ui::AddButton(custom, "SendBtn", "Отправить ответ", theme);
@@ -352,7 +368,8 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     sendAnswer.onClick.Listen(quiz.Guard([q = &quiz] { q->Send(); }));
     quiz.button = &sendAnswer;
     quiz.CustomAnswerBlock = &custom;
-    auto& succeed = ui::AddText(quizNode, "Succeed", "Спасибо за ответ!", ui::BodyStyle(theme).Bold().Color(theme.primary));
+    auto& succeed = ui::AddText(quizNode, "Succeed", "Спасибо за ответ!",
+                                ui::BodyStyle(theme).Bold().Color(theme.primary));
     quiz.SucceedBlock = &succeed.GetNode();
     succeed.GetNode().SetActive(false);
     quizNode.SetActive(false);

@@ -61,7 +61,9 @@ void BuildStreamsModule(SceneParts& parts) {
   stories.storyTemplate = [makeStory, &links, hub]() -> StoryController& {
     StoryController& story = makeStory();
     story.openUrl = [&links](const std::string& url) { links.openUrl(url); };
-    story.openPage = [hub](const std::string& page, const std::string& param) { hub->ShowAnyPage(page, param); };
+    story.openPage = [hub](const std::string& page, const std::string& param) {
+      hub->ShowAnyPage(page, param);
+    };
     return story;
   };
   stories.OpenNextStories = [&links](const std::string& groupId) { links.openNextStoryGroup(groupId); };

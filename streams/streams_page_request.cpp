@@ -16,7 +16,8 @@ std::string StreamTileController::FormatStart(const std::string& unixSeconds) {
   auto seconds = ParseInt64(unixSeconds);
   if (!seconds) return {};
   const DateTime msk = Timestamp::ConvertFromUnixTimestampToMskTime(static_cast<double>(*seconds));
-  return fmt::format("{:02}.{:02}.{:04} {}:{:02}", msk.Day(), msk.Month(), msk.Year(), msk.Hour(), msk.Minute());
+  return fmt::format("{:02}.{:02}.{:04} {}:{:02}", msk.Day(), msk.Month(), msk.Year(), msk.Hour(),
+                     msk.Minute());
 }
 
 void StreamTileController::SetData(const std::string& id, const std::string& date, const std::string& image,

@@ -7,7 +7,9 @@
 namespace lumora {
 namespace {
 
-std::string JsonText(const Json& object) { return object.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string JsonText(const Json& object) {
+  return object.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 }  // namespace
 

@@ -2,14 +2,14 @@
 // io_context on its own thread; the main thread only posts to it.
 #include <utility>
 // (Asio's headers need <utility> first with GCC 12 in C++20.)
+#include <algorithm>
+#include <atomic>
 #include <boost/asio.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
-#include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <deque>
 #include <thread>
@@ -138,24 +138,25 @@ class BeastSocket final : public WsSocket {
 
   void Resolve() {
     if (closing_) return Fail({});
-    resolver_.async_resolve(url_.host, url_.port, [this](beast::error_code ec, tcp::resolver::results_type r) {
-      if (ec) return Fail("resolve: " + ec.message());
-      beast::get_lowest_layer(ws_).expires_after(kConnectTimeout);
-      beast::get_lowest_layer(ws_).async_connect(r, [this](beast::error_code e, const tcp::endpoint&) {
-        if (e) return Fail("connect: " + e.message());
-        if constexpr (Secure) {
-          if (!SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), url_.host.c_str()))
-            return Fail("TLS: cannot name the host");
-          ws_.next_layer().set_verify_callback(ssl::host_name_verification(url_.host));
-          ws_.next_layer().async_handshake(ssl::stream_base::client, [this](beast::error_code h) {
-            if (h) return Fail("TLS: " + h.message());
-            Handshake();
+    resolver_.async_resolve(
+        url_.host, url_.port, [this](beast::error_code ec, tcp::resolver::results_type r) {
+          if (ec) return Fail("resolve: " + ec.message());
+          beast::get_lowest_layer(ws_).expires_after(kConnectTimeout);
+          beast::get_lowest_layer(ws_).async_connect(r, [this](beast::error_code e, const tcp::endpoint&) {
+            if (e) return Fail("connect: " + e.message());
+            if constexpr (Secure) {
+              if (!SSL_set_tlsext_host_name(ws_.next_layer().native_handle(), url_.host.c_str()))
+                return Fail("TLS: cannot name the host");
+              ws_.next_layer().set_verify_callback(ssl::host_name_verification(url_.host));
+              ws_.next_layer().async_handshake(ssl::stream_base::client, [this](beast::error_code h) {
+                if (h) return Fail("TLS: " + h.message());
+                Handshake();
+              });
+            } else {
+              Handshake();
+            }
           });
-        } else {
-          Handshake();
-        }
-      });
-    });
+        });
   }
 
   void Handshake() {

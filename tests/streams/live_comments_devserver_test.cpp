@@ -77,8 +77,9 @@ class LiveCommentsTest : public ::testing::Test {
 
   // Signs in as a demo user and asks for stream 1: the socket address and the join message.
   static Json StreamFor(HttpSession& s, const std::string& phone) {
-    auto login = s.PostForm(BackendGetUrl(server_->MainUrl(), Wire(OpCode::login)),
-                            BackendFormBody({{"phone", phone}, {"email", ""}, {"password", kDemoPasswordMd5}, {"os", "1"}}));
+    auto login = s.PostForm(
+        BackendGetUrl(server_->MainUrl(), Wire(OpCode::login)),
+        BackendFormBody({{"phone", phone}, {"email", ""}, {"password", kDemoPasswordMd5}, {"os", "1"}}));
     EXPECT_TRUE(login.error.empty());
     auto r = s.Get(BackendGetUrl(server_->MainUrl(), Wire(OpCode::get_live_stream), {{"id", "1"}}));
     auto j = ParseJson(r.body);

@@ -15,12 +15,8 @@ namespace lumora::test {
 namespace {
 
 Json Story(const std::string& id, const std::string& duration) {
-  return Json{{"id", id},
-              {"duration", duration},
-              {"media_url", "http://m/story" + id + ".png"},
-              {"button_link", ""},
-              {"button_page", ""},
-              {"button_page_param", ""}};
+  return Json{{"id", id},          {"duration", duration}, {"media_url", "http://m/story" + id + ".png"},
+              {"button_link", ""}, {"button_page", ""},    {"button_page_param", ""}};
 }
 
 class StoriesTest : public StreamsFixture {
@@ -136,7 +132,9 @@ TEST_F(StoriesTest, TheQuizShowsUpToTwoAnswersAndAFreeTextOnlyWhenAllowed) {
   const Case cases[] = {
       {"none", Json::array(), false, false, false, false},
       {"one", Json::array({{{"id", "11"}, {"text", "Да"}}}), true, true, true, false},
-      {"three", Json::array({{{"id", "11"}, {"text", "Да"}}, {{"id", "12"}, {"text", "Нет"}}, {{"id", "13"}, {"text", "?"}}}),
+      {"three",
+       Json::array(
+           {{{"id", "11"}, {"text", "Да"}}, {{"id", "12"}, {"text", "Нет"}}, {{"id", "13"}, {"text", "?"}}}),
        false, true, true, true},
   };
   for (const auto& c : cases) {
@@ -183,7 +181,10 @@ TEST_F(StoriesTest, AnswersAreSentAndThankedOnlyWhenTheBackEndTookThem) {
   Error(i, 4);
   EXPECT_FALSE(quiz->SucceedBlock->ActiveSelf());
 
-  page->GetNode().Find("Body/Stories/Story5/Overlay/Quiz/Answers/RightBtn")->GetComponent<engine::Button>()->onClick();
+  page->GetNode()
+      .Find("Body/Stories/Story5/Overlay/Quiz/Answers/RightBtn")
+      ->GetComponent<engine::Button>()
+      ->onClick();
   i = PendingOp(wire).at(0);
   EXPECT_EQ(DataOf(i), (std::vector<std::pair<std::string, std::string>>{
                            {"story_id", "5"}, {"answer_id", "12"}, {"answer_text", "%D0%9D%D0%B5%D1%82"}}));
@@ -202,7 +203,9 @@ TEST_F(StoriesTest, TheLinkButtonOpensTheAddressElseTheAppPage) {
   std::vector<std::string> opened;
   for (auto* s : stories->addedStories) {
     s->openUrl = [&](const std::string& u) { opened.push_back("url " + u); };
-    s->openPage = [&](const std::string& p, const std::string& q) { opened.push_back("page " + p + " " + q); };
+    s->openPage = [&](const std::string& p, const std::string& q) {
+      opened.push_back("page " + p + " " + q);
+    };
     s->OnLinkButton();
   }
   EXPECT_EQ(opened, (std::vector<std::string>{"url https://x.example/", "page Winners p"}));

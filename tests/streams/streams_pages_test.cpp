@@ -65,12 +65,13 @@ TEST_F(StreamsPageTest, SectionsFollowTheReply) {
   const Case cases[] = {
       {"one live", Streams({Entry("1", "1")}), true, false, false, false, false, 1},
       {"two live", Streams({Entry("1", "1"), Entry("2", "1")}), true, true, false, false, false, 2},
-      {"all kinds", Streams({Entry("3", "0"), Entry("1", "1"), Entry("4", "2")}), true, false, true, true, false, 1},
+      {"all kinds", Streams({Entry("3", "0"), Entry("1", "1"), Entry("4", "2")}), true, false, true, true,
+       false, 1},
       {"only archive", Streams({Entry("4", "2"), Entry("5", "2")}), false, false, false, true, false, 0},
       {"none", Streams({}), false, false, false, false, true, 0},
       {"malformed", Json{{"streams", "x"}}, false, false, false, false, true, 0},
-      {"bad entries", Json{{"streams", Json::array({1, "x", Json::object(), Entry("9", "7")})}}, false, false, false,
-       false, true, 0},
+      {"bad entries", Json{{"streams", Json::array({1, "x", Json::object(), Entry("9", "7")})}}, false, false,
+       false, false, true, 0},
   };
   for (const auto& c : cases) {
     // Replies follow each other on one page: a later one hides what it does not list.
@@ -118,7 +119,8 @@ TEST_F(StreamsPageTest, AnArchivedTileAsksForItsRecording) {
 TEST_F(StreamsPageTest, AnUpcomingTileTapPassesItsPicture) {
   request->Respond(Streams({Entry("3", "0")}));
   Frame();
-  auto* tile = page->GetNode().Find("Scroll/Content/Upcoming/Tiles/Stream3")->GetComponent<StreamTileController>();
+  auto* tile =
+      page->GetNode().Find("Scroll/Content/Upcoming/Tiles/Stream3")->GetComponent<StreamTileController>();
   std::string got;
   tile->OnOpenStream.Listen([&](const std::string& v) { got = v; });
   tile->Click();
@@ -217,7 +219,8 @@ TEST_F(StreamPageTest, CommentsAndCountsFromTheSocketReachTheFeed) {
 TEST_F(StreamPageTest, ABusyFeedKeepsItsNewestLines) {
   OpenStream(Details());
   for (int i = 0; i < 1000; ++i)
-    socket->handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(i) + R"(","user_fio":"a"})");
+    socket->handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(i) +
+                               R"(","user_fio":"a"})");
   Frame();
   ASSERT_EQ(request->allComments.size(), request->maxLines);
   EXPECT_EQ(request->allComments.back()->Text->GetText(), "a (id:)\n\u200c999");

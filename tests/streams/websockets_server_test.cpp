@@ -1,11 +1,12 @@
 // The live-comment socket client: its two messages byte for byte, one connection per stream,
 // and the queue the socket's thread fills and the main thread drains.
+#include "streams/websockets_server.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 
 #include "engine/core/log.h"
-#include "streams/websockets_server.h"
 #include "tests/streams/streams_fixture.h"
 
 namespace lumora::test {
