@@ -194,6 +194,7 @@ StreamPageRequest& BuildStreamPage(PageWithSubPages& page, const ui::Theme& them
     row->SetChildAlignment(engine::ChildAlignment::MiddleLeft);
     row->SetChildForceExpandHeight(false);
   }
+  ui::SetLayoutSize(info, -1, 88).SetFlexibleHeight(0);
   auto& avatar = info.CreateChild("Avatar");
   avatar.Rect() = Free();
   ui::SetLayoutSize(avatar, 80, 80).SetMinHeight(80);
@@ -297,13 +298,19 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     auto& story = ui::AddPanel(holder, "Story", RectTransform::Fill(), engine::Color{20, 16, 30, 255},
                                theme.cornerRadius);
     auto& controller = story.AddComponent<StoryController>();
+    // The picture above, the link and the quiz below it, so no control lies over another.
+    auto& storyColumn = story.AddComponent<engine::VerticalLayoutGroup>();
+    storyColumn.SetChildForceExpandHeight(false);
     auto& media = story.CreateChild("Media");
-    media.Rect() = RectTransform::Fill();
-    controller.imageLoader = &AddPicture(media, theme.cornerRadius, true);
+    media.Rect() = Free();
+    ui::SetLayoutSize(media, -1, 200).SetFlexibleHeight(1);
+    auto& picture = media.CreateChild("Picture");
+    picture.Rect() = RectTransform::Fill();
+    controller.imageLoader = &AddPicture(picture, theme.cornerRadius, true);
     controller.imageLoader->keepOnDisable = true;
     // Taps: the left third goes back, the rest forward; holding pauses.
-    auto zone = [&story, s](const char* name, float from, float to, bool next) {
-      auto& z = story.CreateChild(name);
+    auto zone = [&media, s](const char* name, float from, float to, bool next) {
+      auto& z = media.CreateChild(name);
       RectTransform r = RectTransform::Fill();
       r.anchorMin.x = from;
       r.anchorMax.x = to;
@@ -317,20 +324,13 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     zone("PrevZone", 0, 1.0f / 3, false);
     zone("NextZone", 1.0f / 3, 1, true);
 
-    // Link button and quiz over the story's bottom.
     auto& overlay = story.CreateChild("Overlay");
-    RectTransform o;
-    o.anchorMin = {0, 1};
-    o.anchorMax = {1, 1};
-    o.pivot = {0.5f, 1};
-    o.sizeDelta = {0, 0};
-    overlay.Rect() = o;
+    overlay.Rect() = Free();
     auto& column = overlay.AddComponent<engine::VerticalLayoutGroup>();
-    column.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
+    column.SetPadding({theme.spacing, theme.spacing, theme.spacing, theme.spacing});
     column.SetSpacing(theme.spacing);
     column.SetChildForceExpandHeight(false);
-    overlay.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
-        engine::ContentSizeFitter::FitMode::PreferredSize);
+    ui::SetLayoutSize(overlay, -1, -1).SetFlexibleHeight(0);
 
     auto& buttonBlock = ui::AddColumn(overlay, "ButtonBlock", theme);
     auto& link = ui::AddButton(buttonBlock, "LinkBtn", "Подробнее", theme);

@@ -12,7 +12,7 @@ class Node;
 //   StreamPage/Body/{Video/Picture,Info/{Avatar,Texts/{Name,Status/{Live,ViewersCaption,Viewers}}},
 //     Actions/{WriteBtn,RefreshBtn},NoStream,Feed/Content/Line<n>} and StreamPage/CommentSheet/Body/
 //     {Input,Buttons/{CancelBtn,SendBtn}}
-//   StoriesPage/Body/{Timeline/Segment<i>,Stories/Story<id>/{Media,PrevZone,NextZone,Overlay/
+//   StoriesPage/Body/{Timeline/Segment<i>,Stories/Story<id>/{Media/{Picture,PrevZone,NextZone},Overlay/
 //     {ButtonBlock/LinkBtn,Quiz/{Question,Answers/{LeftBtn,RightBtn},Custom/{Input,SendBtn},Succeed}}}},
 //     CloseBtn}
 namespace lumora {
