@@ -99,7 +99,7 @@ class StreamPageRequest : public BaseRequest {
   engine::Node* statusMarker = nullptr;
   engine::Label* viewersCount = nullptr;
   // Lines kept in the feed; older ones go, so a busy stream costs the same every frame.
-  size_t maxLines = 60;
+  size_t maxLines = 30;
 
   engine::Event<> OnNoActiveStreams, OnActiveStreams;
 
