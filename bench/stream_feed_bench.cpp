@@ -1,7 +1,7 @@
 // The live comment feed at 1,000 messages a second for 10 seconds: a socket thread fills the
 // queue while the main thread runs 60 frames a second of the stream page (drain, update,
 // layout, render in the headless renderer). Reports the main thread's frame cost as a share of
-// a 16.7 ms frame and the messages lost or out of order.
+// a 16.7 ms frame, the part of it the feed adds, and the messages lost or out of order.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -73,14 +73,20 @@ int main() {
   {
     engine::Scene scene(clock);
     scene.Root().Rect() = engine::RectTransform::Fill();
+    double layoutMs = 0, drawMs = 0;
     scene.AddLateHook([&] {
+      const auto t0 = Clock::now();
       engine::UiLayout::Run(scene.Root());
+      const auto t1 = Clock::now();
       renderer.BeginFrame(engine::Color{255, 255, 255, 255});
       engine::UiDraw::Draw(scene.Root(), renderer);
       renderer.EndFrame();
+      layoutMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
+      drawMs += std::chrono::duration<double, std::milli>(Clock::now() - t1).count();
     });
     lumora::ui::Theme theme;
-    auto& page = lumora::ui::BuildTitledPage(scene.Root(), lumora::PageBase::ScreenType::Stream, "Трансляция", theme);
+    auto& page =
+        lumora::ui::BuildTitledPage(scene.Root(), lumora::PageBase::ScreenType::Stream, "Трансляция", theme);
     auto& stream = lumora::BuildStreamPage(page, theme);
     FeedSocket* socket = nullptr;
     stream.socket->makeSocket = [&socket](const std::string&) {
@@ -106,6 +112,16 @@ int main() {
       show(m);
     };
 
+    // The same page without a feed, for comparison: what drawing it costs on its own.
+    double idle = 0;
+    for (int i = 0; i < 300; ++i) {
+      const auto t0 = Clock::now();
+      clock.Advance(1.0 / 60);
+      scene.Frame();
+      idle += std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+    idle /= 300;
+
     constexpr int kRate = 1000, kSeconds = 10, kTotal = kRate * kSeconds;
     std::atomic<bool> started{false};
     auto handlers = socket->handlers;
@@ -114,12 +130,14 @@ int main() {
       const auto begin = Clock::now();
       for (int i = 0; i < kTotal; ++i) {
         std::this_thread::sleep_until(begin + std::chrono::microseconds(1000000LL * i / kRate));
-        handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(i) +
-                           R"( — сообщение с текстом подлиннее, чтобы строка переносилась","user_fio":"Зритель","user_id":")" +
-                           std::to_string(i % 50) + "\"}");
+        handlers.onMessage(
+            R"({"action":"new_message","comment":")" + std::to_string(i) +
+            R"( — сообщение с текстом подлиннее, чтобы строка переносилась","user_fio":"Зритель","user_id":")" +
+            std::to_string(i % 50) + "\"}");
       }
     });
     while (!started) std::this_thread::yield();
+    layoutMs = drawMs = 0;
     const auto frame = std::chrono::microseconds(16667);
     auto next = Clock::now();
     double busy = 0, worst = 0;
@@ -138,11 +156,18 @@ int main() {
     }
     producer.join();
     scene.Frame();
+    std::printf("layout %.3f ms, drawing %.3f ms a frame\n", layoutMs / frames, drawMs / frames);
     const double share = 100.0 * (busy / frames) / 16.7;
     const long lost = kTotal - expected + wrong;
-    std::printf("stream feed: %d frames, %.3f ms a frame on average, %.3f ms the longest, %ld of %d comments\n",
-                frames, busy / frames, worst, expected, kTotal);
+    std::printf(
+        "stream feed: %d frames, %.3f ms a frame on average (%.3f ms without the feed), %.3f ms the longest, "
+        "%ld of %d comments\n",
+        frames, busy / frames, idle, worst, expected, kTotal);
+    // The whole frame (drawing included, which the page costs without a feed too) and what the
+    // feed adds to it.
     std::printf("stream_feed_frame_share_pct %.2f <=10\n", share);
+    std::printf("stream_feed_added_share_pct %.2f <=10\n",
+                100.0 * std::max(0.0, busy / frames - idle) / 16.7);
     std::printf("stream_feed_lost_or_reordered %ld <=0\n", lost);
     result = lost == 0 ? 0 : 1;
     scene.Clear();
