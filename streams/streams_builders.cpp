@@ -376,7 +376,6 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     controller.quizController = &quiz;
     return controller;
   };
-  (void)close;
   return stories;
 }
 

@@ -39,7 +39,6 @@ void BuildStreamsModule(SceneParts& parts) {
   };
   streamPage.OnShow.Listen(stream.Guard([s = &stream] { s->TurnOffSaveBattary(); }));
   streamPage.OnHide.Listen(stream.Guard([s = &stream] { s->TurnOnSaveBattary(); }));
-  stream.OnServerError = nullptr;
   stream.SceneEventsGroup.ServerAnsweredWithError.Listen(stream.Guard([s = &stream] { s->OnNoStream(); }));
 
   PageWithSubPages& streamsPage = parts.Page(ScreenType::Streams, "Трансляции");

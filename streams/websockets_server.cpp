@@ -77,6 +77,12 @@ void WebSocketsServer::Connect(const std::string& address, const std::string& ne
     if (inbox->attached) inbox->AllData.push_back(std::move(entry));
   };
   handlers.onError = [](const std::string& error) { engine::Log("[WS] Error Received: " + error); };
+  // No reconnection: the page's next request for the stream opens a new socket.
+  handlers.onClosed = [inbox = inbox_] {
+    std::lock_guard lock(inbox->mu);
+    if (inbox->attached)
+      engine::Log("[WS] Connection ended; it stays closed until the stream is opened again");
+  };
   ws->Connect(std::move(handlers));
 }
 
