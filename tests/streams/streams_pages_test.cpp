@@ -182,8 +182,11 @@ TEST_F(StreamPageTest, TheReplyConnectsShowsTheStreamerAndResetsTheViewers) {
 
 TEST_F(StreamPageTest, TheTokenNeverReachesTheLogInTheClear) {
   engine::SetLogFilter([](std::string_view line) { return RedactSecrets(line); });
+  // No video: a player's thread logging into the capture would race with the reads below.
+  Json d = Details();
+  d.erase("video_stream");
   engine::LogCapture log;
-  OpenStream(Details());
+  OpenStream(d);
   socket->handlers.onOpen();
   engine::SetLogFilter(nullptr);
   ASSERT_TRUE(log.Contains("[WS] Client:{\"action\":\"init\""));
