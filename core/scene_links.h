@@ -185,6 +185,8 @@ class SceneLinks : public engine::Component {
 
   // ---- streams and stories
   Link<void(const std::string& groupId)> openStoryGroup{all_, "openStoryGroup"};
+  // After a group's last story: the home page's next group, or the main page after the last.
+  Link<void(const std::string& groupId)> openNextStoryGroup{all_, "openNextStoryGroup"};
 
   // ---- store
   // Closes the in-app web view; true when it was open.

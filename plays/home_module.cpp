@@ -56,6 +56,8 @@ void BuildHomeScene(SceneParts& parts) {
       request->OnOpenPlay.Listen(request->Guard(openPlay));
       request->OnOpenStoryGroups.Listen(
           request->Guard([&links](const std::string& id) { links.openStoryGroup(id); }));
+      links.Keep(links.openNextStoryGroup.Provide(
+          request->Guard([request](const std::string& id) { request->OpenNextStories(id); })));
     }
   }
 

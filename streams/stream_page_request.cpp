@@ -1,0 +1,221 @@
+#include "streams/stream_page_request.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/ui/widgets.h"
+#include "engine/video/video_player.h"
+#include "media/image_loader.h"
+#include "media/video_loader.h"
+#include "streams/websockets_server.h"
+
+namespace lumora {
+
+// ---- StreamVideoPlayer
+
+bool StreamVideoPlayer::IsVideoPlaying() const { return loader && loader->IsVideoPrepared(); }
+
+void StreamVideoPlayer::StopVideo() {
+  if (loader) loader->TryStopVideo();
+}
+
+void StreamVideoPlayer::PlayVideo() {
+  if (loader) loader->TryPlayVideo();
+}
+
+void StreamVideoPlayer::SetVideoPath(const std::string& path) {
+  path_ = path;
+  if (!loader) return;
+  loader->LoadImage(path, true, false, false, false);
+  loader->TryPlayVideo();
+}
+
+void StreamVideoPlayer::Update() {
+  if (loader && loader->Video && loader->Video->Video && !loader->Video->Video->IsLooping())
+    loader->Video->Video->SetLooping(true);
+}
+
+// ---- StreamCommentLine
+
+void StreamCommentLine::Init(const std::string& text, const std::string& autorName, const std::string& id) {
+  const std::string author = autorName == " " ? "Гость" : autorName;
+  // U+200C keeps the comment's first letter from joining the line break's shaping run.
+  const std::string shown = author + " (id:" + id + ")\n\u200c" + text;
+  std::vector<engine::Label*> labels;
+  GetNode().GetComponentsInChildren(labels, true);
+  for (auto* label : labels) label->SetText(shown);
+}
+
+float StreamCommentLine::FadeOpacity(float lineCentreY, float screenHeight) {
+  const float half = screenHeight / 2;
+  if (half <= 0) return 1;
+  const float above = half - lineCentreY;  // the canvas runs downwards
+  return std::clamp(-6 * above / half, 0.0f, 1.0f);
+}
+
+void StreamCommentLine::Update() {
+  const engine::Rect r = engine::WorldRect(GetNode());
+  if (r.w > kMaxWidth) {
+    if (auto* size = GetNode().GetComponent<engine::LayoutElement>()) size->SetPreferredWidth(kMaxWidth);
+  }
+  GetNode().SetOpacity(FadeOpacity(r.y + r.h / 2, engine::UiCanvasSize().y));
+}
+
+// ---- StreamCommentPopupController
+
+void StreamCommentPopupController::Show() {
+  GetNode().SetActive(true);
+  if (SendBtn) SendBtn->SetInteractable(true);
+  OnShow();
+}
+
+void StreamCommentPopupController::Send() {
+  const std::string text = Input ? Input->GetText() : std::string();
+  if (text.empty()) {
+    engine::Log("[STREAM] empty comment not sent");
+    return;
+  }
+  if (onSend) onSend(text);
+  if (Input) Input->SetText("");
+  OnHide();
+}
+
+void StreamCommentPopupController::CancelMessage() {
+  if (Input) Input->SetText("");
+  OnHide();
+}
+
+void StreamCommentPopupController::HideAnimatorEvent() { GetNode().SetActive(false); }
+
+// ---- StreamPageRequest
+
+void StreamPageRequest::OnEnable() {
+  OnServerRespond = [this](const ServerRespond& r) {
+    if (r.opCode != OpCode::get_live_stream) return;
+    const Json& reply = r.data ? *r.data : Json::object();
+    engine::Log("respond " + Dump(reply));
+    InitContent(reply);
+  };
+  if (commentPopup) commentPopup->onSend = Guard([this](const std::string& text) { OnSend(text); });
+  if (socket) {
+    socket->getCommentData = Guard([this](const Json& message) { OnGetComment(message); });
+    socket->onlineData = Guard([this](const std::string& count) { OnGetOnline(count); });
+  }
+}
+
+void StreamPageRequest::OnDisable() {
+  if (socket) {
+    socket->CloseConnection();
+    socket->getCommentData = nullptr;
+    socket->onlineData = nullptr;
+  }
+  if (player) player->StopVideo();
+  ClearComments();
+  if (commentPopup) {
+    commentPopup->onSend = nullptr;
+    commentPopup->HideAnimatorEvent();
+  }
+  BaseRequest::OnDisable();
+}
+
+void StreamPageRequest::Init(const std::string& id) {
+  if (id.empty()) return;
+  ResetData();
+  Id = id;
+  SetRequestTypeAndResetData(RequestType::GET, OpCode::get_live_stream);
+  AddData("id", Id);
+  MakeRequest();
+  ReplaceSpinner();
+}
+
+void StreamPageRequest::InitContent(const Json& reply) {
+  auto text = [&reply](const char* key) { return TextFormAt(reply, key).value_or(""); };
+  if (socket) socket->Connect(text("wss_comments"), text("token"), text("stream_id"), text("user_id"));
+  if (streamerName) streamerName->SetText(AsTextAt(reply, "streamer_name").value_or("Имя"));
+  if (auto image = AsTextAt(reply, "streamer_image"); image && streamerImage)
+    streamerImage->LoadImage(*image);
+  const std::string video = text("video_stream");
+  engine::Log("[STREAM] play " + video);
+  if (player) player->SetVideoPath(video);
+  if (statusMarker) statusMarker->SetActive(true);
+  if (viewersCount) viewersCount->SetText("0");
+  OnStreamActive();
+}
+
+void StreamPageRequest::OnGetComment(const Json& message) {
+  // A full feed reuses its oldest line as the newest, so a busy stream builds no nodes.
+  StreamCommentLine* line = nullptr;
+  if (allComments.size() >= maxLines && !allComments.empty()) {
+    line = allComments.front();
+    allComments.erase(allComments.begin());
+    line->GetNode().SetAsLastSibling();
+  } else if (lineTemplate) {
+    line = &lineTemplate();
+  }
+  if (!line) return;
+  line->Init(TextFormAt(message, "comment").value_or(""), TextFormAt(message, "user_fio").value_or(""),
+             TextFormAt(message, "user_id").value_or(""));
+  allComments.push_back(line);
+  scrollToEnd_ = true;
+}
+
+void StreamPageRequest::OnGetOnline(const std::string& count) {
+  if (viewersCount) viewersCount->SetText(count);
+}
+
+void StreamPageRequest::OnSend(const std::string& text) {
+  if (socket) socket->SendText(text);
+}
+
+void StreamPageRequest::Refresh() {
+  if (player) player->StopVideo();
+  ReplaceSpinner();
+  Invoke(
+      [this] {
+        if (GetNode().ActiveInHierarchy() && player) player->PlayVideo();
+      },
+      1.0);
+}
+
+void StreamPageRequest::TurnOffSaveBattary() { SDL_DisableScreenSaver(); }
+void StreamPageRequest::TurnOnSaveBattary() { SDL_EnableScreenSaver(); }
+
+void StreamPageRequest::OnNoStream() {
+  DestroySpinner();
+  OnNoActiveStreams();
+}
+
+void StreamPageRequest::OnStreamActive() { OnActiveStreams(); }
+
+void StreamPageRequest::Update() {
+  if (loader && player && player->IsVideoPlaying()) DestroySpinner();
+  if (scrollToEnd_ && feedScroll) {
+    scrollToEnd_ = false;
+    feedScroll->SetNormalizedPosition({0, 0});
+  }
+}
+
+void StreamPageRequest::ReplaceSpinner() {
+  DestroySpinner();
+  if (spinnerTemplate && videoArea) loader = &spinnerTemplate(*videoArea);
+}
+
+void StreamPageRequest::DestroySpinner() {
+  if (!loader) return;
+  loader->SetActive(false);
+  loader->Destroy();
+  loader = nullptr;
+}
+
+void StreamPageRequest::ClearComments() {
+  for (auto* line : allComments) {
+    line->GetNode().SetActive(false);
+    line->GetNode().Destroy();
+  }
+  allComments.clear();
+}
+
+}  // namespace lumora
