@@ -79,21 +79,22 @@ Json Catalogue(const std::function<std::string(std::string_view)>& media) {
            {"images", Json::array({media("play3.jpg")})},
            {"price", 149},
            {"prices", Json::array({Tier(3, 149, 149)})}});
-  add(Json{{"id", "11"},
-           {"title", "Футболка Lumora"},
-           {"short_descr", "Хлопок, четыре размера"},
-           {"full_descr", "Футболка из плотного хлопка с логотипом Lumora. Доставка почтой по России."},
-           {"goods_type", "goods"},
-           {"images", Json::array({media("play5.jpg"), media("play6.jpg"), media("play7.jpg")})},
-           {"prices", Json::array({Tier(11, 1200, 120), Tier(12, 1000, 300)})},
-           {"options",
-            Json::array({Json{{"id", "30"},
-                              {"title", "Размер"},
-                              {"values", Json::array({Value("301", "S"), Value("302", "M"), Value("303", "L"),
-                                                      Value("304", "XL", 100)})}},
-                         Json{{"id", "31"},
-                              {"title", "Цвет"},
-                              {"values", Json::array({Value("311", "Белый"), Value("312", "Чёрный", 50)})}}})}});
+  add(Json{
+      {"id", "11"},
+      {"title", "Футболка Lumora"},
+      {"short_descr", "Хлопок, четыре размера"},
+      {"full_descr", "Футболка из плотного хлопка с логотипом Lumora. Доставка почтой по России."},
+      {"goods_type", "goods"},
+      {"images", Json::array({media("play5.jpg"), media("play6.jpg"), media("play7.jpg")})},
+      {"prices", Json::array({Tier(11, 1200, 120), Tier(12, 1000, 300)})},
+      {"options",
+       Json::array({Json{{"id", "30"},
+                         {"title", "Размер"},
+                         {"values", Json::array({Value("301", "S"), Value("302", "M"), Value("303", "L"),
+                                                 Value("304", "XL", 100)})}},
+                    Json{{"id", "31"},
+                         {"title", "Цвет"},
+                         {"values", Json::array({Value("311", "Белый"), Value("312", "Чёрный", 50)})}}})}});
   add(Json{{"id", "12"},
            {"title", "Кружка Lumora"},
            {"short_descr", "Керамика, 350 мл"},
@@ -232,13 +233,16 @@ std::string Html(std::string_view title, std::string_view body) {
   return fmt::format(
       "<!DOCTYPE html><html lang=\"ru\"><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
       "content=\"width=device-width\"><title>{0}</title><style>body{{font-family:sans-serif;max-width:32em;"
-      "margin:2em auto;padding:0 1em}}a.btn{{display:inline-block;padding:.8em 1.6em;margin:.4em;border-radius:"
+      "margin:2em auto;padding:0 1em}}a.btn{{display:inline-block;padding:.8em "
+      "1.6em;margin:.4em;border-radius:"
       ".4em;color:#fff;text-decoration:none}}.pay{{background:#2a7}}.fail{{background:#c44}}</style></head>"
       "<body><h1>{0}</h1>{1}</body></html>",
       title, body);
 }
 
-PageReply NotFound() { return PageReply{404, Html("Страница не найдена", "<p>Нет такого заказа.</p>"), {}, {}, "not found"}; }
+PageReply NotFound() {
+  return PageReply{404, Html("Страница не найдена", "<p>Нет такого заказа.</p>"), {}, {}, "not found"};
+}
 
 OpResult GetStore(OpContext& ctx) {
   Json reply{{"goods", Catalogue([&ctx](std::string_view name) { return MediaUrl(ctx, name); })}};
@@ -270,9 +274,11 @@ OpResult Checkout(OpContext& ctx) {
   }
   if (selfDelivery == "0" && totals->physical)
     for (size_t i : {0u, 1u, 2u, 5u})
-      if (address[i].empty()) return OpResult::Bad(std::string(kAddress[i]) + " missing for delivery by post");
+      if (address[i].empty())
+        return OpResult::Bad(std::string(kAddress[i]) + " missing for delivery by post");
   auto ins = ctx.db.Prepare(
-      "INSERT INTO store_orders(user_id, pay_key, goods_js, self_delivery, city, street, building, corp, flat, "
+      "INSERT INTO store_orders(user_id, pay_key, goods_js, self_delivery, city, street, building, corp, "
+      "flat, "
       "zip_code, total_rub, total_coins, created_at) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
   const std::string key = RandomHex(12);
   ins.Bind(1, *ctx.userId).Bind(2, key).Bind(3, ctx.Value("goods_js")).Bind(4, selfDelivery == "1" ? 1 : 0);
@@ -291,7 +297,8 @@ OpResult OrderStatus(OpContext& ctx) {
   auto id = PositiveId(ctx.Value("id"));
   if (!id) return OpResult::Bad("id is not a positive id");
   auto order = FindOrder(ctx.db, *id);
-  if (!order || order->userId != *ctx.userId) return OpResult::Fail(err::kNotFound, "no such order of this user");
+  if (!order || order->userId != *ctx.userId)
+    return OpResult::Fail(err::kNotFound, "no such order of this user");
   auto user = FindUserById(ctx.db, *ctx.userId);
   return OpResult::Ok(Json{{"id", std::to_string(order->id)},
                            {"payed", order->paid ? "1" : "0"},
@@ -304,8 +311,11 @@ PageReply PaymentPage(PageContext& ctx) {
   const std::string url = PayUrl(ctx.origin, *order);
   SetLastPage(ctx.db, *order, url);
   if (order->paid)
-    return PageReply{200, Html("Заказ оплачен", fmt::format("<p>Заказ № {} уже оплачен.</p>", order->id)), {},
-                     {}, "payment page (paid)"};
+    return PageReply{200,
+                     Html("Заказ оплачен", fmt::format("<p>Заказ № {} уже оплачен.</p>", order->id)),
+                     {},
+                     {},
+                     "payment page (paid)"};
   const std::string body = fmt::format(
       "<p>Заказ № {0}</p><p>К оплате: <b>{1} руб.</b></p><p>Это тестовая страница оплаты: деньги не "
       "списываются.</p><p><a class=\"btn pay\" id=\"pay\" href=\"{2}\">Оплатить</a> <a class=\"btn fail\" "
@@ -333,15 +343,17 @@ PageReply Outcome(PageContext& ctx, bool success) {
   if (!order) return NotFound();
   SetLastPage(ctx.db, *order, PayUrl(ctx.origin, *order, success ? "/success.html" : "/fail.html"));
   if (success)
-    return PageReply{200, Html("Оплата прошла", "<p>Спасибо! Вернитесь в приложение.</p>"), {}, {}, "success page"};
-  return PageReply{200, Html("Оплата не прошла", "<p>Заказ не оплачен. Вернитесь в приложение.</p>"), {}, {},
-                   "fail page"};
+    return PageReply{
+        200, Html("Оплата прошла", "<p>Спасибо! Вернитесь в приложение.</p>"), {}, {}, "success page"};
+  return PageReply{
+      200, Html("Оплата не прошла", "<p>Заказ не оплачен. Вернитесь в приложение.</p>"), {}, {}, "fail page"};
 }
 
 PageReply Location(PageContext& ctx) {
   auto order = PageOrder(ctx);
   if (!order) return NotFound();
-  return PageReply{200, Dump(Json{{"url", order->lastPage}}), "application/json; charset=utf-8", {}, "location"};
+  return PageReply{
+      200, Dump(Json{{"url", order->lastPage}}), "application/json; charset=utf-8", {}, "location"};
 }
 
 }  // namespace
@@ -363,13 +375,14 @@ void RegisterStoreArea(Registry& registry) {
                      "rules"};
   });
   registry.AddPage(R"(/pay/credentials\.html)", [](PageContext&) {
-    return PageReply{200,
-                     Html("Реквизиты продавца",
-                          "<p>ООО «Люмора», ИНН 7700000000, ОГРН 1007700000000, 123456, Москва, ул. Примерная, "
-                          "д. 1.</p>"),
-                     {},
-                     {},
-                     "credentials"};
+    return PageReply{
+        200,
+        Html("Реквизиты продавца",
+             "<p>ООО «Люмора», ИНН 7700000000, ОГРН 1007700000000, 123456, Москва, ул. Примерная, "
+             "д. 1.</p>"),
+        {},
+        {},
+        "credentials"};
   });
   registry.AddPage(R"(/pay/([0-9]{1,9}))", PaymentPage);
   registry.AddPage(R"(/pay/([0-9]{1,9})/pay)", [](PageContext& ctx) { return Pay(ctx, true); });
