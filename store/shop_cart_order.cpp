@@ -1,6 +1,7 @@
 #include "store/shop_cart_order.h"
 
 #include "core/app_data.h"
+#include "core/decoder.h"
 #include "core/premium_controller.h"
 #include "core/server.h"
 #include "core/shell.h"
@@ -37,7 +38,10 @@ void ShopCartOrder::SetOrderEnabled(bool on) {
 }
 
 void ShopCartOrder::Init() {
-  if (Name) Name->SetText(UserData::GetUserName() + " " + Server::UserPhone());
+  // The profile record may not be loaded yet; the signed-in name always is.
+  std::string name = UserData::GetUserName();
+  if (name == " ") name = Decoder::Encode(Server::UserName());
+  if (Name) Name->SetText(name + " " + Server::UserPhone());
   SetOrderEnabled(true);
   InitList();
 }

@@ -14,6 +14,7 @@
 namespace lumora {
 
 namespace {
+using engine::Node;
 void Show(engine::Node* node, bool on) {
   if (node) node->SetActive(on);
 }
@@ -114,16 +115,22 @@ void ShopRequest::Respond(const ServerRespond& respond) {
   }
   SetGoods(*list);
   CleanStore();
+  size_t services = 0;
   if (List && tileTemplate) {
     for (const auto& record : Goods()) {
-      if (!record.is_object() || AsTextAt(record, "goods_type") != shop::kDigital) continue;
-      ShopItem& tile = tileTemplate(*List);
+      if (!record.is_object() || !TextFormAt(record, "id")) continue;
+      const bool service = AsTextAt(record, "goods_type") == shop::kDigital;
+      services += service ? 1 : 0;
+      Node* target = service ? List : GoodsList;
+      if (!target) continue;
+      ShopItem& tile = tileTemplate(*target);
       tile.GetNode().SetName("Item_" + TextFormAt(record, "id").value_or(""));
       tile.Init(record, Guard([this](const Json& r) { OnTileClick(r); }));
       tiles_.push_back(&tile);
     }
   }
-  Show(EmptyNote, tiles_.empty());
+  Show(EmptyNote, services == 0);
+  Show(GoodsBlock, tiles_.size() > services);
   if (Find(reply, "pay_rules_link"))
     InitPayRules(TextFormAt(reply, "pay_rules_title").value_or(""),
                  TextFormAt(reply, "pay_rules_link").value_or(""));

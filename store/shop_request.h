@@ -54,6 +54,9 @@ class ShopRequest : public BaseRequest {
   static void SetGoods(Json goods);
 
   engine::Node* List = nullptr;
+  // Physical goods, below the services: without it they could be reached from nowhere.
+  engine::Node* GoodsList = nullptr;
+  engine::Node* GoodsBlock = nullptr;
   engine::Node* EmptyNote = nullptr;
   engine::Node* CartMarker = nullptr;
   engine::Label* Balance = nullptr;

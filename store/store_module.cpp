@@ -37,6 +37,15 @@ Node* ContentOf(PageWithSubPages& page) {
   return content;
 }
 
+// A page opened afresh starts at its top, whatever the last product or order left it at.
+void ScrollToTop(PageWithSubPages& page) {
+  Node* scroll = page.GetNode().Find("Scroll");
+  auto* rect = scroll ? scroll->GetComponent<engine::ScrollRect>() : nullptr;
+  if (!rect) return;
+  rect->StopMovement();
+  rect->SetVerticalNormalizedPosition(1);
+}
+
 // A card of the lists: a column on the surface colour.
 Node& Card(Node& parent, const std::string& name, const ui::Theme& theme) {
   auto& card = ui::AddColumn(parent, name, theme, theme.spacing / 2,
@@ -88,7 +97,7 @@ ShopItemTemplate TileTemplate(const ui::Theme& theme) {
     auto& tile = card.AddComponent<ShopItem>();
     auto& button = card.AddComponent<engine::Button>();
     button.onClick.Listen(tile.Guard([t = &tile] { t->OnClick(); }));
-    tile.Pic = &Picture(card, 300, theme);
+    tile.Pic = &Picture(card, 240, theme);
     tile.Title = &ui::AddText(card, "Title", "", ui::TitleStyle(theme));
     tile.Descr = &ui::AddText(card, "Descr", "", ui::BodyStyle(theme));
     tile.Price = &ui::AddText(card, "Price", "", ui::BodyStyle(theme).Bold().Color(theme.primary));
@@ -204,10 +213,15 @@ void BuildStorePage(SceneParts& parts, PageWithSubPages& page, StorePages& pages
   ui::SetLayoutSize(cartBtn.GetNode(), 0, theme.buttonHeight, 1);
   store.CartMarker = &Marker(cartBtn, theme);
   store.List = &ui::AddColumn(*content, "List", theme);
-  store.EmptyNote = &ui::AddText(*content, "Empty", "Услуг пока нет. Товары можно найти в избранном.",
-                                 ui::BodyStyle(theme).Color(theme.textMuted))
-                         .GetNode();
+  store.EmptyNote =
+      &ui::AddText(*content, "Empty", "Услуг пока нет.", ui::BodyStyle(theme).Color(theme.textMuted))
+           .GetNode();
   store.EmptyNote->SetActive(false);
+  auto& goodsBlock = ui::AddColumn(*content, "Goods", theme);
+  ui::AddText(goodsBlock, "Caption", "Товары с доставкой", ui::TitleStyle(theme));
+  store.GoodsList = &ui::AddColumn(goodsBlock, "List", theme);
+  store.GoodsBlock = &goodsBlock;
+  goodsBlock.SetActive(false);
   auto& rules = FullButton(*content, "RulesBtn", "", theme, false);
   store.RulesTitle = CaptionOf(rules);
   store.RulesBlock = &rules.GetNode();
@@ -232,7 +246,10 @@ void BuildStorePage(SceneParts& parts, PageWithSubPages& page, StorePages& pages
     hub->ShowPage(ScreenType::CartFav, false);
   }));
   auto open = store.Guard([s = &store] { s->InitMainPage(); });
-  page.OnShow.Listen(open);
+  page.OnShow.Listen(store.Guard([s = &store, p = &page] {
+    ScrollToTop(*p);
+    s->InitMainPage();
+  }));
   page.OnShowFromBack.Listen(open);
 }
 
@@ -412,7 +429,8 @@ void BuildCartFavPage(SceneParts& parts, PageWithSubPages& page, StorePages& pag
 
   // Switches and refreshes.
   UIController* hub = &parts.hub;
-  auto refresh = tabs.Guard([&pages, t = &tabs] {
+  auto refresh = tabs.Guard([&pages, t = &tabs, p = &page] {
+    ScrollToTop(*p);
     t->Select(t->current);
     if (t->current == "cart" && pages.store)
       pages.store->EnsureCatalogue(pages.cart->Guard([&pages] { pages.cart->Recalculate(); }));
@@ -434,7 +452,8 @@ void BuildCartFavPage(SceneParts& parts, PageWithSubPages& page, StorePages& pag
     refresh();
   }));
   toStore.onClick.Listen(cart.Guard([hub] { hub->ShowPage(ScreenType::Discounts, false); }));
-  cart.onOpenOrder.Listen(order.Guard([t = &tabs, o = &order] {
+  cart.onOpenOrder.Listen(order.Guard([t = &tabs, o = &order, p = &page] {
+    ScrollToTop(*p);
     t->Select("order");
     t->current = "order";
     o->Init();
@@ -499,7 +518,11 @@ void BuildStoreModule(SceneParts& parts) {
   ShopCartOrder& order = *pages.order;
   ShopFavPage& fav = *pages.fav;
   CartFavTabs& tabs = *pages.tabs;
-  auto fill = product.Guard([p = &product](const Json& record) { p->Init(record); });
+  PageWithSubPages* productPage = parts.FindPage(ScreenType::ProductPage);
+  auto fill = product.Guard([p = &product, productPage](const Json& record) {
+    if (productPage) ScrollToTop(*productPage);
+    p->Init(record);
+  });
   auto toProduct = product.Guard([hub] { hub->ShowPage(ScreenType::ProductPage, false); });
   store.fillProduct = fill;
   fav.fillProduct = fill;
