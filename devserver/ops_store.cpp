@@ -112,7 +112,6 @@ Json Catalogue(const std::function<std::string(std::string_view)>& media) {
            {"full_descr", "Городской рюкзак на 20 литров с мягким отделением для ноутбука до 15 дюймов."},
            {"goods_type", "goods"},
            {"images", Json::array({media("play9.jpg"), media("play10.jpg")})},
-           {"price", 3500},
            {"prices", Json::array({Tier(31, 3500, 350), Tier(32, 3000, 800), Tier(33, 2500, 1500)})}});
   add(Json{{"id", "14"},
            {"title", "Набор наклеек"},
@@ -120,7 +119,6 @@ Json Catalogue(const std::function<std::string(std::string_view)>& media) {
            {"full_descr", "Двенадцать виниловых наклеек."},
            {"goods_type", "goods"},
            {"images", Json::array({media("play11.jpg")})},
-           {"price", 150},
            {"prices", Json::array({Tier(41, 150, 15)})}});
   return goods;
 }

@@ -44,6 +44,61 @@ since=0
 py() { requests | python3 -c "import json,sys; r=[x for x in json.load(sys.stdin) if x['seq'] > $since]; print($1)"; }
 mark() { since=$(py 'max([x["seq"] for x in r] or ['"$since"'])'); }
 
+# geometry LOG: in every dump of the run, no two shown tappable controls overlap (a control and
+# the controls inside it aside) and none reaches under the bottom menu, each clipped by its masks.
+geometry() {
+  python3 - "$1" <<'PY'
+import re, sys
+dumps, cur = [], None
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    if "script: dump of the active tree" in line:
+        cur = []
+        dumps.append(cur)
+    elif line.startswith("dump:") and cur is not None:
+        cur.append(line[5:].rstrip("\n"))
+TAP = {"Button", "Toggle", "Slider", "InputField", "ScrollRect", "RollerScrollRect"}
+def inter(a, b):
+    x, y = max(a[0], b[0]), max(a[1], b[1])
+    w, h = min(a[0] + a[2], b[0] + b[2]) - x, min(a[1] + a[3], b[1] + b[3]) - y
+    return (x, y, w, h) if w > 0 and h > 0 else None
+bad = []
+for n, dump in enumerate(dumps):
+    stack, taps, menu = [], [], None
+    for raw in dump:
+        depth = (len(raw) - len(raw.lstrip(" "))) // 2
+        m = re.search(r"\[(-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+)\](.*)$", raw)
+        if not m:
+            continue
+        words = raw.strip().split(" ")
+        name, rect = words[0], tuple(float(v) for v in m.groups()[:4])
+        hidden = "hidden" in m.group(5)
+        del stack[depth:]
+        clip = stack[-1]["clip"] if stack else (0, 0, 720, 1280)
+        own = inter(clip, rect) if clip else None
+        node = {"name": name, "path": "/".join([s["name"] for s in stack] + [name]), "clip": own if "RectMask" in words else clip}
+        stack.append(node)
+        if node["path"] == "UI/BottomMenu":
+            menu = rect
+        if hidden or own is None or not (TAP & set(words[1:])) or node["path"].startswith("UI/BottomMenu"):
+            continue
+        if "ScrollRect" in words or "RollerScrollRect" in words:
+            continue
+        taps.append((node["path"], own))
+    for i, (pa, ra) in enumerate(taps):
+        if menu and inter(ra, menu):
+            bad.append(f"dump {n}: {pa} {ra} reaches under the bottom menu")
+        for pb, rb in taps[i + 1:]:
+            if pb.startswith(pa + "/") or pa.startswith(pb + "/"):
+                continue
+            if inter(ra, rb):
+                bad.append(f"dump {n}: {pa} {ra} overlaps {pb} {rb}")
+if not dumps:
+    bad.append("no dump in the log")
+print("\n".join(bad))
+sys.exit(1 if bad else 0)
+PY
+}
+
 TO_STORE="tap UI/TopPanel/Content/MenuBtn
 tap UI/SideMenu/Panel/Items/Магазин"
 
@@ -123,16 +178,19 @@ sleep 1
 drag UI/Pages/DiscountsPage/Scroll 0 -300 20
 sleep 1
 screenshot store_goods.png
+dump
 tap $S/Goods/List/Item_12
 wait_text $P/Title \"Кружка Lumora\"
 drag UI/Pages/ProductPagePage/Scroll 0 -700 20
 tap $P/Fav
+dump
 tap $P/AddBtn
 wait_text $INFO/Title Готово
 tap $INFO/Buttons/MainBtn
 wait_visible $C/Cart/List/Line1 30
 check_text $C/Cart/List/Line0/Head/Texts/Title \"Футболка Lumora\"
 screenshot cart_goods.png
+dump
 drag UI/Pages/CartFavPage/Scroll 0 -1200 20
 wait_text $C/Cart/List/BuyBtn/Sum \"Сумма: \n1700 руб.\n170 монет\"
 check_text $C/Cart/List/BuyBtn/Btn \"Перейти к оплате и доставке\"
@@ -150,6 +208,7 @@ tap $INFO/Buttons/MainBtn
 type $C/Order/Goods/Address/Apart 12
 type $C/Order/Goods/Address/Zip 420000
 screenshot order.png
+dump
 tap $C/Order/OrderBtn
 wait_visible $WV 30
 wait_text $INFO/Title \"Заказ не оплачен\" 60
@@ -169,6 +228,7 @@ app_pid=$!
 browser "$work/goods.log" 1 fail || fail "the first payment page of the goods was not reached"
 browser "$work/goods.log" 2 pay || fail "the second payment page of the goods was not reached"
 wait $app_pid || fail "the goods purchase script failed"
+geometry "$work/goods.log" || fail "tappable controls overlap or reach under the bottom menu"
 
 goods_js='{"goods":[{"id":"11","amount":1,"price_id":"11","options":["301","311"]},{"id":"12","amount":1,"price_id":"21","options":["41"]}]}'
 [ "$(py 'sum(1 for x in r if x.get("op") == "checkout_store_cart" and x.get("result") == 1)')" = 2 ] ||
