@@ -27,9 +27,11 @@ void Popup(InfoPopupData data) {
 void ShopCartOrder::OnEnable() {
   waitingForOrder = false;
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
-  // A refused checkout leaves the cart as it was and the button ready for another try.
+  // A refused checkout or status check leaves the cart as it was and the button ready for another try.
   OnServerError = [this](OpCode op, const Json& error) {
-    if (op == OpCode::checkout_store_cart && !SilentSignInWillRepeat(error)) SetOrderEnabled(true);
+    if ((op == OpCode::checkout_store_cart || op == OpCode::get_order_status) &&
+        !SilentSignInWillRepeat(error))
+      SetOrderEnabled(true);
   };
 }
 

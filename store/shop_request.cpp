@@ -94,7 +94,8 @@ void ShopRequest::EnsureCatalogue(std::function<void()> then) {
     return;
   }
   waiting_.push_back(std::move(then));
-  if (waiting_.size() == 1) Load();
+  // A load that failed earlier left its waiters behind: ask again unless one is on its way.
+  if (!PreloaderShown()) Load();
 }
 
 void ShopRequest::UpdateCartIcon() { Show(CartMarker, AppData::GetItemCartAmount() > 0); }

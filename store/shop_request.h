@@ -52,6 +52,7 @@ class ShopRequest : public BaseRequest {
   static const Json& Goods();
   static bool HasGoods() { return goods_ != nullptr; }
   static void SetGoods(Json goods);
+  static void ForgetGoods() { goods_.reset(); }
 
   engine::Node* List = nullptr;
   // Physical goods, below the services: without it they could be reached from nowhere.

@@ -55,7 +55,7 @@ class StoreFixture : public RequestFixture {
     Frame();
   }
   void TearDown() override {
-    ShopRequest::SetGoods(Json::array());
+    ShopRequest::ForgetGoods();
     RequestFixture::TearDown();
   }
 
