@@ -176,12 +176,26 @@ class CartFavTabs : public engine::Component {
   Node* cart = nullptr;
   Node* fav = nullptr;
   Node* order = nullptr;
+  engine::Button* cartTab = nullptr;
+  engine::Button* favTab = nullptr;
+  const ui::Theme* theme = nullptr;
   std::string current = "cart";
   void Select(const std::string& section) {
     current = section;
     if (cart) cart->SetActive(section == "cart");
     if (fav) fav->SetActive(section == "fav");
     if (order) order->SetActive(section == "order");
+    // The order belongs to the cart's tab.
+    Paint(cartTab, section != "fav");
+    Paint(favTab, section == "fav");
+  }
+
+ private:
+  void Paint(engine::Button* tab, bool on) {
+    if (!tab || !theme) return;
+    if (auto* image = tab->GetNode().GetComponent<engine::Image>())
+      image->SetColor(on ? theme->primary : theme->secondary);
+    if (auto* caption = CaptionOf(*tab)) caption->SetColor(on ? theme->onPrimary : theme->onSecondary);
   }
 };
 
@@ -359,6 +373,9 @@ void BuildCartFavPage(SceneParts& parts, PageWithSubPages& page, StorePages& pag
   ui::SetLayoutSize(cartTab.GetNode(), 0, theme.buttonHeight, 1);
   auto& favTab = ui::AddButton(tabRow, "FavTab", "Избранное", theme, false);
   ui::SetLayoutSize(favTab.GetNode(), 0, theme.buttonHeight, 1);
+  tabs.cartTab = &cartTab;
+  tabs.favTab = &favTab;
+  tabs.theme = &theme;
 
   // The cart.
   auto& cartNode = ui::AddColumn(*content, "Cart", theme);

@@ -281,7 +281,20 @@ wait_text $C/Cart/List/Line0/Amount/Value 2
 tap $C/Cart/List/Line0/RemoveBtn
 wait_visible $C/Cart/Empty/StoreBtn
 check_gone $C/Cart/List/Line0
-screenshot cart_empty.png" --time-scale 4 || fail "the cart did not survive the unclosed paid popup"
+screenshot cart_empty.png
+tap $C/Cart/Empty/StoreBtn
+wait_visible $S/List/Item_1 30
+drag UI/Pages/DiscountsPage/Scroll 0 -3000 20
+sleep 1
+drag UI/Pages/DiscountsPage/Scroll 0 -3000 20
+sleep 1
+wait_text $S/RulesBtn \"Правила оплаты и возврата\"
+tap $S/RulesBtn
+wait_text $INFO/Text \"Ссылка открыта в браузере.\"
+tap $INFO/Buttons/MainBtn
+check_text $S/CredentialsBtn \"Реквизиты продавца\"" --time-scale 4 || fail "the cart did not survive the unclosed paid popup"
+grep -q '\[LOG\]\[APP\] open URL http://127.0.0.1:[0-9]*/pay/rules.html' "$work/keep3.log" ||
+  fail "the payment rules link was not opened"
 
 for shot in store product cart_service webview cart_goods order cart_empty; do
   is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"
