@@ -113,13 +113,19 @@ Json Catalogue(const std::function<std::string(std::string_view)>& media) {
            {"goods_type", "goods"},
            {"images", Json::array({media("play9.jpg"), media("play10.jpg")})},
            {"prices", Json::array({Tier(31, 3500, 350), Tier(32, 3000, 800), Tier(33, 2500, 1500)})}});
-  add(Json{{"id", "14"},
-           {"title", "Набор наклеек"},
-           {"short_descr", "12 наклеек с героями розыгрышей"},
-           {"full_descr", "Двенадцать виниловых наклеек."},
-           {"goods_type", "goods"},
-           {"images", Json::array({media("play11.jpg")})},
-           {"prices", Json::array({Tier(41, 150, 15)})}});
+  add(Json{
+      {"id", "14"},
+      {"title", "Большой набор виниловых наклеек с героями розыгрышей, колесом фортуны и логотипом Lumora"},
+      {"short_descr",
+       "Двенадцать наклеек для ноутбука, телефона и бутылки: не боятся воды, не выцветают на солнце и "
+       "снимаются без следа"},
+      {"full_descr",
+       "Двенадцать виниловых наклеек размером от 3 до 8 сантиметров. Каждая наклейка вырезана по контуру, "
+       "покрыта защитной плёнкой и держится на гладких поверхностях годами. В наборе: колесо фортуны, "
+       "кубок победителя, подарочная коробка, монеты, логотип Lumora и семь героев розыгрышей."},
+      {"goods_type", "goods"},
+      {"images", Json::array({media("play11.jpg")})},
+      {"prices", Json::array({Tier(41, 150, 15)})}});
   return goods;
 }
 

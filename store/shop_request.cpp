@@ -75,6 +75,9 @@ void ShopRequest::SetGoods(Json goods) {
 void ShopRequest::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
   AppData::OnCartChanged = Guard([this] { UpdateCartIcon(); });
+  OnServerError = [this](OpCode op, const Json& error) {
+    if (op == OpCode::get_store && !SilentSignInWillRepeat(error)) Show(ErrorBlock, tiles_.empty());
+  };
 }
 
 void ShopRequest::InitMainPage() {
@@ -84,6 +87,7 @@ void ShopRequest::InitMainPage() {
 }
 
 void ShopRequest::Load() {
+  Show(ErrorBlock, false);
   SetRequestTypeAndResetData(RequestType::GET, OpCode::get_store);
   MakeRequest();
 }
@@ -112,6 +116,7 @@ void ShopRequest::Respond(const ServerRespond& respond) {
   if (!list || !list->is_array()) {
     engine::Log("[LOG][SHOP] the store reply has no goods list");
     waiting_.clear();
+    Show(ErrorBlock, tiles_.empty());
     return;
   }
   SetGoods(*list);

@@ -59,6 +59,7 @@ class ShopRequest : public BaseRequest {
   engine::Node* GoodsList = nullptr;
   engine::Node* GoodsBlock = nullptr;
   engine::Node* EmptyNote = nullptr;
+  engine::Node* ErrorBlock = nullptr;  // the catalogue could not be loaded: a note and a retry
   engine::Node* CartMarker = nullptr;
   engine::Label* Balance = nullptr;
   engine::Label* RulesTitle = nullptr;
@@ -83,6 +84,7 @@ class ShopRequest : public BaseRequest {
   // the favourites need it after a restart).
   void EnsureCatalogue(std::function<void()> then);
   size_t TileCount() const { return tiles_.size(); }
+  void Reload() { Load(); }
 
  protected:
   void OnEnable() override;

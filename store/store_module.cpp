@@ -231,6 +231,13 @@ void BuildStorePage(SceneParts& parts, PageWithSubPages& page, StorePages& pages
       &ui::AddText(*content, "Empty", "Услуг пока нет.", ui::BodyStyle(theme).Color(theme.textMuted))
            .GetNode();
   store.EmptyNote->SetActive(false);
+  auto& error = ui::AddColumn(*content, "Error", theme);
+  ui::AddText(error, "Text", "Не удалось загрузить магазин. Проверьте соединение и попробуйте ещё раз.",
+              ui::BodyStyle(theme));
+  auto& retry = FullButton(error, "RetryBtn", "Обновить", theme);
+  retry.onClick.Listen(store.Guard([s = &store] { s->Reload(); }));
+  store.ErrorBlock = &error;
+  error.SetActive(false);
   auto& goodsBlock = ui::AddColumn(*content, "Goods", theme);
   ui::AddText(goodsBlock, "Caption", "Товары с доставкой", ui::TitleStyle(theme));
   store.GoodsList = &ui::AddColumn(goodsBlock, "List", theme);
