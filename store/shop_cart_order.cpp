@@ -74,6 +74,8 @@ void ShopCartOrder::ResetFields() {
 }
 
 void ShopCartOrder::OnOrderBtnPressed() {
+  // A status check still due for an earlier order must not answer for this one.
+  CancelInvokes();
   SetRequestTypeAndResetData(RequestType::POST, OpCode::checkout_store_cart);
   SetOrderEnabled(false);
   InitList();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/init_connection_request.h"
+#include "core/server.h"
 #include "engine/core/log.h"
 #include "engine/render/window.h"
 #include "engine/ui/widgets.h"
@@ -510,6 +511,7 @@ WebViewManager& BuildWebView(SceneParts& parts) {
   for (const std::string* base : {&parts.ctx.config.mainUrl, &parts.ctx.config.backupUrl,
                                   &parts.ctx.config.debugMainUrl, &parts.ctx.config.backupDebugMainUrl})
     if (auto host = WebViewManager::HostOf(*base); !host.empty()) manager.allowedHosts.push_back(host);
+  manager.currentBackEnd = [] { return Server::RequestsAddress(); };
   const bool windowed = parts.ctx.window && !parts.ctx.window->Headless();
   manager.openInBrowser = [windowed](const std::string& page) {
     if (!windowed) {

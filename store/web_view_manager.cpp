@@ -50,7 +50,8 @@ bool WebViewManager::Show(const std::string& url, std::function<void(const std::
     engine::Log("[LOG][WEBVIEW] not a web address; not shown");
     return false;
   }
-  if (std::find(allowedHosts.begin(), allowedHosts.end(), host) == allowedHosts.end()) {
+  const bool moved = currentBackEnd && !host.empty() && HostOf(currentBackEnd()) == host;
+  if (!moved && std::find(allowedHosts.begin(), allowedHosts.end(), host) == allowedHosts.end()) {
     engine::Log("[LOG][WEBVIEW] the page is not on the back end's host " + host + "; not shown");
     return false;
   }

@@ -25,6 +25,8 @@ class WebViewManager : public engine::Component {
   engine::HttpClient* http = nullptr;
   // Hosts ("127.0.0.1:8080") whose pages may be shown: the back end's.
   std::vector<std::string> allowedHosts;
+  // The address the back end moved the requests to, when it did (also allowed).
+  std::function<std::string()> currentBackEnd;
   // Hands a page to the system browser; false when it could not.
   std::function<bool(const std::string&)> openInBrowser;
   // The close button (and the back key while shown): the order page checks the order's status.

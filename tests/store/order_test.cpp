@@ -193,8 +193,13 @@ TEST_F(OrderTest, ASuccessPageIsPolledUpToTheLimit) {
   EXPECT_EQ(StatusRequests(), 3u);
   ASSERT_EQ(shell.popups.size(), 1u);
   EXPECT_EQ(shell.popups[0].title, "Заказ не оплачен");
-  // A new checkout starts the count again.
+  // A new checkout drops a check still due for the last order and starts the count again.
   Checkout();
+  onLoaded("http://main/pay/7/success.html?key=k");
+  Ok(Only(), R"({"payed":"0"})");
+  Checkout();
+  Wait(2.5);
+  EXPECT_TRUE(Pending().empty());
   onLoaded("http://main/pay/7/success.html?key=k");
   Ok(Only(), R"({"payed":"0"})");
   Wait(2.5);

@@ -57,6 +57,9 @@ TEST_F(WebViewTest, OtherSchemesAndHostsAreNotShown) {
   }
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(http.sent.empty());
+  // The host the back end moved the requests to serves its payment pages too.
+  view->currentBackEnd = [] { return std::string("http://moved:81/backend/"); };
+  EXPECT_TRUE(Show("http://moved:81/pay/1?key=k"));
 }
 
 TEST_F(WebViewTest, ReportsThePagesTheBrowserReaches) {
