@@ -51,7 +51,7 @@ class WebViewTest : public RequestFixture {
 
 TEST_F(WebViewTest, OtherSchemesAndHostsAreNotShown) {
   for (const char* url :
-       {"javascript:alert(1)", "file:///tmp/x", "http://elsewhere/pay/1", "http://main@evil/"}) {
+       {"javascript:alert(1)", "file://server/share/x", "http://elsewhere/pay/1", "http://main@evil/"}) {
     EXPECT_FALSE(Show(url)) << url;
     EXPECT_FALSE(view->IsActive());
   }
