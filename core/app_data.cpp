@@ -1,5 +1,7 @@
 #include "core/app_data.h"
 
+#include <algorithm>
+
 #include "core/storage.h"
 #include "engine/core/log.h"
 #include "engine/platform/md5.h"
@@ -59,6 +61,59 @@ bool AppData::IsNeedToShowWheelPopup(bool forceShow) {
   if (forceShow) return true;
   auto id = WheelId();
   return !id.empty() && id != "0";
+}
+
+}  // namespace lumora
+
+namespace lumora {
+
+std::string AppData::GetCartProductHash(const std::string& productId, const std::string& priceId,
+                                        const std::string& options, const std::string& goodType) {
+  return productId + ";" + priceId + ";" + options + ";" + goodType;
+}
+
+void AppData::AddItemToCart(const std::string& record) {
+  if (record.find('|') != std::string::npos) {
+    engine::Log("[LOG][CART] a record with a separator was not stored");
+    return;
+  }
+  auto& prefs = Storage::Prefs();
+  const std::string stored = prefs.GetString(kCartKey, "");
+  prefs.SetString(kCartKey, stored.empty() ? record : stored + "|" + record);
+  prefs.Flush();
+  if (OnCartChanged) OnCartChanged();
+}
+
+void AppData::RemoveItemFromCart(const std::string& record) {
+  auto records = GetAllCartProducts();
+  if (auto it = std::find(records.begin(), records.end(), record); it != records.end()) records.erase(it);
+  std::string joined;
+  for (size_t i = 0; i < records.size(); ++i) joined += (i ? "|" : "") + records[i];
+  auto& prefs = Storage::Prefs();
+  prefs.SetString(kCartKey, joined);
+  prefs.Flush();
+}
+
+std::vector<std::string> AppData::GetAllCartProducts() {
+  const std::string stored = Storage::Prefs().GetString(kCartKey, "");
+  std::vector<std::string> records;
+  if (stored.empty()) return records;
+  size_t start = 0;
+  while (true) {
+    const size_t bar = stored.find('|', start);
+    records.push_back(stored.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  return records;
+}
+
+int32_t AppData::GetItemCartAmount() { return static_cast<int32_t>(GetAllCartProducts().size()); }
+
+void AppData::RemoveAllFromCart() {
+  auto& prefs = Storage::Prefs();
+  prefs.DeleteKey(kCartKey);
+  prefs.Flush();
 }
 
 }  // namespace lumora

@@ -1,5 +1,8 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace lumora {
 
@@ -30,6 +33,21 @@ class AppData {
 
   // Live stream on air ("" or "0": none). Not stored.
   static std::string StreamId;
+
+  // The stored cart: one text record a unit ("id;price id;option ids;goods type"), joined with "|"
+  // in the order added, under kCartKey.
+  static constexpr const char* kCartKey = "cart3";
+  static std::string GetCartProductHash(const std::string& productId, const std::string& priceId,
+                                        const std::string& options, const std::string& goodType);
+  // A record holding "|" would split into two on the next read: it is refused (logged).
+  static void AddItemToCart(const std::string& record);
+  // Removes the first equal record; the text is written back even when none matched.
+  static void RemoveItemFromCart(const std::string& record);
+  static std::vector<std::string> GetAllCartProducts();
+  static int32_t GetItemCartAmount();
+  static void RemoveAllFromCart();
+  // Raised after a record was added; the store page sets it to its cart-marker update.
+  static inline std::function<void()> OnCartChanged;
 };
 
 // Stored booleans are the integers 1 and 0; only exactly 1 reads as true.

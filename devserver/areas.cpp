@@ -17,6 +17,7 @@ void RegisterAllAreas(Registry& registry) {
   RegisterWinnersArea(registry);
   RegisterWheelArea(registry);
   RegisterStreamsArea(registry);
+  RegisterStoreArea(registry);
 }
 
 }  // namespace lumora::devserver

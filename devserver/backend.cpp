@@ -134,6 +134,10 @@ void Backend::Install(httplib::Server& server, PortRole role) {
   server.Get("/admin/([a-z_]+)",
              [this](const httplib::Request& req, httplib::Response& res) { HandleAdmin(req, res); });
   InstallMediaRoute(server, options_.dataDir / "media");
+  for (const auto& [pattern, handler] : registry_.Pages())
+    server.Get(pattern, [this, role, h = &handler](const httplib::Request& req, httplib::Response& res) {
+      HandlePage(req, res, role, *h);
+    });
   server.set_exception_handler(
       [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr ep) {
         std::string what = "unknown exception";
@@ -226,6 +230,51 @@ void Backend::HandleBackend(const httplib::Request& req, httplib::Response& res,
     res.set_content_provider(1024, "application/json",
                              [](size_t, size_t, httplib::DataSink&) { return false; });
   }
+}
+
+// Pages land in the request list beside the operations, so a test sees a payment as it happened.
+void Backend::HandlePage(const httplib::Request& req, httplib::Response& res, PortRole role,
+                         const PageHandler& handler) {
+  if (!IsLoopback(req.remote_addr)) {
+    res.status = 403;
+    res.set_content("Forbidden", "text/plain");
+    return;
+  }
+  const auto began = std::chrono::steady_clock::now();
+  PageContext ctx{*db_, Now(), fmt::format("http://{}:{}", req.local_addr, req.local_port), {}, {}};
+  for (size_t i = 1; i < req.matches.size(); ++i) ctx.captures.push_back(req.matches[i].str());
+  for (const auto& [k, v] : req.params) ctx.query.emplace_back(k, v);
+  PageReply reply;
+  {
+    std::lock_guard lock(stateMu_);
+    reply = handler(ctx);
+  }
+  if (!reply.location.empty()) {
+    res.status = 303;
+    res.set_header("Location", reply.location);
+  } else {
+    res.status = reply.status;
+  }
+  res.set_content(reply.body, reply.contentType);
+
+  IncomingRequest in;
+  in.role = role;
+  in.method = req.method;
+  Json entry = DescribeRequest(in);
+  entry["op"] = "page";
+  entry["page"] = ForLog(req.path, 200);
+  entry["started_ms"] = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+  entry["url"] = fmt::format("{}{}", ctx.origin, ForLog(req.path, 200));
+  entry["outcome"] = reply.outcome.empty() ? "page" : reply.outcome;
+  entry["status"] = res.status;
+  entry["reply_size"] = static_cast<int64_t>(res.body.size());
+  entry["time_ms"] =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  requests_.Add(std::move(entry));
+  console_.RequestLine(fmt::format("[PAGE] {} GET {} -> {} {}", PortRoleName(role), ForLog(req.path, 120),
+                                   res.status, ForLog(reply.outcome, 60)));
 }
 
 OpResult Backend::Execute(const IncomingRequest& in, httplib::Response& res) {

@@ -59,6 +59,8 @@ class Backend {
   void HandleBackend(const httplib::Request& req, httplib::Response& res, PortRole role,
                      const RequestBody& body);
   void HandleAdmin(const httplib::Request& req, httplib::Response& res);
+  void HandlePage(const httplib::Request& req, httplib::Response& res, PortRole role,
+                  const PageHandler& handler);
   OpResult Execute(const IncomingRequest& in, httplib::Response& res);
   // Waits up to ms, less when the server stops meanwhile.
   void Pause(int ms);

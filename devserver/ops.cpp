@@ -64,6 +64,10 @@ void Registry::AddSeed(std::string name, SeedFn seed) {
   seeds_.emplace_back(std::move(name), std::move(seed));
 }
 
+void Registry::AddPage(const char* pattern, PageHandler handler) {
+  pages_.emplace_back(pattern, std::move(handler));
+}
+
 const Registry::Op* Registry::Find(OpCode op) const {
   auto it = ops_.find(op);
   return it == ops_.end() ? nullptr : &it->second;

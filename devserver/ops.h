@@ -90,6 +90,30 @@ struct SeedContext {
 };
 using SeedFn = std::function<void(Database&, const SeedContext&)>;
 
+// A web page of the back end outside /backend/ (the store's payment page): GET only, loopback
+// ports, under the same state lock as the operations.
+struct PageContext {
+  Database& db;
+  int64_t now = 0;
+  std::string origin;                 // http://127.0.0.1:<port> the page was asked on
+  std::vector<std::string> captures;  // the path pattern's groups
+  KeyValues query;                    // decoded query parameters
+
+  std::string Query(std::string_view key) const {
+    for (const auto& [k, v] : query)
+      if (k == key) return v;
+    return {};
+  }
+};
+struct PageReply {
+  int status = 200;
+  std::string body;
+  std::string contentType = "text/html; charset=utf-8";
+  std::string location;  // a redirect (303) when set
+  std::string outcome;   // for the request list and the console
+};
+using PageHandler = std::function<PageReply(PageContext&)>;
+
 class Registry {
  public:
   struct Op {
@@ -107,6 +131,9 @@ class Registry {
   void AddUserTable(const char* table, const char* column);
   // Demo data, run once per data directory under its name.
   void AddSeed(std::string name, SeedFn seed);
+  // A page at a fixed path pattern (a regular expression of the code, never of a request).
+  void AddPage(const char* pattern, PageHandler handler);
+  const std::vector<std::pair<const char*, PageHandler>>& Pages() const { return pages_; }
 
   const Op* Find(OpCode op) const;
   // Runs every schema and column addition, then every seed not yet applied to this database.
@@ -125,6 +152,7 @@ class Registry {
   std::vector<Column> columns_;
   std::vector<std::pair<const char*, const char*>> userTables_;
   std::vector<std::pair<std::string, SeedFn>> seeds_;
+  std::vector<std::pair<const char*, PageHandler>> pages_;
 };
 
 // Every area, in order: areas.cpp lists them.
@@ -143,6 +171,7 @@ void RegisterPlaysArea(Registry& registry);       // ops_plays.cpp
 void RegisterWinnersArea(Registry& registry);     // ops_winners.cpp
 void RegisterWheelArea(Registry& registry);       // ops_wheel.cpp
 void RegisterStreamsArea(Registry& registry);     // ops_streams.cpp
+void RegisterStoreArea(Registry& registry);       // ops_store.cpp
 // The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
 void AddWheelNotice(OpContext& ctx, Json& reply);
 
