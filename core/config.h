@@ -19,6 +19,11 @@ struct AppConfig {
   std::string pushAppId = "lumora-local";
   std::string advertUnitId = "lumora-local-rewarded";
   std::string deepLinkDomain = "lumora.local";
+  std::string downloadsUrl = "https://lumora.local/download";  // where a link opened on a desktop leads
+  std::string logoUrl = "https://lumora.local/logo.png";       // the picture of shared links
+  std::string openLink;                                        // a link the app was opened with
+  std::string firstRunPrompts =
+      "auto";            // tutorial hints and the push question: auto (off under a script), 1, 0
   std::string caBundle;  // empty: the system's
   bool headless = false;
   std::string script;         // UI-driver script

@@ -142,6 +142,7 @@ void RegisterMediaArea(Registry& registry);       // ops_media.cpp
 void RegisterPlaysArea(Registry& registry);       // ops_plays.cpp
 void RegisterWinnersArea(Registry& registry);     // ops_winners.cpp
 void RegisterWheelArea(Registry& registry);       // ops_wheel.cpp
+void RegisterEngagementArea(Registry& registry);  // ops_engagement.cpp
 // The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
 void AddWheelNotice(OpContext& ctx, Json& reply);
 
