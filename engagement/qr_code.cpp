@@ -25,8 +25,10 @@ QRCode::Pixels White(int width, int height) {
 }
 
 // Nearest-pixel: every output pixel takes the module under its centre, so bars keep hard edges.
+// A symbol with more modules than pixels would lose bars: the picture then widens to one pixel
+// a module.
 QRCode::Pixels FromMatrix(const ZXing::BitMatrix& m, int width, int height) {
-  QRCode::Pixels p = White(width, height);
+  QRCode::Pixels p = White(std::max(width, m.width()), std::max(height, m.height()));
   if (m.width() <= 0 || m.height() <= 0) return p;
   for (int y = 0; y < p.height; ++y) {
     const int my = std::min(m.height() - 1, y * m.height() / p.height);
@@ -82,7 +84,11 @@ QRCode::Pixels QRCode::EncodeBarCode(const std::string& text, int width, int hei
   }
   try {
     ZXing::MultiFormatWriter writer(ZXing::BarcodeFormat::Code128);
-    return FromMatrix(writer.encode(contents, width, height), width, height);
+    // Bars one pixel wide are lost by scanners and by any scaling: a long text widens the
+    // picture to two pixels a module.
+    const int modules = writer.encode(contents, 0, height).width();
+    const int shown = std::max(width, 2 * modules);
+    return FromMatrix(writer.encode(contents, shown, height), shown, height);
   } catch (const std::exception& e) {
     engine::Log(std::string("[LOG][BONUS] bar code not drawn: ") + e.what());
     return White(width, height);
@@ -110,7 +116,9 @@ void BonusCardPage::GenarateQRCode() {
 void BonusCardPage::Show(engine::Image* image, uint32_t texture) {
   if (!image) return;
   if (texture) textures_.push_back(texture);
-  image->SetTexture(texture, {static_cast<float>(QRCode::kSide), static_cast<float>(QRCode::kSide)});
+  auto size = renderer ? renderer->TextureSize(texture) : std::nullopt;
+  image->SetTexture(texture, size.value_or(engine::Vec2{static_cast<float>(QRCode::kSide),
+                                                        static_cast<float>(QRCode::kSide)}));
   // Only the shown pictures stay alive.
   while (textures_.size() > 2) {
     if (renderer) renderer->ReleaseTexture(textures_.front());

@@ -13,7 +13,8 @@ class Renderer;
 
 namespace lumora {
 
-// The pictures of the bonus card's codes: 256 x 256, black modules on white.
+// The pictures of the bonus card's codes: 256 x 256 (a long bar code wider, two pixels a
+// module), black modules on white.
 class QRCode {
  public:
   static constexpr int kSide = 256;

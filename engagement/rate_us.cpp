@@ -43,7 +43,9 @@ void RateUsPopup::OnStarClicked(int index) {
     engine::Node* star = allStars[static_cast<size_t>(i)];
     if (!star) continue;
     const float target = i <= index ? 1.0f : 0.0f;
-    if (!rising && fades_[static_cast<size_t>(i)]) StopRoutine(fades_[static_cast<size_t>(i)]);
+    // A fade still pending from an earlier tap would land after this one and undo it: stopped
+    // whichever way the stars move.
+    if (fades_[static_cast<size_t>(i)]) StopRoutine(fades_[static_cast<size_t>(i)]);
     const double delay = 0.1 * a;
     if (!IsActiveAndEnabled()) {
       star->SetOpacity(target);
