@@ -38,11 +38,13 @@ tap \"$MENU/Партнёры\"
 wait_visible UI/Pages/PartnersPage/Scroll/Content/Cards/Partner_1 20
 tap UI/Pages/PartnersPage/Scroll/Content/Cards/Partner_1
 wait_text UI/Pages/PartnerInfoPage/Scroll/Content/Partner/Name ТехноМир 20
+sleep 1
 dump
 tap UI/BottomMenu/Content/Item0
 tap UI/TopPanel/Content/MenuBtn
 tap \"$MENU/О приложении\"
 wait_text UI/Pages/AboutPage/Scroll/Content/Body/Mission/Text \"Дарить радость и призы каждому, кто в нас верит.\" 20
+sleep 1
 dump" --time-scale 4 || fail "sharing the invitation failed"
 [ "$(requests set_invite_code | cut -d' ' -f1)" = "1" ] || fail "set_invite_code did not reach the back end"
 code=$(sql "SELECT code FROM invite_codes WHERE user_id = 1")
@@ -90,6 +92,9 @@ for lines in dumps:
         if menu and inter(ra, menu):
             bad.append(("under the bottom menu", pa))
         for pb, rb in buttons[i + 1:]:
+            # A page being left stays active for its hide animation: pages are judged one by one.
+            if pa.split("/")[2] != pb.split("/")[2]:
+                continue
             if not (pb.startswith(pa + "/") or pa.startswith(pb + "/")) and inter(ra, rb):
                 bad.append((pa, pb))
 print("checked", checked, "buttons")
