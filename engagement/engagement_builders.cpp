@@ -124,6 +124,9 @@ PartnerInfo& BuildPartnerInfo(Node& page, const ui::Theme& theme) {
   auto& site = ui::AddButton(card, "SiteBtn", "Сайт партнёра", theme, false);
   site.onClick.Listen(info.Guard([i = &info] { i->OnClickSite(); }));
   info.SiteText = &site.GetNode();
+  auto& gallery = ui::AddButton(card, "GalleryBtn", "Фотографии партнёра", theme, false);
+  gallery.onClick.Listen(info.Guard([i = &info] { i->OpenGallery(); }));
+  info.GalleryBtn = &gallery.GetNode();
   info.AdressText = &ui::AddText(card, "Address", "", ui::BodyStyle(theme));
   info.PhoneText = &ui::AddText(card, "Phone", "", ui::BodyStyle(theme));
   card.SetActive(false);

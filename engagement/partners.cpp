@@ -12,6 +12,7 @@
 #include "engine/render/utf8.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
+#include "media/media_popup.h"
 #include "services/localization_model.h"
 #include "ui/text_util.h"
 
@@ -250,6 +251,7 @@ void PartnerInfo::Fill() {
   if (PartnerNameText) PartnerNameText->SetText(LocalizationModel::GetTextVariantById(info.title));
   if (DateText) DateText->SetText(DateLine(info.start_date, info.end_date));
   SetShown(SiteText, !info.url.empty());
+  SetShown(GalleryBtn, !info.gallery.empty());
   if (AdressText) {
     AdressText->GetNode().SetActive(!info.address.empty());
     AdressText->SetText(LocalizationModel::GetTextVariantById("Адрес") + ": " + info.address);
@@ -264,6 +266,13 @@ void PartnerInfo::Fill() {
 void PartnerInfo::OnClickSite() {
   if (info.url.empty()) return;
   if (auto* links = SceneLinks::Of(*this)) links->openUrl(info.url);
+}
+
+void PartnerInfo::OpenGallery() {
+  if (info.gallery.empty()) return;
+  std::vector<std::string> descs(info.gallery.size());
+  // A "link" page without an address hides the advert button.
+  MediaPopup::Show(MediaPopupData(info.gallery, std::move(descs), 0, {}, 0, "", "link", {}));
 }
 
 // ---- about page

@@ -113,12 +113,15 @@ class PartnerInfo : public engine::Component {
   engine::Label *PartnerNameText = nullptr, *InfoText = nullptr, *DateText = nullptr, *AdressText = nullptr,
                 *PhoneText = nullptr;
   engine::Node* SiteText = nullptr;  // the site button
+  engine::Node* GalleryBtn = nullptr;
   engine::Node* Content = nullptr;   // shown once a partner is filled in
   bool needStartCorotine = false;
   std::function<void(const std::string& partnerId)> showPlays;
 
   void ShowPartnerInfo(const std::string& partnerId);
   void OnClickSite();
+  // The media popup with the partner's pictures, from the first, without an advert.
+  void OpenGallery();
   // "c 01.02.2024 до 03.04.2024"; a date that is not a number stays empty.
   static std::string DateLine(const std::string& startDate, const std::string& endDate);
 
