@@ -114,7 +114,7 @@ class PartnerInfo : public engine::Component {
                 *PhoneText = nullptr;
   engine::Node* SiteText = nullptr;  // the site button
   engine::Node* GalleryBtn = nullptr;
-  engine::Node* Content = nullptr;   // shown once a partner is filled in
+  engine::Node* Content = nullptr;  // shown once a partner is filled in
   bool needStartCorotine = false;
   std::function<void(const std::string& partnerId)> showPlays;
 
