@@ -118,4 +118,24 @@ wait_text UI/Pages/PlayInfoPage/Scroll/Content/InfoTitle \"Выходные в �
 screenshot playlink.png" --time-scale 4 --open-link "https://lumora.local/p/Zz9?feature=play&channel=3&stage=" ||
   fail "the play link did not open its play"
 requests get_play_info | grep -q '"id": "3"' || fail "get_play_info for play 3 did not reach the back end"
+# 4. First-run prompts on the inviter's device: the notifications question is asked once and a
+# yes is reported; the skipped tutorial stays skipped after a restart.
+T=UI/Popups/Tutorial/StartTutorial/first/Hint/Buttons
+run prompts "wait_text $INFO/Title Уведомления 30
+screenshot prompts.png
+tap $INFO/Buttons/MainBtn
+wait_gone $INFO
+tap $T/SkipBtn
+wait_text $INFO/Title \"Пропустить обучение?\" 10
+tap $INFO/Buttons/MainBtn
+wait_gone UI/Popups/Tutorial/StartTutorial" --time-scale 4 --data-dir "$work/invite-data" --first-run-prompts 1 ||
+  fail "the first-run prompts did not show"
+[ "$(requests subscribe_to_push | cut -d' ' -f1 | sort -u)" = "1" ] || fail "subscribe_to_push did not reach the back end"
+sql "SELECT app_id FROM push_subscriptions WHERE user_id = 1" | grep -qx lumora-local ||
+  fail "the back end holds no push subscription for user 1"
+run again "wait_visible UI/Pages/MeinMenuPage/Scroll/Content/Catalogue/CategoryN_0/Title 30
+sleep 2
+check_gone $INFO
+check_gone UI/Popups/Tutorial/StartTutorial" --time-scale 4 --data-dir "$work/invite-data" --first-run-prompts 1 ||
+  fail "a restart asked again or showed the skipped tutorial"
 echo "engagement: ok"
