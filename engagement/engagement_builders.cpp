@@ -49,6 +49,22 @@ Node& Card(Node& parent, std::string name, const ui::Theme& theme) {
   return card;
 }
 
+// A button whose height follows its caption, so a long caption wraps inside it.
+engine::Button& GrowWithCaption(engine::Button& b, const ui::Theme& theme) {
+  Node& n = b.GetNode();
+  if (auto* element = n.GetComponent<engine::LayoutElement>()) element->SetPreferredHeight(-1);
+  auto& column = n.AddComponent<engine::VerticalLayoutGroup>();
+  const float vertical = (theme.buttonHeight - theme.buttonTextSize * 1.3f) / 2;
+  column.SetPadding({theme.padding, theme.padding, vertical, vertical});
+  column.SetChildControlWidth(true);
+  column.SetChildControlHeight(true);
+  column.SetChildForceExpandHeight(false);
+  column.SetChildAlignment(engine::ChildAlignment::MiddleCenter);
+  if (Node* text = n.Find("Text"))
+    if (auto* label = text->GetComponent<engine::Label>()) label->SetWrap(true);
+  return b;
+}
+
 }  // namespace
 
 PartnersRequest& BuildPartnersPage(Node& page, const ui::Theme& theme) {
@@ -58,8 +74,9 @@ PartnersRequest& BuildPartnersPage(Node& page, const ui::Theme& theme) {
   auto& firstRow = ui::AddRow(categories, "Row0", theme);
   auto makeButton = [&theme](Node& row, const std::string& name,
                              const std::string& title) -> engine::Button& {
-    auto& b = ui::AddButton(row, name, title, theme, false);
-    ui::SetLayoutSize(b.GetNode(), -1, theme.buttonHeight, 1);
+    auto& b = GrowWithCaption(ui::AddButton(row, name, title, theme, false), theme);
+    // Both buttons of a row take half of it, whatever their captions.
+    ui::SetLayoutSize(b.GetNode(), 0, -1, 1).SetMinHeight(theme.buttonHeight);
     // The chosen category is marked by a bar under its caption.
     auto& hover = ui::AddPanel(b.GetNode(), "Hover", ui::BottomBar(6), theme.primary, 3);
     hover.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
@@ -121,10 +138,11 @@ PartnerInfo& BuildPartnerInfo(Node& page, const ui::Theme& theme) {
   info.PartnerNameText = &ui::AddText(card, "Name", "", ui::TitleStyle(theme).Align(HAlign::Center));
   info.InfoText = &ui::AddText(card, "Info", "", ui::BodyStyle(theme));
   info.DateText = &ui::AddText(card, "Dates", "", ui::CaptionStyle(theme));
-  auto& site = ui::AddButton(card, "SiteBtn", "Сайт партнёра", theme, false);
+  auto& site = GrowWithCaption(ui::AddButton(card, "SiteBtn", "Сайт партнёра", theme, false), theme);
   site.onClick.Listen(info.Guard([i = &info] { i->OnClickSite(); }));
   info.SiteText = &site.GetNode();
-  auto& gallery = ui::AddButton(card, "GalleryBtn", "Фотографии партнёра", theme, false);
+  auto& gallery =
+      GrowWithCaption(ui::AddButton(card, "GalleryBtn", "Фотографии партнёра", theme, false), theme);
   gallery.onClick.Listen(info.Guard([i = &info] { i->OpenGallery(); }));
   info.GalleryBtn = &gallery.GetNode();
   info.AdressText = &ui::AddText(card, "Address", "", ui::BodyStyle(theme));
@@ -148,7 +166,7 @@ AboutUsRequest& BuildAboutPage(Node& page, const ui::Theme& theme) {
   about.AboutProjectText = &section("AboutProject", "О проекте");
   auto button = [&](Node& parent, const char* name, const char* caption, void (AboutUsRequest::*fn)(),
                     bool primary = false) -> Node& {
-    auto& b = ui::AddButton(parent, name, caption, theme, primary);
+    auto& b = GrowWithCaption(ui::AddButton(parent, name, caption, theme, primary), theme);
     b.onClick.Listen(about.Guard([a = &about, fn] { (a->*fn)(); }));
     return b.GetNode();
   };
