@@ -105,7 +105,9 @@ PY
 
 # 2. A new device opened through the link signs in as user 2: the inviter is credited once.
 link="https://lumora.local/i/$code?feature=invite&channel=mobile&stage=2"
+# The code goes out once the home page has its first reply (its catalogue shows).
 run invited "${DEMO_IN//9990000001/9990000002}
+wait_visible UI/Pages/MeinMenuPage/Scroll/Content/Catalogue/CategoryN_0/Title 30
 sleep 2" --time-scale 4 --open-link "$link" || fail "the invited app failed"
 [ "$(requests invited_by_code)" = "1 {\"code\": \"***\"}" ] || fail "invited_by_code: $(requests invited_by_code)"
 [ "$(sql "SELECT inviter_id FROM invitations WHERE invitee_id = 2")" = "1" ] || fail "user 2 is not recorded as invited by user 1"
