@@ -297,13 +297,13 @@ void BuildMascot(Node& parent, const ui::Theme& theme) {
   disc("Beak", 68, 92, 24, {245, 180, 0, 255});
 }
 
-struct HintSpec {
+struct HintStep {
   const char* state;
   const char* text;
   const char* next;
 };
 
-Node& BuildHintView(Node& parent, const char* name, const std::vector<HintSpec>& hints,
+Node& BuildHintView(Node& parent, const char* name, const std::vector<HintStep>& hints,
                     const ui::Theme& theme, StateMachine*& machine, TutorialController& tutorial,
                     const std::function<void(const std::string& state)>& onNext,
                     const std::function<void()>& onSkip) {
@@ -343,7 +343,7 @@ TutorialController& BuildTutorial(Node& popups, const ui::Theme& theme) {
   root.Rect() = RectTransform::Fill();
   auto& tutorial = root.AddComponent<TutorialController>();
   TutorialController* t = &tutorial;
-  const std::vector<HintSpec> start = {
+  const std::vector<HintStep> start = {
       {"first",
        "Привет! Я Mr. Orrin и помогу освоиться. Здесь собраны розыгрыши призов: выберите любой и откройте "
        "его.",
