@@ -55,7 +55,6 @@ constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Support, "Поддержка"},
     {ScreenType::News, "Новости"},
     {ScreenType::Messages, "Сообщения"},
-    {ScreenType::About, "О приложении"},
     {ScreenType::BlackList, "Чёрный список"},
     {ScreenType::Profile, "Профиль"},
     {ScreenType::Gallery, "Галерея"},
@@ -76,7 +75,6 @@ constexpr PopupTitle kPopups[] = {
     {PopupType::Help, "Помощь", "Выберите розыгрыш, зарегистрируйтесь и следите за таймером"},
     {PopupType::Exit, "Выход", "До встречи!"},
     {PopupType::Hello, "Добро пожаловать!", "Участвуйте в розыгрышах и выигрывайте призы"},
-    {PopupType::RateUs, "Оцените нас", "Нравится приложение? Поставьте оценку"},
     {PopupType::WheelOfFortune, "Колесо фортуны", "Крутите колесо и получайте монеты"},
     {PopupType::VideoStream, "Трансляция", ""},
     {PopupType::UploadPhoto, "Загрузка фото", "Выберите фото"},
@@ -160,12 +158,6 @@ const std::vector<PendingLink>& PendingLinks() {
       {"setDirectorThemes", "messaging: the messages page"},
       {"setSupportThemes", "messaging: the support page"},
       {"pickPicture", "photos: the upload popup"},
-      {"needOpenPlay", "app services: deep links"},
-      {"playOpen", "app services: deep links"},
-      {"addPartner", "app services: partners"},
-      {"openPartner", "app services: partners"},
-      {"tutorialHint", "app services: tutorial"},
-      {"tryShowStartTutorial", "app services: tutorial"},
   };
   return pending;
 }
@@ -228,6 +220,13 @@ void BuildScene(AppContext& ctx) {
       {"Трансляции", open(ScreenType::Streams)}, {"Поддержка", open(ScreenType::Support)},
       {"О приложении", open(ScreenType::About)},
   };
+  side.push_back({"Партнёры", open(ScreenType::Partners)});
+  side.push_back({"Бонусная карта", open(ScreenType::BonusCard)});
+  // The invitation is shared by the app services, found through this scene's links when tapped.
+  side.push_back({"Пригласить друга", [] {
+                    if (auto* l = UIController::instance ? SceneLinks::Of(*UIController::instance) : nullptr)
+                      l->shareInvite();
+                  }});
   ui::ShellParts parts = ui::BuildShell(root, theme, std::move(bottom), std::move(side));
   UIController& hub = *parts.hub;
   hub.FirstPage = ScreenType::MeinMenu;

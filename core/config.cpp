@@ -50,6 +50,10 @@ const std::vector<std::pair<std::string, std::string>>& AppConfig::Keys() {
       {"push-app-id", "LUMORA_PUSH_APP_ID"},
       {"advert-unit-id", "LUMORA_ADVERT_UNIT_ID"},
       {"deep-link-domain", "LUMORA_DEEP_LINK_DOMAIN"},
+      {"downloads-url", "LUMORA_DOWNLOADS_URL"},
+      {"logo-url", "LUMORA_LOGO_URL"},
+      {"open-link", "LUMORA_OPEN_LINK"},
+      {"first-run-prompts", "LUMORA_FIRST_RUN_PROMPTS"},
       {"ca-bundle", "LUMORA_CA_BUNDLE"},
       {"request-timeout", "LUMORA_REQUEST_TIMEOUT"},
       {"media-timeout", "LUMORA_MEDIA_TIMEOUT"},
@@ -90,7 +94,16 @@ bool AppConfig::Set(const std::string& key, const std::string& value) {
     advertUnitId = value;
   else if (key == "deep-link-domain")
     deepLinkDomain = value;
-  else if (key == "ca-bundle")
+  else if (key == "downloads-url")
+    downloadsUrl = value;
+  else if (key == "logo-url")
+    logoUrl = value;
+  else if (key == "open-link")
+    openLink = value;
+  else if (key == "first-run-prompts") {
+    if (value != "auto" && value != "1" && value != "0") return false;
+    firstRunPrompts = value;
+  } else if (key == "ca-bundle")
     caBundle = value;
   else if (key == "headless")
     headless = ParseBool(value);
@@ -145,6 +158,10 @@ std::string AppConfig::Get(const std::string& key) const {
   if (key == "push-app-id") return pushAppId;
   if (key == "advert-unit-id") return advertUnitId;
   if (key == "deep-link-domain") return deepLinkDomain;
+  if (key == "downloads-url") return downloadsUrl;
+  if (key == "logo-url") return logoUrl;
+  if (key == "open-link") return openLink;
+  if (key == "first-run-prompts") return firstRunPrompts;
   if (key == "ca-bundle") return caBundle;
   if (key == "headless") return flag(headless);
   if (key == "script") return script;

@@ -22,6 +22,11 @@ struct AppConfig {
   std::string caBundle;        // empty: the system's
   double requestTimeout = 30;  // seconds a back-end request may take in all
   double mediaTimeout = 120;   // the same for pictures, video and forms with files
+  std::string downloadsUrl = "https://lumora.local/download";  // where a link opened on a desktop leads
+  std::string logoUrl = "https://lumora.local/logo.png";       // the picture of shared links
+  std::string openLink;                                        // a link the app was opened with
+  std::string firstRunPrompts =
+      "auto";            // tutorial hints and the push question: auto (off under a script), 1, 0
   bool headless = false;
   std::string script;         // UI-driver script
   std::string screenshotDir;  // relative screenshot names of a script go here; empty: the current directory

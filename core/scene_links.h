@@ -199,6 +199,10 @@ class SceneLinks : public engine::Component {
   Link<void(const std::string& partnerId)> openPartner{all_, "openPartner"};
   Link<void(const std::string& hint)> tutorialHint{all_, "tutorialHint"};
   Link<void()> tryShowStartTutorial{all_, "tryShowStartTutorial"};
+  // Shares an invitation link to the app (the invite buttons).
+  Link<void()> shareInvite{all_, "shareInvite"};
+  // Fills the open play's team-code field (a play link's code).
+  Link<void(const std::string& code)> setPlayTeamCode{all_, "setPlayTeamCode"};
 };
 
 }  // namespace lumora

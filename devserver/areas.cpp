@@ -18,6 +18,7 @@ void RegisterAllAreas(Registry& registry) {
   RegisterWheelArea(registry);
   RegisterStreamsArea(registry);
   RegisterStoreArea(registry);
+  RegisterEngagementArea(registry);
 }
 
 }  // namespace lumora::devserver

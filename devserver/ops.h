@@ -172,6 +172,7 @@ void RegisterWinnersArea(Registry& registry);     // ops_winners.cpp
 void RegisterWheelArea(Registry& registry);       // ops_wheel.cpp
 void RegisterStreamsArea(Registry& registry);     // ops_streams.cpp
 void RegisterStoreArea(Registry& registry);       // ops_store.cpp
+void RegisterEngagementArea(Registry& registry);  // ops_engagement.cpp
 // The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
 void AddWheelNotice(OpContext& ctx, Json& reply);
 

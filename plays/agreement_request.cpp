@@ -7,9 +7,9 @@
 
 namespace lumora {
 
-// The configuration reply carries the agreement's address.
+// The about reply carries the agreement's address (the configuration reply has none).
 GetAgreementListRequest::GetAgreementListRequest() {
-  opCode = OpCode::get_config;
+  opCode = OpCode::get_aboout;
   requestType = RequestType::POST;
   needPreloder = true;
 }

@@ -46,12 +46,9 @@ void BuildPlayScene(SceneParts& parts) {
     r->RequestInfo(playId);
     hub->ShowPlayInfoPage(false);
   })));
-  links.Keep(links.sharePlay.Provide([&links](const std::string& playId, const std::string& title,
-                                              const std::string&, const std::string& teamCode) {
-    std::string text = title + "\nlumora://play/" + playId;
-    if (!teamCode.empty()) text += "?team=" + teamCode;
-    links.share(text);
-  }));
+  // Play links are made and shared by the app services (sharePlay).
+  links.Keep(
+      links.setPlayTeamCode.Provide(request.Guard([r](const std::string& code) { r->SetTeamCode(code); })));
 
   GetAgreementListRequest* agreement = built.agreement;
   page.OnShow.Listen(agreement->Guard([agreement] {

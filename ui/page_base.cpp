@@ -15,11 +15,11 @@ namespace lumora {
 
 namespace {
 constexpr std::string_view kScreenNames[] = {
-    "Splash",       "Login",        "MeinMenu", "UserAccount", "MyPlays",   "PlayInfo",
-    "ChargeOrEarn", "Discounts",    "Support",  "Winners",     "News",      "Messages",
-    "PartnerInfo",  "Delivery",     "About",    "SubPage",     "BlackList", "ProductPage",
-    "CartFav",      "Streams",      "Stream",   "Profile",     "Gallery",   "GalleryBig",
-    "PhotoWall",    "WallPhotoBig", "Stories",  "ChatList",    "Chat"};
+    "Splash",    "Login",    "MeinMenu",   "UserAccount", "MyPlays",      "PlayInfo",    "ChargeOrEarn",
+    "Discounts", "Support",  "Winners",    "News",        "Messages",     "PartnerInfo", "Delivery",
+    "About",     "SubPage",  "BlackList",  "ProductPage", "CartFav",      "Streams",     "Stream",
+    "Profile",   "Gallery",  "GalleryBig", "PhotoWall",   "WallPhotoBig", "Stories",     "ChatList",
+    "Chat",      "Partners", "BonusCard"};
 static_assert(std::size(kScreenNames) == PageBase::ScreenTypeCount);
 }  // namespace
 

@@ -52,8 +52,11 @@ class PageBase : public engine::Component {
     Stories,
     ChatList,
     Chat,
+    // Pages of this app beyond the original set.
+    Partners,
+    BonusCard,
   };
-  static constexpr int ScreenTypeCount = 29;
+  static constexpr int ScreenTypeCount = 31;
   enum class State : int { Hiden = 0, Opened = 1 };
 
   // The enumeration name ("MeinMenu"); "" outside the enumeration.

@@ -379,7 +379,7 @@ TEST_F(PlayInfoTest, TheAgreementButtonAsksForItsAddressOnceAndThenOpensIt) {
   agreement.GetLink();
   agreement.GetLink();
   size_t i = Only();
-  EXPECT_EQ(Wire(i), OpCodeIndex(OpCode::get_config));
+  EXPECT_EQ(Wire(i), OpCodeIndex(OpCode::get_aboout));
   EXPECT_FALSE(IsGet(i));
   Ok(i, R"({"user_agreement_url":"https://lumora.example/agreement"})");
   agreement.agreementBtn->Press();
