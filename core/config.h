@@ -26,7 +26,7 @@ struct AppConfig {
   std::string logoUrl = "https://lumora.local/logo.png";       // the picture of shared links
   std::string openLink;                                        // a link the app was opened with
   std::string firstRunPrompts =
-      "auto";            // tutorial hints and the push question: auto (off under a script), 1, 0
+      "auto";  // tutorial hints and the push question: auto (off under a script), 1, 0
   bool headless = false;
   std::string script;         // UI-driver script
   std::string screenshotDir;  // relative screenshot names of a script go here; empty: the current directory
