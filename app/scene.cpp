@@ -50,26 +50,13 @@ struct PageTitle {
 };
 // Pages that no built subsystem owns yet: titled, navigable pages until their module lands.
 constexpr PageTitle kWaitingPages[] = {
-    {ScreenType::Splash, "Lumora"},
-    {ScreenType::UserAccount, "Личный кабинет"},
-    {ScreenType::Discounts, "Скидки"},
-    {ScreenType::Support, "Поддержка"},
-    {ScreenType::News, "Новости"},
-    {ScreenType::Messages, "Сообщения"},
-    {ScreenType::About, "О приложении"},
-    {ScreenType::BlackList, "Чёрный список"},
-    {ScreenType::ProductPage, "Товар"},
-    {ScreenType::CartFav, "Корзина"},
-    {ScreenType::Streams, "Трансляции"},
-    {ScreenType::Stream, "Трансляция"},
-    {ScreenType::Profile, "Профиль"},
-    {ScreenType::Gallery, "Галерея"},
-    {ScreenType::GalleryBig, "Фото"},
-    {ScreenType::PhotoWall, "Фотостена"},
-    {ScreenType::WallPhotoBig, "Фото со стены"},
+    {ScreenType::Splash, "Lumora"},       {ScreenType::UserAccount, "Личный кабинет"},
+    {ScreenType::Discounts, "Скидки"},    {ScreenType::About, "О приложении"},
+    {ScreenType::ProductPage, "Товар"},   {ScreenType::CartFav, "Корзина"},
+    {ScreenType::Streams, "Трансляции"},  {ScreenType::Stream, "Трансляция"},
+    {ScreenType::Gallery, "Галерея"},     {ScreenType::GalleryBig, "Фото"},
+    {ScreenType::PhotoWall, "Фотостена"}, {ScreenType::WallPhotoBig, "Фото со стены"},
     {ScreenType::Stories, "Истории"},
-    {ScreenType::ChatList, "Чаты"},
-    {ScreenType::Chat, "Чат"},
 };
 
 struct PopupTitle {
@@ -159,12 +146,7 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub);
 
 const std::vector<PendingLink>& PendingLinks() {
   static const std::vector<PendingLink> pending = {
-      {"openProfile", "community: public profiles", "Profile"},
-      {"openChat", "messaging: chats", "Chat"},
-      {"refreshUserChat", "messaging: chats"},
       {"reloadComments", "community and photos: profile and photo comments"},
-      {"setDirectorThemes", "messaging: the messages page"},
-      {"setSupportThemes", "messaging: the support page"},
       {"finishRegistration", "profile: the end-of-sign-up page"},
       {"pickPicture", "photos: the upload popup"},
       {"openStoryGroup", "streams: stories", "Stories"},
@@ -237,6 +219,10 @@ void BuildScene(AppContext& ctx) {
       {"Трансляции", open(ScreenType::Streams)}, {"Поддержка", open(ScreenType::Support)},
       {"О приложении", open(ScreenType::About)},
   };
+  side.push_back({"Подписки", [] {
+                    if (auto* l = UIController::instance ? SceneLinks::Of(*UIController::instance) : nullptr)
+                      l->openSubscriptions();
+                  }});
   ui::ShellParts parts = ui::BuildShell(root, theme, std::move(bottom), std::move(side));
   UIController& hub = *parts.hub;
   hub.FirstPage = ScreenType::MeinMenu;
