@@ -16,6 +16,8 @@ void RegisterAllAreas(Registry& registry) {
   RegisterPlaysArea(registry);
   RegisterWinnersArea(registry);
   RegisterWheelArea(registry);
+  RegisterCommunityArea(registry);
+  RegisterMessagingArea(registry);
 }
 
 }  // namespace lumora::devserver

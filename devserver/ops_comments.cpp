@@ -343,6 +343,11 @@ OpResult SendMessage(OpContext& ctx) {
     if (!id) return OpResult::Bad("receiver_user_id: not an id");
     if (!UserExists(ctx.db, *id)) return OpResult::Fail(err::kNotFound, "receiver_user_id: no such user");
     receiver = *id;
+    // A user who blocked the sender gets nothing from them.
+    auto banned = ctx.db.Prepare("SELECT 1 FROM user_bans WHERE user_id = ? AND banned_user_id = ?");
+    banned.Bind(1, receiver).Bind(2, *ctx.userId);
+    if (banned.Step())
+      return OpResult::Fail(err::kUserBlocked, "receiver_user_id: the receiver blocked the sender");
   }
   int64_t theme = 0;
   if (ctx.Has("theme_id") && !ctx.Value("theme_id").empty() && ctx.Value("theme_id") != "0") {

@@ -65,8 +65,8 @@ engine::Button& Shared(engine::Button& b, const ui::Theme& theme) {
 
 engine::Node& AddBadge(Node& owner, const ui::Theme& theme) {
   auto& badge = ui::AddPanel(owner, "Badge", ui::Centered(40, 40), theme.live, 20);
-  badge.Rect().anchorMin = badge.Rect().anchorMax = badge.Rect().pivot = {1, 1};
-  badge.Rect().anchoredPosition = {-4, -4};
+  badge.Rect().anchorMin = badge.Rect().anchorMax = badge.Rect().pivot = {1, 0};
+  badge.Rect().anchoredPosition = {-4, 4};
   badge.Rect().sizeDelta = {40, 40};
   auto* el = &badge.AddComponent<engine::LayoutElement>();
   el->SetIgnoreLayout(true);
@@ -84,12 +84,15 @@ engine::Button& AddTitleButton(Node& page, const char* name, const char* caption
   const float band = theme.titleSize * 2;
   auto& b = ui::AddButton(page, name, caption, theme, false);
   auto& r = b.GetNode().Rect();
-  r.anchorMin = r.anchorMax = r.pivot = {1, 1};
+  r.anchorMin = r.anchorMax = r.pivot = {1, 0};
   r.sizeDelta = {150, band - 16};
-  r.anchoredPosition = {-theme.padding, -8};
+  r.anchoredPosition = {-theme.padding, 8};
   b.GetNode().AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
   // The title keeps clear of the button.
-  if (auto* title = page.Find("Title")) title->Rect().sizeDelta.x = -2 * theme.padding - 170;
+  if (auto* title = page.Find("Title")) {
+    title->Rect().sizeDelta.x = -2 * theme.padding - 170;
+    title->Rect().anchoredPosition.x = -85;
+  }
   return b;
 }
 
@@ -128,9 +131,9 @@ ChatListController& BuildChatList(Node& content, const ui::Theme& theme) {
     auto& side = ui::AddColumn(line, "Side", theme, 4);
     ui::SetLayoutSize(side, 130, -1, 0);
     c.Date = &ui::AddText(side, "Date", "", ui::CaptionStyle(theme).Align(engine::HAlign::Right));
-    auto& unread = ui::AddPanel(side, "Unread", TopLeft(), theme.live, 10);
-    ui::SetLayoutSize(unread, 20, 20, 0);
-    c.Unread = &unread;
+    c.Unread =
+        &ui::AddText(side, "Unread", "●", ui::BodyStyle(theme).Color(theme.live).Align(engine::HAlign::Right))
+             .GetNode();
     line.AddComponent<engine::Button>().onClick.Listen(c.Guard([l = &c] { l->Open(); }));
     return c;
   };
@@ -150,6 +153,9 @@ UserChatController& BuildChat(Node& page, const ui::Theme& theme) {
   row.SetPadding({theme.padding, theme.padding, theme.spacing, theme.spacing});
   row.SetSpacing(theme.spacing);
   row.SetChildForceExpandHeight(true);
+  row.SetChildControlWidth(true);
+  row.SetChildControlHeight(true);
+  row.SetChildForceExpandWidth(false);
   auto& send = box.AddComponent<SendChatMessageController>();
   send.Input = &AddInput(box, "Input", "Сообщение", kSendBox - 2 * theme.spacing, theme);
   ui::SetLayoutSize(send.Input->GetNode(), 0, -1, 1);

@@ -1,6 +1,7 @@
 // Chats, messages, the support form, news and the notifications poll.
 #include "core/premium_controller.h"
 #include "core/scene_links.h"
+#include "core/server.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
@@ -202,6 +203,15 @@ void BuildMessagingModule(SceneParts& parts) {
   BuildChats(parts);
   BuildMessagesAndWriters(parts, poll);
   BuildPoll(parts, poll);
+  // The first tick after start-up finds nobody signed in yet: a sign-in restarts the poll, so
+  // the counters come within a second of reaching the home page.
+  if (PageWithSubPages* home = parts.FindPage(ScreenType::MeinMenu)) {
+    home->OnShow.Listen(poll.Guard([p = &poll, signedIn = false]() mutable {
+      if (signedIn == Server::IsUserLogined()) return;
+      signedIn = Server::IsUserLogined();
+      if (signedIn) p->StartGetMesages();
+    }));
+  }
 }
 
 }  // namespace lumora
