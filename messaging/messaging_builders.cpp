@@ -163,6 +163,7 @@ UserChatController& BuildChat(Node& page, const ui::Theme& theme) {
   ui::SetLayoutSize(send.SendBtn->GetNode(), 200, -1, 0);
   send.SendBtn->onClick.Listen(send.Guard([s = &send] { s->Send(); }));
   chat.sendBox = &send;
+  send.onSend = chat.Guard([c = &chat](const std::string& text) { c->OnSend(text); });
 
   AddTitleButton(page, "MenuBtn", "Меню", theme).onClick.Listen(chat.Guard([c = &chat] {
     c->ShowOptions();
