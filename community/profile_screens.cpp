@@ -29,6 +29,12 @@ void DropNode(engine::Node* node) {
   node->Destroy();
 }
 
+// Every node of this name at or below `node`.
+void FindAllNamed(engine::Node& node, std::string_view name, std::vector<engine::Node*>& out) {
+  if (node.Name() == name) out.push_back(&node);
+  for (auto& child : node.Children()) FindAllNamed(*child, name, out);
+}
+
 const Json* ListAt(const Json& reply, std::string_view key) {
   if (!reply.is_object()) return nullptr;
   auto it = reply.find(std::string(key));
@@ -370,9 +376,13 @@ void GetBunnedUsers::Respond(const ServerRespond& r) {
       auto& line = lineTemplate(*Container);
       const std::string id = Text(item, "user_id");
       const std::string name = Decoder::Encode(Text(item, "user_fio"));
-      if (auto* title = line.Find("Title"))
+      std::vector<engine::Node*> titles, buttons;
+      FindAllNamed(line, "Title", titles);
+      FindAllNamed(line, "UnblockBtn", buttons);
+      for (auto* title : titles)
         if (auto* label = title->GetComponent<engine::Label>()) label->SetText(name + "(" + id + ")");
-      if (auto* button = line.Find("UnblockBtn")) {
+      if (!buttons.empty()) {
+        engine::Node* button = buttons.front();
         btnsChache[button] = id;
         btnsChacheName[button] = name;
         if (auto* b = button->GetComponent<engine::Button>())
