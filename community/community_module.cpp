@@ -9,6 +9,7 @@
 #include "engine/core/node.h"
 #include "engine/ui/label.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
 #include "ui/menus.h"
@@ -77,10 +78,13 @@ void BuildProfilePage(SceneParts& parts) {
   engine::Label* title = nullptr;
   if (auto* t = page.GetNode().Find("Title")) title = t->GetComponent<engine::Label>();
   UIController* hub = &parts.hub;
-  auto showView = [title, profileView = profile.view, subsView = subs.view, hub](bool isProfile) {
+  engine::ScrollRect* scroll = nullptr;
+  if (auto* s = page.GetNode().Find("Scroll")) scroll = s->GetComponent<engine::ScrollRect>();
+  auto showView = [title, profileView = profile.view, subsView = subs.view, hub, scroll](bool isProfile) {
     if (title) title->SetText(isProfile ? "Профиль" : "Подписки");
     profileView->SetActive(isProfile);
     subsView->SetActive(!isProfile);
+    if (scroll) scroll->SetVerticalNormalizedPosition(1);
     hub->ShowPage(ScreenType::Profile, false);
   };
   ShowProfileRequest* request = profile.request;

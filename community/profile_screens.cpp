@@ -305,6 +305,7 @@ void GetSubscribtionsRequest::InitContent(OpCode op, const Json& reply) {
       auto& line = lineTemplate(*Container);
       line.SetData(Text(item, "id"), Decoder::Encode(Text(item, "fio")), Decoder::Encode(Text(item, "city")),
                    Text(item, "photo"));
+      line.GetNode().SetName("User" + line.Id);
       line.onClick = Guard([this](const std::string& id) { OnOpenProfile(id); });
       line.onSubscribe = Guard([this](const std::string& id) { SubscribeToUser(id); });
       auto followed = TextFormAt(item, "is_subscribed");
@@ -376,6 +377,7 @@ void GetBunnedUsers::Respond(const ServerRespond& r) {
       auto& line = lineTemplate(*Container);
       const std::string id = Text(item, "user_id");
       const std::string name = Decoder::Encode(Text(item, "user_fio"));
+      line.SetName("Banned" + id);
       std::vector<engine::Node*> titles, buttons;
       FindAllNamed(line, "Title", titles);
       FindAllNamed(line, "UnblockBtn", buttons);

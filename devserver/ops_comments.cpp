@@ -262,7 +262,8 @@ std::optional<OpResult> ReadObject(const OpContext& ctx, std::string& object, in
   object = ctx.Value("object");
   if (object != "user" && object != "user_photo") return OpResult::Bad("object: not user or user_photo");
   if (auto bad = ReadId(ctx, "id", objectId)) return *bad;
-  if (object == "user" && !UserExists(ctx.db, objectId))
+  // Every public profile has a wall, a demo winner's too.
+  if (object == "user" && !FindPerson(ctx, objectId))
     return OpResult::Fail(err::kNotFound, "id: no such user");
   return std::nullopt;
 }
@@ -330,7 +331,8 @@ OpResult BanUser(OpContext& ctx) {
     st.Bind(1, *ctx.userId).Bind(2, userId);
     st.Run();
   }
-  return OpResult::Ok(Json{{"user_id", std::to_string(userId)}, {"ban", ban}});
+  // No "user_id" here: the client takes that key of any reply as the signed-in user.
+  return OpResult::Ok(Json{{"ban", ban}});
 }
 
 // Receiver "0" is the administration.

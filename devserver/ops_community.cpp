@@ -106,7 +106,8 @@ OpResult Subscribe(OpContext& ctx, bool on) {
          : "DELETE FROM subscriptions WHERE user_id = ? AND target_id = ? AND ? >= 0");
   st.Bind(1, *ctx.userId).Bind(2, id).Bind(3, ctx.now);
   st.Run();
-  return OpResult::Ok(Json{{"user_id", std::to_string(id)}, {"is_subscribed", on ? "1" : "0"}});
+  // No "user_id" here: the client takes that key of any reply as the signed-in user.
+  return OpResult::Ok(Json{{"is_subscribed", on ? "1" : "0"}});
 }
 
 Json Line(OpContext& ctx, int64_t id) {

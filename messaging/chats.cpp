@@ -139,6 +139,7 @@ void ChatListController::InitContent(const Json& reply) {
   auto add = [this](const Json& chat) {
     auto& line = lineTemplate(*Container);
     line.SetData(chat);
+    line.GetNode().SetName("Chat" + line.userId);
     line.OnOpenChat = Guard([this](const std::string& id) { OnOpenChatEvent(id); });
     lines.push_back(&line);
   };

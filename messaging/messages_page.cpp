@@ -312,6 +312,7 @@ void MessagesPage::InitMessages() {
     if (items.size() > maxMessagesOnScreen) break;
     auto& item = itemTemplate(*Container);
     item.SetData(record);
+    item.GetNode().SetName("Message" + record.id);
     item.MessageReadedOrRemoved = Guard([this](const std::string& id) { MessageReadedOrRemoved(id); });
     item.OnShowSubContentAction = Guard([this](MessageItem& i) { CheckIfLast(i); });
     items.push_back(&item);
