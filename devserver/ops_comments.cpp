@@ -320,7 +320,7 @@ OpResult BanUser(OpContext& ctx) {
   std::string ban = ctx.Value("ban");
   if (ban != "1" && ban != "0") return OpResult::Bad("ban: not \"0\" or \"1\"");
   if (userId == *ctx.userId) return OpResult::Bad("user_id: the user themself");
-  if (!UserExists(ctx.db, userId)) return OpResult::Fail(err::kNotFound, "user_id: no such user");
+  if (!FindPerson(ctx, userId)) return OpResult::Fail(err::kNotFound, "user_id: no such user");
   if (ban == "1") {
     auto st = ctx.db.Prepare(
         "INSERT OR IGNORE INTO user_bans(user_id, banned_user_id, created_at) VALUES(?, ?, ?)");

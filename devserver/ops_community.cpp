@@ -9,6 +9,9 @@
 namespace lumora::devserver {
 namespace {
 
+// A winner of the demo draws (the winners area numbers them from 500000).
+constexpr int64_t kBannedDemoWinner = 500003;
+
 constexpr const char* kCommunitySchema = R"sql(
 CREATE TABLE IF NOT EXISTS subscriptions(
   user_id INTEGER NOT NULL,
@@ -176,11 +179,10 @@ std::optional<int64_t> DemoId(Database& db, const char* phone) {
   return u ? std::optional<int64_t>(u->id) : std::nullopt;
 }
 
-// The second demo account follows the first, which follows the third; the first has blocked
-// the blocked account.
+// The second demo account follows the first, which follows the third; the first has blocked a
+// demo winner who wrote no comments, so the comment threads stay as they are.
 void SeedCommunity(Database& db, const SeedContext& seed) {
-  auto a = DemoId(db, "79990000001"), b = DemoId(db, "79990000002"), c = DemoId(db, "79990000003"),
-       e = DemoId(db, "79990000005");
+  auto a = DemoId(db, "79990000001"), b = DemoId(db, "79990000002"), c = DemoId(db, "79990000003");
   auto follow = [&db, &seed](std::optional<int64_t> from, std::optional<int64_t> to) {
     if (!from || !to) return;
     auto st =
@@ -191,10 +193,10 @@ void SeedCommunity(Database& db, const SeedContext& seed) {
   follow(b, a);
   follow(a, c);
   follow(c, a);
-  if (a && e) {
+  if (a) {
     auto st =
         db.Prepare("INSERT OR IGNORE INTO user_bans(user_id, banned_user_id, created_at) VALUES(?, ?, ?)");
-    st.Bind(1, *a).Bind(2, *e).Bind(3, seed.now);
+    st.Bind(1, *a).Bind(2, kBannedDemoWinner).Bind(3, seed.now);
     st.Run();
   }
 }

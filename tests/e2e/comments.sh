@@ -44,7 +44,6 @@ screenshot menu.png
 back
 wait_gone $MENU/Ответить
 check_visible $C/Comment26
-check_visible $C/InfoTitle
 sleep 0.5
 tap $C/Comment26/Body/Head/OptionsBtn
 wait_visible $MENU/Ответить

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Profiles end to end: the demo user opens a winner's public profile from the winners page,
-# subscribes, finds the winner among the subscriptions, and unblocks the demo user the black list
+# subscribes, finds the winner among the subscriptions, and unblocks the winner the black list
 # holds, against a fresh local back end; the profile's buttons do not overlap.
 # Usage: profile.sh LUMORA DEVSERVER
 app="$1"
@@ -58,13 +58,13 @@ wait_visible UI/Pages/MessagesPage/MenuBtn 30
 tap UI/Pages/MessagesPage/MenuBtn
 wait_visible \"$MENU/Чёрный список\"
 tap \"$MENU/Чёрный список\"
-wait_visible $B/Lines/Banned5 30
-check_text $B/Lines/Banned5/Row/Title \"Сергей Кузнецов(5)\"
+wait_visible $B/Lines/Banned500003 30
+check_text $B/Lines/Banned500003/Row/Title \"Соколов Алексей(500003)\"
 screenshot blacklist.png
-tap $B/Lines/Banned5/Row/UnblockBtn
+tap $B/Lines/Banned500003/Row/UnblockBtn
 wait_text $INFO/Title \"Удаление из черного списка\"
 tap $INFO/Buttons/MainBtn
-wait_gone $B/Lines/Banned5 30
+wait_gone $B/Lines/Banned500003 30
 wait_visible $B/Empty 30" --time-scale 4 || fail "the profile script failed"
 
 curl -sf "$admin/requests" >"$work/requests.json" || fail "no request list from the back end"
@@ -76,7 +76,7 @@ def seen(op, **data):
                all(r.get("data", {}).get(k) == v for k, v in data.items()) for r in rs)
 checks = [("get_profile", {"user_id": "500000"}), ("subscribe_to_user", {"user_id": "500000"}),
           ("get_my_subscriptions", {}), ("get_subscribed_to_me", {}), ("subscribe_to_user", {"user_id": "2"}),
-          ("get_profile", {"user_id": "2"}), ("get_banned_users", {}), ("ban_user", {"user_id": "5", "ban": "0"})]
+          ("get_profile", {"user_id": "2"}), ("get_banned_users", {}), ("ban_user", {"user_id": "500003", "ban": "0"})]
 missing = [c for c in checks if not seen(c[0], **c[1])]
 if missing:
     print("missing:", missing)
