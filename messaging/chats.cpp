@@ -217,16 +217,17 @@ void MessageLineController::SetData(const std::string& sender, const std::string
 void MessageLineController::CheckVision(float halfHeight) {
   const bool inside = InBand(GetNode(), halfHeight);
   if (inside == visible_) return;
-  visible_ = inside;
   auto& node = GetNode();
   auto* element = node.GetComponent<engine::LayoutElement>();
   if (!element) element = &node.AddComponent<engine::LayoutElement>();
-  // Far off screen the line keeps its height and stops laying out and drawing its text.
+  if (!inside && node.Rect().sizeDelta.y <= 0) return;  // not laid out yet: keep it whole
+  visible_ = inside;
+  // Far off screen the line keeps its height while its texts leave layout and drawing.
   element->SetPreferredHeight(inside ? -1 : node.Rect().sizeDelta.y);
   if (auto* group = node.GetComponent<engine::VerticalLayoutGroup>()) group->SetEnabled(inside);
   if (auto* fit = node.GetComponent<engine::ContentSizeFitter>()) fit->SetEnabled(inside);
-  if (MessageText) MessageText->SetEnabled(inside);
-  if (TimeText) TimeText->SetEnabled(inside);
+  for (auto& child : node.Children()) child->SetActive(inside);
+  node.MarkLayoutDirty();
 }
 
 void MessageLineController::OnPress() {
@@ -406,11 +407,58 @@ void UserChatController::ClearAll() {
   for (auto* day : addedDates) Drop(day->GetNode());
   addedMessages.clear();
   addedDates.clear();
+  chunks_.clear();
+}
+
+engine::Node& UserChatController::ChunkFor(ChatDateMessagesContainer& day) {
+  if (!chunkTemplate) return *day.Container;
+  engine::Node* top = nullptr;
+  for (const auto& child : day.Container->Children())
+    if (!child->IsDestroyPending()) {
+      top = child.get();
+      break;
+    }
+  size_t lines = 0;
+  if (top)
+    for (const auto& child : top->Children()) lines += child->IsDestroyPending() ? 0 : 1;
+  if (top && lines < kChunk) {
+    SetChunkShown(*top, true);
+    return *top;
+  }
+  auto& chunk = chunkTemplate(*day.Container);
+  chunk.SetSiblingIndex(0);
+  chunks_.push_back(&chunk);
+  return chunk;
+}
+
+void UserChatController::SetChunkShown(engine::Node& chunk, bool shown) {
+  auto* element = chunk.GetComponent<engine::LayoutElement>();
+  if (!element) element = &chunk.AddComponent<engine::LayoutElement>();
+  const bool frozen = element->PreferredHeight() >= 0;
+  if (frozen != shown) return;
+  if (!shown && chunk.Rect().sizeDelta.y <= 0) return;  // not laid out yet
+  element->SetPreferredHeight(shown ? -1 : chunk.Rect().sizeDelta.y);
+  if (auto* group = chunk.GetComponent<engine::VerticalLayoutGroup>()) group->SetEnabled(shown);
+  if (auto* fit = chunk.GetComponent<engine::ContentSizeFitter>()) fit->SetEnabled(shown);
+  for (auto& child : chunk.Children()) child->SetActive(shown);
+  chunk.MarkLayoutDirty();
 }
 
 void UserChatController::CheckVisibleContent() {
+  std::erase_if(chunks_, [](engine::Node* c) { return c->IsDestroyPending(); });
+  for (auto* chunk : chunks_) SetChunkShown(*chunk, InBand(*chunk, halfHeight));
   for (auto* line : addedMessages)
-    if (line->GetNode().ActiveSelf()) line->CheckVision(halfHeight);
+    if (line->GetNode().ActiveInHierarchy()) line->CheckVision(halfHeight);
+  if (MessagesContainer) checkedAt_ = engine::WorldRect(*MessagesContainer).y;
+}
+
+void UserChatController::OnScrolled() {
+  // The band reaches 0.4 of a half screen past each edge: checking after a fifth of a half
+  // screen of movement keeps what comes into view laid out, without a walk over every line
+  // each frame.
+  if (!MessagesContainer) return;
+  if (std::abs(engine::WorldRect(*MessagesContainer).y - checkedAt_) > halfHeight * 0.2f)
+    CheckVisibleContent();
 }
 
 void UserChatController::More() {
@@ -471,7 +519,7 @@ void UserChatController::InitContent(const Json& reply) {
         const std::string sender = Text(m, "sender_id");
         const std::string linkData = Text(m, "data");
         const bool link = !linkData.empty();
-        auto& line = lineTemplate(*current->Container, link, sender == Server::UserId());
+        auto& line = lineTemplate(ChunkFor(*current), link, sender == Server::UserId());
         line.GetNode().SetSiblingIndex(0);
         if (link)
           line.SetData(sender, id, Decoder::Encode(Text(m, "message")), sent, linkData);

@@ -161,6 +161,10 @@ class UserChatController : public BaseRequest {
   std::function<MessageLineController&(engine::Node& container, bool link, bool own)> lineTemplate;
   std::function<ChatDateMessagesContainer&(engine::Node& container)> dayTemplate;
   std::function<engine::Button&(engine::Node& container)> moreTemplate;
+  // A day's lines go in chunks of kChunk: a chunk far off screen keeps its height and leaves
+  // layout and drawing as a whole, so a long chat costs what is near the screen.
+  static constexpr size_t kChunk = 25;
+  std::function<engine::Node&(engine::Node& day)> chunkTemplate;
   engine::Event<std::string> OnOpenProfile;
   engine::Event<std::string> OnChatDeleted;
   float halfHeight = 640;
@@ -177,6 +181,8 @@ class UserChatController : public BaseRequest {
   void ShowLoader();
   void HideLoader();
   void CheckVisibleContent();
+  // Called as the list scrolls: re-checks once it moved far enough.
+  void OnScrolled();
   void ClearAll();
   void More();
 
@@ -186,6 +192,10 @@ class UserChatController : public BaseRequest {
  private:
   void Respond(const ServerRespond& r);
   void InitContent(const Json& reply);
+  engine::Node& ChunkFor(ChatDateMessagesContainer& day);
+  void SetChunkShown(engine::Node& chunk, bool shown);
+  float checkedAt_ = 0;
+  std::vector<engine::Node*> chunks_;
 };
 
 }  // namespace lumora

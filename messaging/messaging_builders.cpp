@@ -181,6 +181,9 @@ UserChatController& BuildChat(Node& page, const ui::Theme& theme) {
     c.Container = &ui::AddColumn(day, "Lines", theme, theme.spacing / 2);
     return c;
   };
+  chat.chunkTemplate = [&theme](Node& day) -> Node& {
+    return ui::AddColumn(day, "Chunk", theme, theme.spacing / 2);
+  };
   chat.lineTemplate = [&theme](Node& container, bool link, bool own) -> MessageLineController& {
     auto& line = ui::AddColumn(container, own ? "OwnLine" : "Line", theme, 4, {20, 20, 14, 14});
     line.AddComponent<engine::Image>(own ? theme.secondary : theme.surface)

@@ -77,7 +77,7 @@ void BuildChats(SceneParts& parts) {
   };
   if (auto* scroll = chatPage.GetNode().Find("Scroll"))
     if (auto* rect = scroll->GetComponent<engine::ScrollRect>())
-      rect->onValueChanged.Listen(chat.Guard([c](engine::Vec2) { c->CheckVisibleContent(); }));
+      rect->onValueChanged.Listen(chat.Guard([c](engine::Vec2) { c->OnScrolled(); }));
 
   PageWithSubPages& listPage = parts.Page(ScreenType::ChatList, "Чаты");
   if (Node* content = Column(listPage)) {

@@ -121,9 +121,10 @@ class ChatPageTest : public MessagingFixture {
       if (child->IsDestroyPending() || !child->ActiveSelf()) continue;
       if (auto* day = child->GetComponent<ChatDateMessagesContainer>()) {
         out.push_back("#" + day->date);
-        for (const auto& line : day->Container->Children())
-          if (auto* l = line->GetComponent<MessageLineController>(); l && !line->IsDestroyPending())
-            out.push_back(l->ShownText());
+        for (const auto& chunk : day->Container->Children())
+          for (const auto& line : chunk->Children())
+            if (auto* l = line->GetComponent<MessageLineController>(); l && !line->IsDestroyPending())
+              out.push_back(l->ShownText());
       } else if (child->Name() == "MoreBtn") {
         out.push_back("More");
       }
@@ -298,7 +299,7 @@ TEST_F(ChatPageTest, ALongPressOpensTheMenuButNotWhenTheListMoves) {
   subMenu->Hide();
   Frame();
   line->OnPress();
-  line->GetNode().Parent()->Rect().anchoredPosition.y += 100;  // the list scrolls under the finger
+  chat->MessagesContainer->Rect().anchoredPosition.y += 100;  // the list scrolls under the finger
   line->GetNode().MarkLayoutDirty();
   Wait(0.5);
   EXPECT_FALSE(subMenu->IsShown());
