@@ -184,7 +184,11 @@ void BuildPoll(SceneParts& parts, NotificationsRequest& poll) {
     if (hub->TopPanel) hub->TopPanel->UpdateLiveIndicator();
   };
   poll.refreshPremium = [] {
-    if (auto* premium = PremiumController::Get()) premium->GetPremiumUntil();
+    // A background refresh: no loading indicator to swallow the user's touches.
+    if (auto* premium = PremiumController::Get()) {
+      premium->needPreloder = false;
+      premium->GetPremiumUntil();
+    }
   };
   poll.playPageActive = [hub] {
     return hub->CurPage() && hub->CurPage()->screenType == ScreenType::PlayInfo && hub->CurPage()->IsOpened();

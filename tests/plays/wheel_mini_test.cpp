@@ -1,4 +1,5 @@
 // The mini wheel and the stored wheel flags: when it shows, which look, and when the popup opens.
+#include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_context.h"
 #include "tests/plays/wheel_fixture.h"
@@ -77,6 +78,18 @@ TEST_F(MiniWheelTest, TheLockedLookExplainsInsteadOfOpening) {
   mini->CheckWheel();
   Tap("WheelUnlocked");
   EXPECT_TRUE(popup->IsShown());
+}
+
+// A locked wheel has no spin waiting: its explanation must not offer one.
+TEST_F(MiniWheelTest, TheExplanationOffersASpinOnlyWhenTheWheelIsOpen) {
+  auto text = [this] { return mini->About->Find("Text")->GetComponent<engine::Label>()->GetText(); };
+  AppData::SetWheelId("3");
+  AppData::SetisWheeLocked(true);
+  mini->CheckWheel();
+  EXPECT_EQ(text().find("Вам доступно вращение"), std::string::npos);
+  AppData::SetisWheeLocked(false);
+  mini->CheckWheel();
+  EXPECT_EQ(text().rfind("Вам доступно вращение колеса фортуны.", 0), 0u);
 }
 
 TEST_F(MiniWheelTest, TheExplanationOpensBesideTheWheelWhichStaysInTheCorner) {
