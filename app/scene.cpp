@@ -146,7 +146,6 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub);
 
 const std::vector<PendingLink>& PendingLinks() {
   static const std::vector<PendingLink> pending = {
-      {"reloadComments", "community and photos: profile and photo comments"},
       {"finishRegistration", "profile: the end-of-sign-up page"},
       {"pickPicture", "photos: the upload popup"},
       {"openStoryGroup", "streams: stories", "Stories"},

@@ -101,6 +101,14 @@ void BuildProfilePage(SceneParts& parts) {
     showView(false);
     list->ShowSubscribtions();
   })));
+  // A comment written or changed on the profile wall shows at once.
+  links.Keep(links.reloadComments.Provide([request, life = request->Life(), pageNode = &page.GetNode(),
+                                           view = profile.view](const std::string& type) {
+    if (life.expired() || type != "user" || !request->comments) return false;
+    if (!pageNode->ActiveInHierarchy() || !view->ActiveSelf()) return false;
+    request->comments->GetComments(0, 1000);
+    return true;
+  }));
   auto open = [&links](const std::string& id) { links.openProfile(id); };
   request->OnOpenProfileEvent.Listen(request->Guard(open));
   list->OnOpenProfileEvent.Listen(list->Guard(open));
