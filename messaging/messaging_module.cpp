@@ -166,7 +166,8 @@ void BuildPoll(SceneParts& parts, NotificationsRequest& poll) {
   const ui::Theme& theme = parts.theme;
   // Unread news on the menu button and on the side menu's news entry, unread messages on the
   // chats entry of the bottom menu.
-  if (Node* menu = FindNamed(root, "MenuBtn")) {
+  Node* top = FindNamed(root, "TopPanel");
+  if (Node* menu = top ? top->Find("Content/MenuBtn") : nullptr) {
     poll.TopPanelBadge = &messaging_ui::AddBadge(*menu, theme);
     poll.TopPanelCounterText = poll.TopPanelBadge->Find("Text")->GetComponent<engine::Label>();
   }

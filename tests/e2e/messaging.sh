@@ -2,7 +2,8 @@
 # Messaging end to end against a fresh local back end: demo user 1 goes from a chat to the
 # partner's profile, writes a private message and sees it in the chat list; demo user 2 sees the
 # badge, reads and answers; demo user 1, waiting on the home page, gets the badge within one poll
-# (time-scaled), reads the answer and deletes the chat.
+# (time-scaled), reads the answer and deletes the chat. The news badge counts unread news; the
+# second user opens a news item.
 # Usage: messaging.sh LUMORA DEVSERVER
 app="$1"
 devserver="$2"
@@ -54,6 +55,7 @@ run ivan2 "$DEMO_IN
 wait_visible UI/Pages/MeinMenuPage/Scroll/Content/Catalogue/CategoryN_0 30
 sleep 2
 check_gone $BADGE
+wait_text UI/TopPanel/Content/MenuBtn/Badge/Text 3 30
 screenshot ready.png
 wait_visible $BADGE 60
 screenshot badge.png
@@ -87,7 +89,16 @@ wait_text $CHAT/Title \"Иван Петров\" 30
 type $CHAT/SendBox/Input \"Ответ Анны\"
 tap $CHAT/SendBox/SendBtn
 wait_text $CHAT/SendBox/Input \"\" 10
-sleep 1" --time-scale 4 || { kill $waiting 2>/dev/null; fail "the second user's script failed"; }
+sleep 1
+tap UI/BottomMenu/Content/Item0
+wait_visible UI/TopPanel/Content/MenuBtn 30
+tap UI/TopPanel/Content/MenuBtn
+tap UI/SideMenu/Panel/Items/Новости
+wait_visible UI/Pages/NewsPage/Scroll/Content/Items/Item 30
+tap UI/Pages/NewsPage/Scroll/Content/Items/Item
+wait_text $INFO/Text \"Итоги крупных розыгрышей мы подводим в прямом эфире. Присоединяйтесь и задавайте вопросы в чате трансляции.\" 30
+screenshot news.png
+tap $INFO/Buttons/MainBtn" --time-scale 4 || { kill $waiting 2>/dev/null; fail "the second user's script failed"; }
 
 wait $waiting || fail "the first user did not get the answer within a poll"
 
@@ -103,13 +114,13 @@ checks = [("get_chats", {}), ("get_chat_messages2", {"user_id": "0", "start": "0
           ("send_message", {"receiver_user_id": "2", "message": "Привет из e2e", "theme_id": ""}),
           ("get_chat_messages2", {"user_id": "2", "start": "0", "count": "10"}),
           ("send_message", {"receiver_user_id": "1", "message": "Ответ Анны"}),
-          ("take_reward", {}), ("delete_chat", {"user_id": "2"})]
+          ("take_reward", {}), ("delete_chat", {"user_id": "2"}), ("get_news", {})]
 missing = [c for c in checks if not seen(c[0], **c[1])]
 if missing:
     print("missing:", missing)
     sys.exit(1)
 PY
-for shot in chat sent list ready badge deleted; do
+for shot in chat sent list ready badge deleted news; do
   is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"
 done
 grep -q 'secret1' "$work/ivan.log" "$work/anna.log" && fail "the password was logged"
