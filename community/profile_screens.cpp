@@ -405,19 +405,19 @@ void GetBunnedUsers::Respond(const ServerRespond& r) {
   const float from = line->Rect().sizeDelta.y > 0 ? line->Rect().sizeDelta.y : 100.f;
   auto& fade = line->GetComponent<engine::CanvasGroup>() ? *line->GetComponent<engine::CanvasGroup>()
                                                          : line->AddComponent<engine::CanvasGroup>();
-  engine::TweenSpec spec;
-  spec.duration = 0.3;
-  spec.ease = engine::easing::InCubic;
-  spec.apply = [element, &fade, from](float t) {
+  engine::TweenSpec shrink;
+  shrink.duration = 0.3;
+  shrink.ease = engine::easing::InCubic;
+  shrink.apply = [element, &fade, from](float t) {
     element->SetPreferredHeight(from * (1 - t));
     element->SetMinHeight(0);
     fade.SetAlpha(1 - t);
   };
-  spec.onComplete = [this, line] {
+  shrink.onComplete = [this, line] {
     line->SetActive(false);
     OnClosed();
   };
-  Tween(std::move(spec));
+  Tween(std::move(shrink));
 }
 
 }  // namespace lumora

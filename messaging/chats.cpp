@@ -300,19 +300,19 @@ void MessageLineController::Respond(const ServerRespond& r) {
   const float from = std::max(1.f, node.Rect().sizeDelta.y);
   auto* fade = node.GetComponent<engine::CanvasGroup>();
   if (!fade) fade = &node.AddComponent<engine::CanvasGroup>();
-  engine::TweenSpec spec;
-  spec.duration = 0.3;
-  spec.ease = engine::easing::InCubic;
-  spec.apply = [element, fade, from](float t) {
+  engine::TweenSpec shrink;
+  shrink.duration = 0.3;
+  shrink.ease = engine::easing::InCubic;
+  shrink.apply = [element, fade, from](float t) {
     element->SetMinHeight(0);
     element->SetPreferredHeight(from * (1 - t));
     fade->SetAlpha(1 - t);
   };
-  spec.onComplete = [this] {
+  shrink.onComplete = [this] {
     GetNode().SetActive(false);
     if (onDeleted) onDeleted();
   };
-  Tween(std::move(spec));
+  Tween(std::move(shrink));
 }
 
 // ---- the chat page

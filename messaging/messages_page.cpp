@@ -216,16 +216,16 @@ void MessageItem::Respond(const ServerRespond& r) {
       const float from = std::max(1.f, GetNode().Rect().sizeDelta.y);
       engine::CanvasGroup* fade = GetNode().GetComponent<engine::CanvasGroup>();
       if (!fade) fade = &GetNode().AddComponent<engine::CanvasGroup>();
-      engine::TweenSpec spec;
-      spec.duration = 0.3;
-      spec.ease = engine::easing::InCubic;
-      spec.apply = [element, fade, from](float t) {
+      engine::TweenSpec shrink;
+      shrink.duration = 0.3;
+      shrink.ease = engine::easing::InCubic;
+      shrink.apply = [element, fade, from](float t) {
         element->SetMinHeight(0);
         element->SetPreferredHeight(from * (1 - t));
         fade->SetAlpha(1 - t);
       };
-      spec.onComplete = [this] { GetNode().SetActive(false); };
-      Tween(std::move(spec));
+      shrink.onComplete = [this] { GetNode().SetActive(false); };
+      Tween(std::move(shrink));
       if (MessageReadedOrRemoved) MessageReadedOrRemoved(MessageData.id);
       Finish();
       break;
