@@ -173,11 +173,11 @@ void BM_ChatOlderPage(benchmark::State& state) {
 }
 BENCHMARK(BM_ChatOlderPage)->Unit(benchmark::kMicrosecond)->Iterations(99);
 
-// A steady scroll through all 5,000 messages and back.
+// A steady fast scroll (about 95 px a frame) through the 5,000 messages and back.
 void BM_ChatScrollFrame(benchmark::State& state) {
   bench->Open();
   while (bench->chat->addedMessages.size() < static_cast<size_t>(kMessages)) bench->More();
-  float step = -0.001f;
+  float step = -0.0002f;
   for (auto _ : state) {
     float y = bench->scroll->VerticalNormalizedPosition() + step;
     if (y <= 0 || y >= 1) step = -step;

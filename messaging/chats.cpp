@@ -446,9 +446,20 @@ void UserChatController::SetChunkShown(engine::Node& chunk, bool shown) {
 
 void UserChatController::CheckVisibleContent() {
   std::erase_if(chunks_, [](engine::Node* c) { return c->IsDestroyPending(); });
-  for (auto* chunk : chunks_) SetChunkShown(*chunk, InBand(*chunk, halfHeight));
-  for (auto* line : addedMessages)
-    if (line->GetNode().ActiveInHierarchy()) line->CheckVision(halfHeight);
+  if (chunkTemplate) {
+    // Only the lines of chunks near the screen need a look of their own.
+    for (auto* chunk : chunks_) {
+      const bool near = InBand(*chunk, halfHeight);
+      SetChunkShown(*chunk, near);
+      if (!near || !chunk->ActiveInHierarchy()) continue;
+      for (const auto& child : chunk->Children())
+        if (auto* line = child->GetComponent<MessageLineController>(); line && child->ActiveSelf())
+          line->CheckVision(halfHeight);
+    }
+  } else {
+    for (auto* line : addedMessages)
+      if (line->GetNode().ActiveInHierarchy()) line->CheckVision(halfHeight);
+  }
   if (MessagesContainer) checkedAt_ = engine::WorldRect(*MessagesContainer).y;
 }
 
