@@ -50,19 +50,9 @@ struct PageTitle {
 };
 // Pages that no built subsystem owns yet: titled, navigable pages until their module lands.
 constexpr PageTitle kWaitingPages[] = {
-    {ScreenType::Splash, "Lumora"},
-    {ScreenType::UserAccount, "Личный кабинет"},
-    {ScreenType::Support, "Поддержка"},
-    {ScreenType::News, "Новости"},
-    {ScreenType::Messages, "Сообщения"},
-    {ScreenType::BlackList, "Чёрный список"},
-    {ScreenType::Profile, "Профиль"},
-    {ScreenType::Gallery, "Галерея"},
-    {ScreenType::GalleryBig, "Фото"},
-    {ScreenType::PhotoWall, "Фотостена"},
-    {ScreenType::WallPhotoBig, "Фото со стены"},
-    {ScreenType::ChatList, "Чаты"},
-    {ScreenType::Chat, "Чат"},
+    {ScreenType::Splash, "Lumora"},       {ScreenType::UserAccount, "Личный кабинет"},
+    {ScreenType::Gallery, "Галерея"},     {ScreenType::GalleryBig, "Фото"},
+    {ScreenType::PhotoWall, "Фотостена"}, {ScreenType::WallPhotoBig, "Фото со стены"},
 };
 
 struct PopupTitle {
@@ -151,12 +141,6 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub);
 
 const std::vector<PendingLink>& PendingLinks() {
   static const std::vector<PendingLink> pending = {
-      {"openProfile", "community: public profiles", "Profile"},
-      {"openChat", "messaging: chats", "Chat"},
-      {"refreshUserChat", "messaging: chats"},
-      {"reloadComments", "community and photos: profile and photo comments"},
-      {"setDirectorThemes", "messaging: the messages page"},
-      {"setSupportThemes", "messaging: the support page"},
       {"pickPicture", "photos: the upload popup"},
   };
   return pending;
@@ -220,6 +204,10 @@ void BuildScene(AppContext& ctx) {
       {"Трансляции", open(ScreenType::Streams)}, {"Поддержка", open(ScreenType::Support)},
       {"О приложении", open(ScreenType::About)},
   };
+  side.push_back({"Подписки", [] {
+                    if (auto* l = UIController::instance ? SceneLinks::Of(*UIController::instance) : nullptr)
+                      l->openSubscriptions();
+                  }});
   side.push_back({"Партнёры", open(ScreenType::Partners)});
   side.push_back({"Бонусная карта", open(ScreenType::BonusCard)});
   // The invitation is shared by the app services, found through this scene's links when tapped.

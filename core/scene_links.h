@@ -139,6 +139,8 @@ class SceneLinks : public engine::Component {
   // ---- plays
   Link<void(const std::string& playId)> openPlay{all_, "openPlay"};
   Link<void(const std::string& playId)> reloadPlay{all_, "reloadPlay"};
+  // The id of the play the play page shows ("" when none).
+  Link<std::string()> shownPlayId{all_, "shownPlayId"};
   Link<void()> reloadPlayComments{all_, "reloadPlayComments"};
   Link<void()> clearWaitingPlay{all_, "clearWaitingPlay"};
   // The play whose registration waits for the end of sign-up; "" when none.
@@ -177,6 +179,10 @@ class SceneLinks : public engine::Component {
   Link<bool()> refreshUserChat{all_, "refreshUserChat"};
   Link<void(std::vector<ThemeItem> themes)> setDirectorThemes{all_, "setDirectorThemes"};
   Link<void(std::vector<ThemeItem> themes)> setSupportThemes{all_, "setSupportThemes"};
+  // The message popup to one user, with an optional quote appended to what is typed.
+  Link<void(const std::string& userId, const std::string& name, const std::string& quote)> writeMessage{
+      all_, "writeMessage"};
+  Link<void()> openSubscriptions{all_, "openSubscriptions"};
 
   // ---- profile and photos
   Link<void()> finishRegistration{all_, "finishRegistration"};

@@ -19,6 +19,8 @@ void RegisterAllAreas(Registry& registry) {
   RegisterStreamsArea(registry);
   RegisterStoreArea(registry);
   RegisterEngagementArea(registry);
+  RegisterCommunityArea(registry);
+  RegisterMessagingArea(registry);
 }
 
 }  // namespace lumora::devserver

@@ -176,6 +176,17 @@ void RegisterEngagementArea(Registry& registry);  // ops_engagement.cpp
 // The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
 void AddWheelNotice(OpContext& ctx, Json& reply);
 
+void RegisterCommunityArea(Registry& registry);  // ops_community.cpp
+void RegisterMessagingArea(Registry& registry);  // ops_messaging.cpp
+// A user's public face: an account, the administration (id 0) or a demo winner; ops_community.cpp.
+struct Person {
+  std::string name, photo, city, instagram;
+};
+std::optional<Person> FindPerson(const OpContext& ctx, int64_t id);
+// Unread messages and news of a user, for the notifications poll: ops_messaging.cpp.
+int64_t CountNewMessages(Database& db, int64_t userId);
+int64_t CountNewNews(Database& db, int64_t userId);
+
 // The address of a demo media file ("play3.jpg"; names listed in ops_media.cpp) on the port the
 // request came in on: http://127.0.0.1:<port>/media/<name>.
 std::string MediaUrl(const OpContext& ctx, std::string_view name);

@@ -262,7 +262,8 @@ std::optional<OpResult> ReadObject(const OpContext& ctx, std::string& object, in
   object = ctx.Value("object");
   if (object != "user" && object != "user_photo") return OpResult::Bad("object: not user or user_photo");
   if (auto bad = ReadId(ctx, "id", objectId)) return *bad;
-  if (object == "user" && !UserExists(ctx.db, objectId))
+  // Every public profile has a wall, a demo winner's too.
+  if (object == "user" && !FindPerson(ctx, objectId))
     return OpResult::Fail(err::kNotFound, "id: no such user");
   return std::nullopt;
 }
@@ -319,7 +320,7 @@ OpResult BanUser(OpContext& ctx) {
   std::string ban = ctx.Value("ban");
   if (ban != "1" && ban != "0") return OpResult::Bad("ban: not \"0\" or \"1\"");
   if (userId == *ctx.userId) return OpResult::Bad("user_id: the user themself");
-  if (!UserExists(ctx.db, userId)) return OpResult::Fail(err::kNotFound, "user_id: no such user");
+  if (!FindPerson(ctx, userId)) return OpResult::Fail(err::kNotFound, "user_id: no such user");
   if (ban == "1") {
     auto st = ctx.db.Prepare(
         "INSERT OR IGNORE INTO user_bans(user_id, banned_user_id, created_at) VALUES(?, ?, ?)");
@@ -330,7 +331,8 @@ OpResult BanUser(OpContext& ctx) {
     st.Bind(1, *ctx.userId).Bind(2, userId);
     st.Run();
   }
-  return OpResult::Ok(Json{{"user_id", std::to_string(userId)}, {"ban", ban}});
+  // No "user_id" here: the client takes that key of any reply as the signed-in user.
+  return OpResult::Ok(Json{{"ban", ban}});
 }
 
 // Receiver "0" is the administration.
@@ -343,6 +345,11 @@ OpResult SendMessage(OpContext& ctx) {
     if (!id) return OpResult::Bad("receiver_user_id: not an id");
     if (!UserExists(ctx.db, *id)) return OpResult::Fail(err::kNotFound, "receiver_user_id: no such user");
     receiver = *id;
+    // A user who blocked the sender gets nothing from them.
+    auto banned = ctx.db.Prepare("SELECT 1 FROM user_bans WHERE user_id = ? AND banned_user_id = ?");
+    banned.Bind(1, receiver).Bind(2, *ctx.userId);
+    if (banned.Step())
+      return OpResult::Fail(err::kUserBlocked, "receiver_user_id: the receiver blocked the sender");
   }
   int64_t theme = 0;
   if (ctx.Has("theme_id") && !ctx.Value("theme_id").empty() && ctx.Value("theme_id") != "0") {

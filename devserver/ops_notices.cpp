@@ -20,8 +20,8 @@ OpResult GetNotifications(OpContext& ctx) {
   if (!user) return OpResult::Fail(err::kNotSignedIn);
   const User& u = *user;
   Json r = Json::object();
-  r["count_new_messages"] = "0";
-  r["count_new_news"] = "0";
+  r["count_new_messages"] = std::to_string(CountNewMessages(ctx.db, u.id));
+  r["count_new_news"] = std::to_string(CountNewNews(ctx.db, u.id));
   r["available_reward"] = DailyRewardOf(u, ctx.now);
   r["show_rate_us"] = "0";
   AddWheelNotice(ctx, r);

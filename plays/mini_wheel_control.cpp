@@ -2,6 +2,7 @@
 
 #include "core/app_data.h"
 #include "engine/core/node.h"
+#include "engine/ui/label.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -19,6 +20,15 @@ void MiniWheelControl::CheckWheel() {
   const bool locked = AppData::isWheeLocked();
   if (WheelLocked) WheelLocked->SetActive(locked);
   if (WheelUnlocked) WheelUnlocked->SetActive(!locked);
+  // A locked wheel has no spin to offer: its explanation must not say there is one.
+  if (engine::Node* text = About ? About->Find("Text") : nullptr) {
+    if (auto* label = text->GetComponent<engine::Label>()) {
+      if (unlockedText_.empty()) unlockedText_ = label->GetText();
+      label->SetText(
+          locked ? "Колесо фортуны пока закрыто. Оно откроется позже, и тогда его можно будет крутить."
+                 : unlockedText_);
+    }
+  }
   GetNode().SetActive(granted);
 }
 

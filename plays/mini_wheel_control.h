@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/core/component.h"
 
 namespace engine {
@@ -29,6 +31,7 @@ class MiniWheelControl : public engine::Component {
 
  private:
   static inline MiniWheelControl* current_ = nullptr;
+  std::string unlockedText_;
 };
 
 }  // namespace lumora

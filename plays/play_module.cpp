@@ -32,6 +32,8 @@ void BuildPlayScene(SceneParts& parts) {
   GetPlayInfoRequest* r = &request;
   links.Keep(
       links.reloadPlay.Provide(request.Guard([r](const std::string& playId) { r->RequestInfo(playId); })));
+  links.Keep(links.shownPlayId.Provide(
+      [r, life = request.Life()] { return life.expired() ? std::string() : r->playId; }));
   links.Keep(links.reloadPlayComments.Provide(request.Guard([r] {
     if (r->comments) r->comments->GetComments(0, 1000);
   })));

@@ -9,7 +9,6 @@
 #include "engine/render/fonts.h"
 #include "plays/mini_wheel_control.h"
 #include "plays/wheel_builders.h"
-#include "plays/wheel_notice.h"
 #include "plays/wheel_of_fortune_popup.h"
 #include "plays/wheel_rotor.h"
 #include "ui/scene_parts.h"
@@ -85,12 +84,8 @@ void BuildWheelScene(SceneParts& parts) {
     return;
   }
   MiniWheelControl& mini = BuildMiniWheel(home->GetNode(), parts.theme);
-  auto& notice = parts.services.AddComponent<WheelNoticeRequest>();
-  // After each home page load: refresh from what is stored, then from the back end's grant.
-  parts.links.Keep(parts.links.checkWheel.Provide(mini.Guard([&mini, &notice] {
-    mini.CheckWheel();
-    notice.Send();
-  })));
+  // The notifications poll stores the back end's grant; this shows what is stored.
+  parts.links.Keep(parts.links.checkWheel.Provide(mini.Guard([&mini] { mini.CheckWheel(); })));
   mini.CheckWheel();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Comments end to end: a demo user opens a play's comments, writes a comment with an emoji,
-# answers it, edits the answer and deletes the comment, against a fresh local back end.
+# answers it, edits the answer and deletes the comment, against a fresh local back end. The back
+# key closes the comment's actions sheet without leaving the play.
 # Usage: comments.sh LUMORA DEVSERVER
 app="$1"
 devserver="$2"
@@ -39,6 +40,13 @@ wait_text $C/Comment26/Body/Text \"Первый комментарий 🙂 с �
 tap $C/Comment26/Body/Head/OptionsBtn
 wait_visible $MENU/Ответить
 screenshot menu.png
+# The back key closes the actions sheet and leaves the play page where it is.
+back
+wait_gone $MENU/Ответить
+check_visible $C/Comment26
+sleep 0.5
+tap $C/Comment26/Body/Head/OptionsBtn
+wait_visible $MENU/Ответить
 tap $MENU/Ответить
 wait_visible $W/Input
 check_text $W/Title \"Оставьте комментарий\"

@@ -15,7 +15,11 @@ INFO=UI/Popups/InfoPopup/Body
 MEDIA=UI/Popups/MediaPopup
 QUIZ=UI/Popups/QuizPopup
 TEAM=UI/Popups/TeamPopup/Body
-ANNA_IN="${DEMO_IN//9990000001/9990000002}"
+# Demo user 2 has a daily reward waiting: the notifications poll offers it on the home page.
+ANNA_IN="${DEMO_IN//9990000001/9990000002}
+wait_text $INFO/Title \"Поздравляем!\" 30
+tap $INFO/Buttons/MainBtn
+wait_gone UI/Popups/InfoPopup 30"
 
 # Opens the first play of category panel N; each panel is 570 px below the one before.
 open_play() {

@@ -1,7 +1,7 @@
 // The mini wheel and the stored wheel flags: when it shows, which look, and when the popup opens.
+#include "engine/ui/label.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/ui_context.h"
-#include "plays/wheel_notice.h"
 #include "tests/plays/wheel_fixture.h"
 
 namespace lumora::test {
@@ -80,6 +80,18 @@ TEST_F(MiniWheelTest, TheLockedLookExplainsInsteadOfOpening) {
   EXPECT_TRUE(popup->IsShown());
 }
 
+// A locked wheel has no spin waiting: its explanation must not offer one.
+TEST_F(MiniWheelTest, TheExplanationOffersASpinOnlyWhenTheWheelIsOpen) {
+  auto text = [this] { return mini->About->Find("Text")->GetComponent<engine::Label>()->GetText(); };
+  AppData::SetWheelId("3");
+  AppData::SetisWheeLocked(true);
+  mini->CheckWheel();
+  EXPECT_EQ(text().find("Вам доступно вращение"), std::string::npos);
+  AppData::SetisWheeLocked(false);
+  mini->CheckWheel();
+  EXPECT_EQ(text().rfind("Вам доступно вращение колеса фортуны.", 0), 0u);
+}
+
 TEST_F(MiniWheelTest, TheExplanationOpensBesideTheWheelWhichStaysInTheCorner) {
   engine::SetUiCanvasSize({720, 1280});
   scene->Root().Rect() = engine::RectTransform::Fill();
@@ -107,62 +119,6 @@ TEST_F(MiniWheelTest, TheExplanationOpensBesideTheWheelWhichStaysInTheCorner) {
   const engine::Rect text = engine::WorldRect(*mini->About->Find("Text"));
   EXPECT_LE(text.y + text.h, about.y + about.h) << "the explanation's text is inside its bubble";
   EXPECT_GT(text.h, theme.captionSize * 2) << "it wraps";
-}
-
-struct NoticeCase {
-  std::string name;
-  Json reply;
-  std::string wheelId;
-  bool locked, autoShow;
-};
-
-void PrintTo(const NoticeCase& c, std::ostream* os) { *os << c.name; }
-
-class WheelNoticeTest : public WheelFixture, public ::testing::WithParamInterface<NoticeCase> {};
-
-// Each key is optional: a missing one leaves its stored value (here "5", locked, auto-show).
-TEST_P(WheelNoticeTest, StoresTheKeysThatCame) {
-  const NoticeCase& c = GetParam();
-  AppData::SetWheelId("5");
-  AppData::SetisWheeLocked(true);
-  AppData::SetisWheelPopup(true);
-  ApplyWheelNotice(c.reply);
-  EXPECT_EQ(AppData::WheelId(), c.wheelId);
-  EXPECT_EQ(AppData::isWheeLocked(), c.locked);
-  EXPECT_EQ(AppData::isWheelPopup(), c.autoShow);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Replies, WheelNoticeTest,
-    ::testing::Values(NoticeCase{"AllKeys",
-                                 Json{{"show_wheel_id", "8"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "8",
-                                 false, false},
-                      NoticeCase{"NoneGranted",
-                                 Json{{"show_wheel_id", "0"}, {"lock_wheel", "0"}, {"popup_wheel", "0"}}, "0",
-                                 false, false},
-                      NoticeCase{"NoKeys", Json::object(), "5", true, true},
-                      NoticeCase{"OnlyTheId", Json{{"show_wheel_id", "9"}}, "9", true, true},
-                      NoticeCase{"IdAsNumber", Json{{"show_wheel_id", 12}}, "12", true, true},
-                      // Only "1" is true.
-                      NoticeCase{"FlagsOtherThanOne", Json{{"lock_wheel", "2"}, {"popup_wheel", "true"}}, "5",
-                                 false, false}),
-    [](const auto& paramInfo) { return paramInfo.param.name; });
-
-TEST_F(MiniWheelTest, TheNoticeRequestAsksOnlyWhenSignedInAndRefreshesTheMiniWheel) {
-  auto& notice = Add<WheelNoticeRequest>("Notice");
-  notice.Send();
-  EXPECT_TRUE(Pending().empty()) << "nobody is signed in";
-
-  Server::SetIsUserLogined(true);
-  notice.Send();
-  const size_t i = Only();
-  EXPECT_EQ(Wire(i), OpCodeIndex(OpCode::get_notifications));
-  EXPECT_TRUE(IsGet(i));
-  EXPECT_FALSE(mini->GetNode().ActiveSelf());
-  Ok(i, R"({"show_wheel_id":"4","lock_wheel":"1","popup_wheel":"0"})");
-  EXPECT_EQ(AppData::WheelId(), "4");
-  EXPECT_TRUE(mini->GetNode().ActiveSelf());
-  EXPECT_TRUE(mini->WheelLocked->ActiveSelf());
 }
 
 }  // namespace
