@@ -8,6 +8,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/widgets.h"
+#include "media/media_hub.h"
 #include "messaging/chats.h"
 #include "messaging/messages_page.h"
 #include "messaging/messaging_builders.h"
@@ -204,6 +205,7 @@ void BuildPoll(SceneParts& parts, NotificationsRequest& poll) {
 
 void BuildMessagingModule(SceneParts& parts) {
   auto& poll = parts.services.AddComponent<NotificationsRequest>();
+  poll.CoinsPopupImage = kCoinsPopupImage;
   poll.autoStart = true;
   BuildChats(parts);
   BuildMessagesAndWriters(parts, poll);

@@ -169,11 +169,16 @@ void NotificationsRequest::HandleNotifications(const Json& reply) {
   if (!reward) engine::Log("[LOG][NOTIFICATIONS] \"available_reward\" missing or not a number");
   if (reward && *reward > 0 && Server::IsUserHasFullyRegidtred() && !popupRequared) {
     popupRequared = true;
-    InfoPopupData data("Поздравляем!",
-                       "Вам начислена ежедневная награда " + std::to_string(*reward) + " " +
-                           LocalizationModel::GetCoinsVariant(*reward) + ".",
-                       1200, "Забрать награду!", "", CoinsPopupImage, Guard([this] { OnGetReward(); }), {},
-                       false, true);
+    // The collection's pattern when it has one, so a stored language is followed.
+    const std::string fallback = "Вам начислена ежедневная награда {0} {1}.";
+    std::string text = LocalizationModel::GetTextVariantById(fallback);
+    const std::string coins = LocalizationModel::GetCoinsVariant(*reward);
+    for (auto [key, value] :
+         {std::pair<std::string, std::string>{"{0}", std::to_string(*reward)}, {"{1}", coins}})
+      if (auto at = text.find(key); at != std::string::npos) text.replace(at, key.size(), value);
+    InfoPopupData data(LocalizationModel::GetTextVariantById("Поздравляем!"), std::move(text), 1200,
+                       LocalizationModel::GetTextVariantById("Забрать награду!"), "", CoinsPopupImage,
+                       Guard([this] { OnGetReward(); }), {}, false, true);
     InfoPopup::Show(std::move(data));
   }
 

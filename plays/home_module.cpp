@@ -3,7 +3,6 @@
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
-#include "plays/daily_reward_offer.h"
 #include "plays/home_builders.h"
 #include "plays/home_page_play.h"
 #include "plays/home_page_request.h"
@@ -31,21 +30,18 @@ void BuildHomeScene(SceneParts& parts) {
   {
     PageWithSubPages& page = parts.Page(ScreenType::MeinMenu, "Розыгрыши");
     HomePageParts built = BuildHomePage(page.GetNode(), data.allPlays, data.myPlays, data.categories, theme);
-    // The premium status and a waiting daily reward are asked for once the user is in the app:
-    // what the earn page, the adverts and the reward offer read.
-    auto& offer = page.GetNode().AddComponent<DailyRewardOffer>();
-    auto lastStatusAsk = std::make_shared<double>(-kStatusAskEvery);
-    auto askStatus = [&offer, lastStatusAsk] {
-      PremiumController* premium = PremiumController::Get();
-      if (!premium || offer.Time() - *lastStatusAsk < kStatusAskEvery) return;
-      *lastStatusAsk = offer.Time();
-      premium->GetPremiumUntil();
-    };
-    if (PremiumController* premium = PremiumController::Get()) {
-      premium->needPreloder = false;  // a check in the background covers nothing
-      premium->OnStatusReply.Listen(offer.Guard([&offer](const Json& reply) { offer.Check(reply); }));
-    }
     if (HomePageRequest* request = built.request) {
+      // The premium status is asked for once the user is in the app, at most once a minute, in
+      // the background: what the earn page and the adverts read. A waiting daily reward is the
+      // notifications poll's to offer.
+      if (PremiumController* premium = PremiumController::Get()) premium->needPreloder = false;
+      auto lastStatusAsk = std::make_shared<double>(-kStatusAskEvery);
+      auto askStatus = [request, lastStatusAsk] {
+        PremiumController* premium = PremiumController::Get();
+        if (!premium || request->Time() - *lastStatusAsk < kStatusAskEvery) return;
+        *lastStatusAsk = request->Time();
+        premium->GetPremiumUntil();
+      };
       auto onShow = request->Guard([request, askStatus] {
         request->OnInit();
         request->UpdateAllawRegister();

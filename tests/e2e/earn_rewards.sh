@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The earn page as demo user 2 (premium, a daily reward waiting) against a fresh local back end:
 # the page loads the balance and the premium rewards before it shows them, the daily reward is
-# claimed from it with the coins picture in its popup, and the balance grows by what the server
+# claimed from the notifications' popup with the coins picture, and the balance grows by what the server
 # credited.
 # Usage: earn_rewards.sh LUMORA DEVSERVER
 app="$1"
@@ -14,22 +14,17 @@ INFO=UI/Popups/InfoPopup/Body
 signin="${DEMO_IN/9990000001/9990000002}"
 
 run earn "$signin
+wait_text $INFO/Title \"Поздравляем!\" 30
+check_text $INFO/Text \"Вам начислена ежедневная награда 20 монет.\"
+check_visible $INFO/Picture
+screenshot earn_daily.png
+tap $INFO/Buttons/MainBtn
+wait_gone UI/Popups/InfoPopup
 tap UI/BottomMenu/Content/Item2
 wait_visible UI/Pages/ChargeOrEarnPage
 wait_text $E/DailyReward \"Каждый день дарим 20 монет\" 20
-check_text $E/Balance \"Баланс: 420 монет\"
 check_text $E/FriendReward \"100 монет за регистрацию друга по твоей ссылке\"
 check_gone $E/Loading
-wait_text $E/DailyClaim/Text \"Ежедневная награда ждёт вас: 20 монет\" 20
-screenshot earn_daily.png
-tap $E/DailyClaim/ClaimBtn
-wait_text $INFO/Text \"Вам начислена награда: 20 монет.\" 20
-check_text $INFO/Title \"Поздравляем!\"
-check_visible $INFO/Picture
-check_text $INFO/Buttons/MainBtn/Text \"Спасибо!\"
-screenshot earn_claimed.png
-tap $INFO/Buttons/MainBtn
-wait_gone UI/Popups/InfoPopup
 check_gone $E/DailyClaim
 check_text $E/Balance \"Баланс: 440 монет\"
 check_visible $E/MoreAds/WatchBtn" --time-scale 4 || fail "expected the earn script to pass"
@@ -64,7 +59,7 @@ wait_text $E/DailyReward \"Каждый день дарим 10 монет\" 20
 check_text $E/Balance \"Баланс: 100 монет\"
 check_gone $E/Loading" --time-scale 4 || fail "expected the retry script to pass"
 
-for shot in earn_daily earn_claimed earn_failed; do
+for shot in earn_daily earn_failed; do
   is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"
 done
 echo "earn_rewards: ok"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A stored English language against a fresh local back end: the screens' fixed labels that the
-# text collection knows follow it, as do the texts built in code. Demo user 2 opens the earn page
-# and claims the daily reward the server holds.
+# text collection knows follow it, as do the texts built in code. Demo user 2 claims the daily reward the
+# server holds and opens the earn page.
 # Usage: language.sh LUMORA DEVSERVER
 app="$1"
 devserver="$2"
@@ -20,16 +20,15 @@ db.commit()
 PY
 
 run english "${DEMO_IN/9990000001/9990000002}
+wait_text $INFO/Title \"Congratulations!\" 30
+check_text $INFO/Buttons/MainBtn/Text \"Claim the reward!\"
+check_text $INFO/Text \"You have received a daily reward of 20 coins.\"
+tap $INFO/Buttons/MainBtn
+wait_gone UI/Popups/InfoPopup
 tap UI/BottomMenu/Content/Item2
 wait_visible UI/Pages/ChargeOrEarnPage
 wait_text $E/DailyReward \"Every day we give 20 coins\" 20
-wait_text $E/DailyClaim/ClaimBtn/Text \"Claim the reward!\" 20
 screenshot english.png
-tap $E/DailyClaim/ClaimBtn
-wait_text $INFO/Title \"Congratulations!\" 20
-check_text $INFO/Text \"You have received a reward: 20 coins.\"
-check_text $INFO/Buttons/MainBtn/Text \"Thank you!\"
-tap $INFO/Buttons/MainBtn
 wait_gone UI/Popups/InfoPopup" --time-scale 4 || fail "expected the English script to pass"
 
 claimed=$(curl -sf "$admin/requests" | python3 -c '

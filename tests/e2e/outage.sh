@@ -69,23 +69,40 @@ grep -q '^main home_page fault error 99$' "$work/unexplained.seen" || fail "the 
 grep -q '^main home_page ok$' "$work/unexplained.seen" || fail "the retry did not reach the back end"
 # 5. The back end is gone while the play page loads its play and the configuration (which the
 # start-up asks for too): each request tries main, then the backup, on its own; one popup covers
-# all of them, and one tap loads the page.
+# all of them, and once the back end is back one tap loads the page. The faults last until the
+# popup is up, so how many rounds each request ran before it does not depend on timing.
 reset
-fault "op=get_play_info&kind=close&count=12&where=both"
-fault "op=get_config&kind=close&count=12&where=both"
+fault "op=get_play_info&kind=close&where=both"
+fault "op=get_config&kind=close&where=both"
 C=UI/Pages/MeinMenuPage/Scroll/Content/Catalogue
-run together "$GUEST_IN"'
+printf '%s\n' "$GUEST_IN"'
 wait_visible '$C'/CategoryN_0/Title 30
 tap '$C'/CategoryN_0/Row/Content/Play
-wait_text UI/Popups/InfoPopup/Body/Title "Ошибка подключения" 60
+wait_text UI/Popups/InfoPopup/Body/Title "Ошибка подключения" 90
+screenshot together_popup.png
+sleep 3
 tap UI/Popups/InfoPopup/Body/Buttons/MainBtn
 wait_gone UI/Popups/InfoPopup 30
 wait_text UI/Pages/PlayInfoPage/Scroll/Content/InfoTitle "Смартфон нового поколения" 30
 sleep 2
-check_gone UI/Popups/InfoPopup' --time-scale 4 || fail "the outage did not end in one popup whose tap loads the page"
+check_gone UI/Popups/InfoPopup' >"$work/together.txt"
+timeout 150 "$app" --main-url "$main" --backup-url "$backup" --data-dir "$work/together-data" \
+  --log "$work/together.log" --headless --script "$work/together.txt" --screenshot-dir "$work/shots" \
+  --time-scale 4 2>/dev/null &
+together=$!
+for _ in $(seq 900); do
+  [ -f "$work/shots/together_popup.png" ] && break
+  kill -0 $together 2>/dev/null || break
+  sleep 0.1
+done
+curl -sf "$admin/clear" >/dev/null || fail "cannot clear the faults"
+wait $together || fail "the outage did not end in one popup whose tap loads the page"
 received >"$work/together.seen"
 hosts=$(grep " get_play_info fault close$" "$work/together.seen" | cut -d' ' -f1 | tr '\n' ' ')
-[ "$hosts" = "$(printf 'main backup %.0s' 1 2 3 4 5 6)" ] || fail "get_play_info did not go main then backup each time: $hosts"
-grep -q "^main get_play_info ok$" "$work/together.seen" || fail "the popup's button did not send get_play_info again"
+[ -n "$hosts" ] || fail "get_play_info never met the outage"
+# A round still running when the back end came back ends on the backup.
+[ "$(printf '%s' "$hosts" | sed 's/main backup //g; s/^main $//')" = "" ] ||
+  fail "get_play_info did not go main then backup each time: $hosts"
+grep -qE "^(main|backup) get_play_info ok$" "$work/together.seen" || fail "get_play_info was not sent again"
 grep -q "^main get_config ok$" "$work/together.seen" || fail "the popup's button did not send get_config again"
 echo "outage: ok"

@@ -31,8 +31,6 @@ check_text $INFO/Text \"Вам начислена ежедневная нагр�
 check_text $INFO/Buttons/MainBtn \"Забрать награду!\"
 screenshot daily_reward.png
 tap $INFO/Buttons/MainBtn
-wait_text $INFO/Text \"Вам начислена награда: 20 монет.\" 30
-tap $INFO/Buttons/MainBtn
 wait_gone UI/Popups/InfoPopup
 tap UI/BottomMenu/Content/Item2
 wait_visible $EARN/DailyReward 30

@@ -44,6 +44,9 @@ dump" --time-scale 2 &
 one=$!
 
 run viewer2 "${DEMO_IN//9990000001/9990000002}
+wait_text UI/Popups/InfoPopup/Body/Title \"Поздравляем!\" 30
+tap UI/Popups/InfoPopup/Body/Buttons/MainBtn
+wait_gone UI/Popups/InfoPopup 30
 $open_stream
 wait_text $B/Feed/Content/Line1 \"Иван Петров (id:1)\\n$ZWNJ$first\" 60
 tap $B/Actions/WriteBtn
