@@ -257,6 +257,8 @@ void MyInfoRequest::ShowProfile(const Json& reply) {
     engine::Log("[LOG][USER INFO REQUEST] birthday is not text");
     return;
   }
+  // The form sends every field: one left empty here would erase the stored value.
+  account::SetFieldText(InputInstagram, Decoder::Encode(TextFormAt(reply, "instagram").value_or("")));
   if (labelsRoot) FillLabels(*labelsRoot, reply);
   profileShown_ = true;
   // 6.

@@ -168,18 +168,17 @@ TEST_F(AccountFlowTest, RecoveryCodeExpectsItsOwnPhone) {
   EXPECT_EQ(Code(Get(s, OpCode::login_by_code, {{"phone", other}, {"code", SmsCode(phone)}})), 8);
 }
 
-// The profile once `key` shows `value`, polled for up to 10 seconds.
-Json AfterModeration(HttpSession& s, const char* key, const std::string& value) {
-  Json me;
-  for (int i = 0; i < 100; ++i) {
-    me = Get(s, OpCode::get_my_info)["response"];
-    if (me.value(key, std::string("?")) == value) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return me;
-}
-
 TEST_F(AccountFlowTest, ProfileEditsApply) {
+  // The profile once `key` shows `value`, polled for up to 10 seconds.
+  auto AfterModeration = [this](HttpSession& s, const char* key, const std::string& value) {
+    Json me;
+    for (int i = 0; i < 100; ++i) {
+      me = Get(s, OpCode::get_my_info)["response"];
+      if (me.value(key, std::string("?")) == value) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return me;
+  };
   HttpSession s;
   ASSERT_NO_FATAL_FAILURE(RegisterMember(s, FreshPhone()));
   DataList edit = {{"first_name", "Елена"},
