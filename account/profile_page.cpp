@@ -2,6 +2,8 @@
 // the first photos, sign-out, account deletion and the comments on the profile.
 #include "account/profile_page.h"
 
+#include <memory>
+
 #include "account/my_info_request.h"
 #include "core/scene_links.h"
 #include "core/server.h"
@@ -216,6 +218,20 @@ void BuildProfilePage(SceneParts& parts) {
     std::vector<InputField*> inputs;
     edit.GetComponentsInChildren<InputField>(inputs, true);
     for (auto* f : inputs) f->SetCaretPosition(f->CaretPosition());
+  }));
+
+  // Back from the long form, the data it changed is at the top. Every reply hides the form too:
+  // only a form that was open moves the page.
+  auto* scroll =
+      pageNode.Find("Scroll") ? pageNode.Find("Scroll")->GetComponent<engine::ScrollRect>() : nullptr;
+  auto editing = std::make_shared<bool>(false);
+  request.OnShowEditFields.Listen(request.Guard([editing] { *editing = true; }));
+  request.OnHideEditFields.Listen(request.Guard([scroll, content, editing] {
+    if (!*editing || !scroll) return;
+    *editing = false;
+    engine::UiLayout::Rebuild(*content);
+    scroll->StopMovement();
+    scroll->SetVerticalNormalizedPosition(1);
   }));
 
   auto& editButtons = ui::AddButtonRow(edit, theme);
