@@ -188,16 +188,15 @@ void BuildProfilePage(SceneParts& parts) {
   request.EditJob = ui::BuildPickerButton(edit, "JobBtn", job, theme).Text;
   auto& hobbies = ui::BuildMultiSelect(pageNode, "Hobby", {}, theme);
   {
-    auto& node = ui::AddPanel(edit, "HobbyBtn", RectTransform{}, theme.surface, theme.cornerRadius);
-    node.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
-    auto& element = node.AddComponent<engine::LayoutElement>();
-    element.SetPreferredHeight(theme.buttonHeight);
+    // Five chosen hobbies take more than a line: the button grows with its text.
+    const float inset = (theme.buttonHeight - theme.bodySize * 1.3f) / 2;
+    auto& node = ui::AddColumn(edit, "HobbyBtn", theme, 0, {theme.padding, theme.padding, inset, inset});
+    auto& back = node.AddComponent<engine::Image>(theme.surface);
+    back.SetCornerRadius(theme.cornerRadius);
+    back.SetBorder(theme.textMuted, 2);
+    node.AddComponent<engine::LayoutElement>().SetMinHeight(theme.buttonHeight);
     auto& button = node.AddComponent<engine::Button>();
-    auto& label = ui::AddLabel(
-        node, "Text", "Увлечения (до 5)",
-        ui::TextStyle{
-            .size = theme.bodySize, .color = theme.text, .wrap = false, .v = engine::VAlign::Middle},
-        RectTransform::Fill(theme.padding, 0, theme.padding, 0));
+    auto& label = ui::AddText(node, "Text", "Увлечения (до 5)", ui::BodyStyle(theme));
     request.EditHobby = &label;
     auto* h = &hobbies;
     button.onClick.Listen(request.Guard([h] { h->Show(); }));
