@@ -16,6 +16,7 @@ void RegisterAllAreas(Registry& registry) {
   RegisterPlaysArea(registry);
   RegisterWinnersArea(registry);
   RegisterWheelArea(registry);
+  RegisterPhotosArea(registry);
 }
 
 }  // namespace lumora::devserver

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -113,6 +114,9 @@ class Registry {
   void Prepare(Database& db, const SeedContext& seed) const;
   // Removes every row of the user's tables (the users row itself is the account area's).
   void DeleteUserRows(Database& db, int64_t userId) const;
+  // Where uploaded photos go (served at <origin>/media/); none when empty.
+  void SetMediaDir(std::filesystem::path dir) { mediaDir_ = std::move(dir); }
+  const std::filesystem::path& MediaDir() const { return mediaDir_; }
 
  private:
   struct Column {
@@ -125,6 +129,7 @@ class Registry {
   std::vector<Column> columns_;
   std::vector<std::pair<const char*, const char*>> userTables_;
   std::vector<std::pair<std::string, SeedFn>> seeds_;
+  std::filesystem::path mediaDir_;
 };
 
 // Every area, in order: areas.cpp lists them.
@@ -142,6 +147,9 @@ void RegisterMediaArea(Registry& registry);       // ops_media.cpp
 void RegisterPlaysArea(Registry& registry);       // ops_plays.cpp
 void RegisterWinnersArea(Registry& registry);     // ops_winners.cpp
 void RegisterWheelArea(Registry& registry);       // ops_wheel.cpp
+void RegisterPhotosArea(Registry& registry);      // ops_photos.cpp
+// A user's gallery as profile replies carry it ("photos": id and url, newest first): ops_photos.cpp.
+Json UserPhotosJson(OpContext& ctx, int64_t userId);
 // The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
 void AddWheelNotice(OpContext& ctx, Json& reply);
 

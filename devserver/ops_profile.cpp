@@ -145,7 +145,7 @@ OpResult GetMyInfo(OpContext& ctx) {
   r["coins"] = std::to_string(u.coins);
   r["premium"] = IsPremium(u, ctx.now) ? "1" : "0";
   r["guest"] = u.guest ? "1" : "0";
-  r["photos"] = Json::array();
+  r["photos"] = UserPhotosJson(ctx, u.id);
   return OpResult::Ok(std::move(r));
 }
 
