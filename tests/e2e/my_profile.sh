@@ -123,13 +123,24 @@ wait_gone UI/Popups/InfoPopup
 sleep 1
 dump
 check_visible $C/TextFields/EditBtn
-check_gone UI/Pages/LoginPage" || fail "a refused deletion did not keep the profile"
+check_gone UI/Pages/LoginPage
+tap $C/Buttons/LogoutBtn
+wait_text $INFO/Title \"Выход из учетной записи\"
+tap $INFO/Buttons/MainBtn
+wait_visible UI/Pages/LoginPage/phone 30" || fail "a refused deletion did not keep the profile, or sign-out failed"
 check_geometry "$work/refused.log" || fail "the profile's controls overlap"
 requests | python3 -c '
 import json, sys
-ops = [r["op_code"] for r in json.load(sys.stdin) if r["op_code"] in ("79", "80", "81", "9")]
-assert ops == ["79", "80", "81"], ops
+rows = [r for r in json.load(sys.stdin) if r["op_code"] in ("79", "80", "81", "9")]
+ops = [(r["op"], r.get("result") == 1) for r in rows]
+# delete_account refused: no logout after it; the 9 is the sign-out tapped afterwards.
+# (The hub may tell the back end once more on its way out: a second 9 at the end is that.)
+assert ops[:4] == [("migration", True), ("migration2", True), ("delete_account", False), ("logout", True)], ops
+assert all(o[0] == "logout" for o in ops[4:]), ops
 ' || fail "a refused deletion went on"
+still=$(curl -sf -G "$main" --data-urlencode "op_code=8" --data-urlencode "data[phone]=79990000001" |
+  python3 -c 'import json,sys; print(json.load(sys.stdin)["response"]["is_used"])')
+[ "$still" = "1" ] || fail "a refused deletion removed the account ($still)"
 
 # The deletion goes through: four requests in wire order, the sign-in page, no account left.
 curl -sf "$admin/clear_requests" >/dev/null
@@ -149,9 +160,10 @@ requests | python3 -c '
 import json, sys
 rows = json.load(sys.stdin)
 steps = [(r["op_code"], r["method"], r.get("result")) for r in rows if r["op_code"] in ("79", "80", "81", "9")]
-assert [s[0] for s in steps] == ["79", "80", "81", "9"], steps
-assert [s[1] for s in steps] == ["POST", "POST", "POST", "GET"], steps
-assert all(s[2] == 1 for s in steps), steps
+assert [s[0] for s in steps[:4]] == ["79", "80", "81", "9"], steps
+assert [s[1] for s in steps[:4]] == ["POST", "POST", "POST", "GET"], steps
+assert all(s[2] == 1 for s in steps[:4]), steps
+assert all(s[0] == "9" for s in steps[4:]), steps
 ' || fail "the deletion did not send its four requests in order"
 # The back end holds no such account any more: its phone is free again (check_phone, wire 8).
 used=$(curl -sf -G "$main" --data-urlencode "op_code=8" \
