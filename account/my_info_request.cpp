@@ -60,8 +60,9 @@ void MyInfoRequest::OnEnable() {
   OnServerRespond = [this](const ServerRespond& r) { Respond(r); };
   // A failed step of the deletion keeps the account and the session: the user is told, and
   // may try again.
-  OnServerError = [this](OpCode op, const Json&) {
-    if (!deleting_) return;
+  OnServerError = [this](OpCode op, const Json& error) {
+    // Not signed in: the silent sign-in sends this step again, and the chain goes on from there.
+    if (!deleting_ || SilentSignInWillRepeat(error)) return;
     if (op == OpCode::logout) {
       // The account is gone already: only this side's sign-out is left to do.
       deleting_ = false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "account/my_info_request.h"
+#include "core/silent_login.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/toggle.h"
@@ -270,6 +271,22 @@ TEST_F(MyInfoTest, DeletionSendsFourRequestsEachAfterThePreviousSucceeded) {
   }
   EXPECT_TRUE(shell.Saw("logout"));
   EXPECT_TRUE(Pending().empty());
+}
+
+TEST_F(MyInfoTest, ASilentSignInInTheMiddleOfTheDeletionRepeatsThatStepAndGoesOn) {
+  // As the silent sign-in does once it signed in again: the refused request goes out again.
+  SilentLogin::TrySilentLogin = [](BaseRequest& r) { r.Resend(r.CurrentRequest()); };
+  struct Restore {
+    ~Restore() { SilentLogin::TrySilentLogin = nullptr; }
+  } restore;
+  profile->DeleteAccount();
+  Ok(Only());
+  Error(Only(), 7);
+  size_t again = Only();
+  EXPECT_EQ(Wire(again), "80");
+  Ok(again);
+  EXPECT_EQ(Wire(Only()), "81");
+  EXPECT_TRUE(profile->Deleting());
 }
 
 struct StopCase {
