@@ -259,7 +259,7 @@ void BuildProfilePage(SceneParts& parts) {
       auto& cell =
           ui::AddPanel(photoRow, "Photo" + photo.id, RectTransform{}, th->secondary, th->cornerRadius);
       ui::SetLayoutSize(cell, 200, 200, 0);
-      cell.AddComponent<engine::Image>().SetPreserveAspect(true);
+      cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
       links->loadPicture(cell, photo.url);
     }
     photoRow.SetActive(!shown.empty());
