@@ -247,8 +247,29 @@ void BuildProfilePage(SceneParts& parts) {
   ui::SetLayoutSize(photoRow, -1, 200);
   auto& noPhotos = ui::AddText(data, "NoPhotos", "Фотографий пока нет", ui::CaptionStyle(theme));
   auto& more = Btn(data, "ShowMorePhotoButton", "Все фото", theme, false);
-  more.onClick.Listen(request.Guard([hub] { hub->ShowPage(PageBase::ScreenType::Gallery, false); }));
   const ui::Theme* th = &theme;
+  // The whole gallery: rows of three tiles on the gallery page, rebuilt from the last reply.
+  PageWithSubPages& galleryPage = parts.Page(PageBase::ScreenType::Gallery, "Галерея");
+  Node* gallery = galleryPage.GetNode().Find("Scroll/Content");
+  more.onClick.Listen(request.Guard([hub, req, gallery, links, th] {
+    if (gallery) {
+      std::vector<Node*> old;
+      for (auto& child : gallery->Children())
+        if (!child->IsDestroyPending() && child->Name().rfind("Row", 0) == 0) old.push_back(child.get());
+      for (Node* n : old) n->Destroy();
+      const float side = (720 - 2 * th->padding - 2 * th->spacing) / 3;
+      Node* row = nullptr;
+      for (size_t n = 0; n < req->addedPhotos.size(); ++n) {
+        if (n % 3 == 0) row = &ui::AddRow(*gallery, "Row" + std::to_string(n / 3), *th);
+        const auto& photo = req->addedPhotos[n];
+        auto& cell = ui::AddPanel(*row, "Photo" + photo.id, RectTransform{}, th->secondary, th->cornerRadius);
+        ui::SetLayoutSize(cell, side, side, 0);
+        cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
+        links->loadPicture(cell, photo.url);
+      }
+    }
+    hub->ShowPage(PageBase::ScreenType::Gallery, false);
+  }));
   request.showPhotos = [links, th, &photoRow, &noPhotos, &more](
                            const std::vector<MyInfoRequest::Photo>& shown, bool hasMore) {
     std::vector<Node*> old;

@@ -62,7 +62,6 @@ constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Streams, "Трансляции"},
     {ScreenType::Stream, "Трансляция"},
     {ScreenType::Profile, "Профиль"},
-    {ScreenType::Gallery, "Галерея"},
     {ScreenType::GalleryBig, "Фото"},
     {ScreenType::PhotoWall, "Фотостена"},
     {ScreenType::WallPhotoBig, "Фото со стены"},
