@@ -1,4 +1,4 @@
-// Sign-in, registration and recovery, and the age question.
+// Sign-in, registration and recovery, the age question, and the own profile.
 #include <cctype>
 #include <fstream>
 #include <iterator>
@@ -9,6 +9,7 @@
 #include "account/countries_codes.h"
 #include "account/login_controller.h"
 #include "account/login_request.h"
+#include "account/profile_page.h"
 #include "account/recovery.h"
 #include "account/registration_sub_page.h"
 #include "account/sign_in_steps.h"
@@ -259,6 +260,7 @@ void BuildAgePopup(SceneParts& parts) {
 void BuildAccountModule(SceneParts& parts) {
   InstallResourcePictures(parts.ctx.renderer, parts.ctx.assetsDir);
   BuildAgePopup(parts);
+  BuildProfilePage(parts);
   PageWithSubPages& login = parts.Page(PageBase::ScreenType::Login, "Вход");
   Node& page = login.GetNode();
   if (auto* scroll = page.Find("Scroll")) scroll->SetActive(false);  // the steps take its place

@@ -50,9 +50,10 @@ struct PageTitle {
 };
 // Pages that no built subsystem owns yet: titled, navigable pages until their module lands.
 constexpr PageTitle kWaitingPages[] = {
-    {ScreenType::Splash, "Lumora"},       {ScreenType::UserAccount, "Личный кабинет"},
-    {ScreenType::Gallery, "Галерея"},     {ScreenType::GalleryBig, "Фото"},
-    {ScreenType::PhotoWall, "Фотостена"}, {ScreenType::WallPhotoBig, "Фото со стены"},
+    {ScreenType::Splash, "Lumora"},
+    {ScreenType::GalleryBig, "Фото"},
+    {ScreenType::PhotoWall, "Фотостена"},
+    {ScreenType::WallPhotoBig, "Фото со стены"},
 };
 
 struct PopupTitle {

@@ -21,6 +21,7 @@ void RegisterAllAreas(Registry& registry) {
   RegisterEngagementArea(registry);
   RegisterCommunityArea(registry);
   RegisterMessagingArea(registry);
+  RegisterPhotosArea(registry);
 }
 
 }  // namespace lumora::devserver

@@ -52,6 +52,7 @@ Backend::Backend(BackendOptions options, Console& console)
     throw DbError(
         fmt::format("cannot create data directory {}: {}", options_.dataDir.string(), ec.message()));
   RegisterAllAreas(registry_);
+  registry_.SetMediaDir(options_.dataDir / "media");
   db_ = std::make_unique<Database>(options_.dataDir / "devserver.db");
   registry_.Prepare(*db_, SeedContext{Now(), options_.settings});
   for (auto& rule : options_.faults) faults_.Add(rule);

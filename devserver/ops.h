@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -140,6 +141,9 @@ class Registry {
   void Prepare(Database& db, const SeedContext& seed) const;
   // Removes every row of the user's tables (the users row itself is the account area's).
   void DeleteUserRows(Database& db, int64_t userId) const;
+  // Where uploaded photos go (served at <origin>/media/); none when empty.
+  void SetMediaDir(std::filesystem::path dir) { mediaDir_ = std::move(dir); }
+  const std::filesystem::path& MediaDir() const { return mediaDir_; }
 
  private:
   struct Column {
@@ -153,6 +157,7 @@ class Registry {
   std::vector<std::pair<const char*, const char*>> userTables_;
   std::vector<std::pair<std::string, SeedFn>> seeds_;
   std::vector<std::pair<const char*, PageHandler>> pages_;
+  std::filesystem::path mediaDir_;
 };
 
 // Every area, in order: areas.cpp lists them.
@@ -173,6 +178,9 @@ void RegisterWheelArea(Registry& registry);       // ops_wheel.cpp
 void RegisterStreamsArea(Registry& registry);     // ops_streams.cpp
 void RegisterStoreArea(Registry& registry);       // ops_store.cpp
 void RegisterEngagementArea(Registry& registry);  // ops_engagement.cpp
+void RegisterPhotosArea(Registry& registry);      // ops_photos.cpp
+// A user's gallery as profile replies carry it ("photos": id and url, newest first): ops_photos.cpp.
+Json UserPhotosJson(OpContext& ctx, int64_t userId);
 // The wheel keys of the notifications poll (show_wheel_id, lock_wheel, popup_wheel): ops_wheel.cpp.
 void AddWheelNotice(OpContext& ctx, Json& reply);
 

@@ -16,6 +16,19 @@ CREATE TABLE IF NOT EXISTS jobs(id INTEGER PRIMARY KEY, title TEXT NOT NULL, sor
 CREATE TABLE IF NOT EXISTS hobbies(id INTEGER PRIMARY KEY, title TEXT NOT NULL, sort INTEGER NOT NULL DEFAULT 0);
 )sql";
 
+// A profile edit waits for the moderator: one pending edit per user, the latest one wins.
+constexpr const char* kEditsSchema = R"sql(
+CREATE TABLE IF NOT EXISTS profile_edits(
+  user_id INTEGER PRIMARY KEY,
+  apply_at INTEGER NOT NULL,
+  first_name TEXT NOT NULL, surname TEXT NOT NULL, middle_name TEXT NOT NULL, sex TEXT NOT NULL,
+  birthday TEXT NOT NULL, city_id TEXT NOT NULL, job_id TEXT NOT NULL, hobby_id TEXT NOT NULL,
+  instagram TEXT NOT NULL);
+)sql";
+
+// How long the simulated moderator takes to accept an edit.
+constexpr int64_t kModerationSeconds = 2;
+
 constexpr size_t kMaxHobbies = 5;
 
 // The tables are fixed names from this file, never request text.
@@ -87,7 +100,27 @@ int64_t PlaysCount(Database& db, int64_t userId) {
   return st.Step() ? st.Int(0) : 0;
 }
 
+// The moderator accepts every edit once its time has come.
+void ApplyDueEdit(OpContext& ctx, int64_t userId) {
+  auto st = ctx.db.Prepare(
+      "SELECT first_name, surname, middle_name, sex, birthday, city_id, job_id, hobby_id, instagram "
+      "FROM profile_edits WHERE user_id = ? AND apply_at <= ?");
+  st.Bind(1, userId).Bind(2, ctx.now);
+  if (!st.Step()) return;
+  auto user = FindUserById(ctx.db, userId);
+  if (!user) return;
+  Profile p = Profile{st.Text(0), st.Text(1), st.Text(2), st.Text(3), st.Text(4),
+                      st.Text(5), st.Text(6), st.Text(7), st.Text(8), user->photoUrl};
+  Transaction tx(ctx.db);
+  SetProfile(ctx.db, userId, p);
+  auto del = ctx.db.Prepare("DELETE FROM profile_edits WHERE user_id = ?");
+  del.Bind(1, userId);
+  del.Run();
+  tx.Commit();
+}
+
 OpResult GetMyInfo(OpContext& ctx) {
+  ApplyDueEdit(ctx, *ctx.userId);
   auto user = FindUserById(ctx.db, *ctx.userId);
   if (!user) return OpResult::Fail(err::kNotSignedIn);
   const User& u = *user;
@@ -112,7 +145,7 @@ OpResult GetMyInfo(OpContext& ctx) {
   r["coins"] = std::to_string(u.coins);
   r["premium"] = IsPremium(u, ctx.now) ? "1" : "0";
   r["guest"] = u.guest ? "1" : "0";
-  r["photos"] = Json::array();
+  r["photos"] = UserPhotosJson(ctx, u.id);
   return OpResult::Ok(std::move(r));
 }
 
@@ -194,7 +227,8 @@ OpResult SetUserData(OpContext& ctx) {
                            {"userinfo_required", NeedsUserInfo(*updated) ? "1" : "0"}});
 }
 
-// The profile form sends every field. Moderation is not simulated: the change applies at once.
+// The profile form sends every field. The edit is checked now and applied once the moderator
+// accepted it (kModerationSeconds later); until then get_my_info shows the old data.
 OpResult UpdateUserData(OpContext& ctx) {
   auto user = FindUserById(ctx.db, *ctx.userId);
   if (!user) return OpResult::Fail(err::kNotSignedIn);
@@ -212,10 +246,22 @@ OpResult UpdateUserData(OpContext& ctx) {
   }
   p.hobbyIds = hobbyIds;
   if (auto unconfirmed = RequireConfirmed(*user)) return *unconfirmed;
-  SetProfile(ctx.db, user->id, p);
-  auto updated = FindUserById(ctx.db, user->id);
-  if (!updated) return OpResult::Fail(err::kNotSignedIn);
-  return OpResult::Ok(Json{{"my_fio", ShortName(*updated)}});
+  auto st = ctx.db.Prepare(
+      "INSERT OR REPLACE INTO profile_edits(user_id, apply_at, first_name, surname, middle_name, sex, "
+      "birthday, city_id, job_id, hobby_id, instagram) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+  st.Bind(1, user->id)
+      .Bind(2, ctx.now + kModerationSeconds)
+      .Bind(3, p.firstName)
+      .Bind(4, p.surname)
+      .Bind(5, p.middleName)
+      .Bind(6, p.sex)
+      .Bind(7, p.birthday)
+      .Bind(8, p.cityId)
+      .Bind(9, p.jobId)
+      .Bind(10, p.hobbyIds)
+      .Bind(11, p.instagram);
+  st.Run();
+  return OpResult::Ok(Json{{"my_fio", ShortName(*user)}, {"moderation", "1"}});
 }
 
 // Irreversible: the account and everything that belongs to it go, and all its sessions end.
@@ -241,6 +287,8 @@ OpResult Migration(OpContext&) { return OpResult::Ok(); }
 void RegisterProfileArea(Registry& registry) {
   registry.AddSchema(kPickerSchema);
   registry.AddSeed("pickers", SeedPickers);
+  registry.AddSchema(kEditsSchema);
+  registry.AddUserTable("profile_edits", "user_id");
   registry.AddOp(OpCode::get_cities_hobbies_jobs, Access::Anyone, GetCitiesHobbiesJobs);
   registry.AddOp(OpCode::get_my_info, Access::SignedIn, GetMyInfo);
   registry.AddOp(OpCode::set_user_data, Access::SignedIn, SetUserData);

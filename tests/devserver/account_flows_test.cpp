@@ -1,4 +1,7 @@
 // The sign-up, recovery and account paths as the client walks them, step after step.
+#include <chrono>
+#include <thread>
+
 #include "tests/devserver/devserver_suite.h"
 
 namespace {
@@ -166,6 +169,16 @@ TEST_F(AccountFlowTest, RecoveryCodeExpectsItsOwnPhone) {
 }
 
 TEST_F(AccountFlowTest, ProfileEditsApply) {
+  // The profile once `key` shows `value`, polled for up to 10 seconds.
+  auto AfterModeration = [this](HttpSession& s, const char* key, const std::string& value) {
+    Json me;
+    for (int i = 0; i < 100; ++i) {
+      me = Get(s, OpCode::get_my_info)["response"];
+      if (me.value(key, std::string("?")) == value) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return me;
+  };
   HttpSession s;
   ASSERT_NO_FATAL_FAILURE(RegisterMember(s, FreshPhone()));
   DataList edit = {{"first_name", "Елена"},
@@ -179,7 +192,10 @@ TEST_F(AccountFlowTest, ProfileEditsApply) {
                    {"hobby_id", "7,1,4"}};
   Json r = Post(s, OpCode::update_user_data, edit);
   ASSERT_EQ(Code(r), 0) << r.dump();
+  // A moderator accepts the edit a little later; until then the old record is shown.
   Json me = Get(s, OpCode::get_my_info)["response"];
+  EXPECT_NE(me["first_name"], testsupport::UriEscape("Елена"));
+  me = AfterModeration(s, "first_name", testsupport::UriEscape("Елена"));
   EXPECT_EQ(me["first_name"], testsupport::UriEscape("Елена"));
   EXPECT_EQ(me["middle_name"], testsupport::UriEscape("Андреевна"));
   EXPECT_EQ(me["sex"], "0");
@@ -191,7 +207,7 @@ TEST_F(AccountFlowTest, ProfileEditsApply) {
           {"birthday", ""},        {"instagram", ""},       {"city_id", ""},     {"job_id", ""},
           {"hobby_id", ""}};
   ASSERT_EQ(Code(Post(s, OpCode::update_user_data, edit)), 0);
-  me = Get(s, OpCode::get_my_info)["response"];
+  me = AfterModeration(s, "hobby_id", "");
   EXPECT_EQ(me["city_id"], "5");
   EXPECT_EQ(me["job_id"], "3");
   EXPECT_EQ(me["birthday"], "788918400");
