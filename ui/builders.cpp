@@ -403,13 +403,19 @@ SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<
   auto& column = panel.AddComponent<engine::VerticalLayoutGroup>();
   column.SetPadding({0, 0, theme.topPanelHeight, 0});
   column.SetChildForceExpandHeight(false);
-  auto& items = AddColumn(panel, "Items", theme, theme.spacing,
+  // Compact rows: every subsystem's entry fits the height of a phone, sign-out included.
+  const float rowHeight = theme.buttonHeight * 0.72f;
+  auto& items = AddColumn(panel, "Items", theme, theme.spacing / 2,
                           {theme.padding, theme.padding, theme.padding, theme.padding});
   std::vector<MenuItem> all{{"Личный кабинет", side.Guard([sm] { sm->OpenUserAccount(); })}};
   for (auto& item : extraItems) all.push_back(std::move(item));
   all.push_back({"Выйти", side.Guard([sm] { sm->OnLogout(); })});
   for (auto& item : all) {
     auto& b = AddButton(items, item.caption, item.caption, theme, false);
+    if (auto* element = b.GetNode().GetComponent<engine::LayoutElement>()) {
+      element->SetPreferredHeight(rowHeight);
+      element->SetMinHeight(rowHeight);
+    }
     b.onClick.Listen([sm, life = side.Life(), action = std::move(item.action)] {
       if (action) action();
       if (!life.expired()) sm->Hide();
