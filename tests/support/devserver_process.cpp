@@ -278,6 +278,12 @@ DevServer::~DevServer() {
       waitpid(pid_, &status, 0);
     }
   }
+  // The server's own races and memory errors (sanitizer builds) fail the test that ran it.
+  const std::string out = Output();
+  for (const char* report : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:"}) {
+    if (size_t at = out.find(report); at != std::string::npos)
+      ADD_FAILURE() << "lumora-devserver reported an error:\n" << out.substr(at, 4000);
+  }
   if (outFd_ >= 0) close(outFd_);
   std::error_code ec;
   if (!outPath_.empty()) std::filesystem::remove(outPath_, ec);
