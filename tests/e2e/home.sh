@@ -19,7 +19,11 @@ sleep 1
 wait_gone '$C'/CategoryN_0/Row/Content/Play/Pic/Spinner 60
 wait_gone '$H'/Scroll/Content/Stories/Row/Story1/Pic/Spinner 60
 screenshot home.png
-drag '$H'/Scroll 0 -700 20
+# Category 3 whole inside the list: its panel lies 1484 to 1932 px down. The second, short drag
+# stops the fling of the first at once, so where the list stops depends on the distances (and a
+# frame or two of fling), not on how long the frames took.
+drag '$H'/Scroll 0 -1650 60
+drag '$H'/Scroll 0 -20 30
 sleep 2
 wait_visible '$C'/CategoryN_3/Title
 check_text '$C'/CategoryN_3/Title "Красота и здоровье"
@@ -27,7 +31,7 @@ wait_visible '$C'/CategoryN_3/Row/Content/Play/Pic 30
 sleep 1
 wait_gone '$C'/CategoryN_3/Row/Content/Play/Pic/Spinner 60
 screenshot scrolled.png
-drag '$H'/Scroll 0 3000 30
+drag '$H'/Scroll 0 3500 30
 wait_visible '$C'/CategoryN_0/Row/Content/Play/Pic 30
 sleep 1
 wait_gone '$C'/CategoryN_0/Row/Content/Play/Pic/Spinner 60

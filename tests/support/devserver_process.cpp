@@ -146,34 +146,31 @@ HttpResult HttpPostForm(const std::string& url, const std::string& urlEncodedBod
   return Perform(h.curl, url);
 }
 
+// The cookie engine is turned on once: curl_easy_reset would drop (and leak) the cookie file
+// list, so each call sets its own method instead of resetting the handle.
 HttpSession::HttpSession() {
   GlobalInit();
   curl_ = curl_easy_init();
+  curl_easy_setopt(static_cast<CURL*>(curl_), CURLOPT_COOKIEFILE, "");
 }
 
 HttpSession::~HttpSession() { curl_easy_cleanup(static_cast<CURL*>(curl_)); }
 
-// curl_easy_reset keeps the handle's cookies; the empty cookie file turns the engine back on.
 HttpResult HttpSession::Get(const std::string& url) {
   auto* c = static_cast<CURL*>(curl_);
-  curl_easy_reset(c);
-  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
+  curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
   return Perform(c, url);
 }
 
 HttpResult HttpSession::PostForm(const std::string& url, const std::string& urlEncodedBody) {
   auto* c = static_cast<CURL*>(curl_);
-  curl_easy_reset(c);
-  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, static_cast<long>(urlEncodedBody.size()));
-  curl_easy_setopt(c, CURLOPT_POSTFIELDS, urlEncodedBody.c_str());
+  curl_easy_setopt(c, CURLOPT_COPYPOSTFIELDS, urlEncodedBody.c_str());
   return Perform(c, url);
 }
 
 HttpResult HttpSession::PostMultipart(const std::string& url, const std::vector<FormPart>& parts) {
   auto* c = static_cast<CURL*>(curl_);
-  curl_easy_reset(c);
-  curl_easy_setopt(c, CURLOPT_COOKIEFILE, "");
   curl_mime* mime = curl_mime_init(c);
   for (const auto& p : parts) {
     curl_mimepart* part = curl_mime_addpart(mime);
@@ -277,6 +274,12 @@ DevServer::~DevServer() {
       kill(pid_, SIGKILL);
       waitpid(pid_, &status, 0);
     }
+  }
+  // The server's own races and memory errors (sanitizer builds) fail the test that ran it.
+  const std::string out = Output();
+  for (const char* report : {"WARNING: ThreadSanitizer", "ERROR: AddressSanitizer", "runtime error:"}) {
+    if (size_t at = out.find(report); at != std::string::npos)
+      ADD_FAILURE() << "lumora-devserver reported an error:\n" << out.substr(at, 4000);
   }
   if (outFd_ >= 0) close(outFd_);
   std::error_code ec;
