@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# A link opened while the app runs: a second start with the same data directory hands the play
+# link to the running app and exits at once; the running app opens that play and its team popup
+# holds the link's team code. The back end sees the play asked for.
+# Usage: warm_link.sh LUMORA DEVSERVER
+app="$1"
+devserver="$2"
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/play_steps.bash"
+
+admin="${main%/backend/}/admin"
+link="https://lumora.local/p/Wm7?feature=play&channel=14&stage=%D0%9E%D1%80%D0%BB%D1%8B2026"
+
+# The first app waits on the home page (its screenshot tells this script so) until the play opens.
+run first "$DEMO_IN
+wait_visible $C/CategoryN_0/Title 30
+sleep 1
+screenshot home.png
+wait_text $P/InfoTitle \"Набор косметики\" 60
+sleep 1
+tap $P/Actions/RegisterBtn
+wait_visible $TEAM/Input 30
+wait_text $TEAM/Input \"Орлы2026\" 10
+screenshot warm.png" --time-scale 4 &
+first=$!
+# A failing check leaves no app behind.
+die() {
+  kill "$first" 2>/dev/null || true
+  fail "$@"
+}
+for _ in $(seq 600); do
+  [ -s "$work/shots/home.png" ] && break
+  kill -0 $first 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/shots/home.png" ] || die "the first app did not reach the home page"
+[ -S "$work/first-data/links.sock" ] || die "the running app has no link socket"
+[ "$(stat -c %a "$work/first-data/links.sock")" = "600" ] || die "the link socket is not owner-only"
+
+rc=0
+timeout 30 "$app" --main-url "$main" --backup-url "$backup" --data-dir "$work/first-data" \
+  --log "$work/second.log" --headless --open-link "$link" 2>/dev/null || rc=$?
+[ "$rc" = 0 ] || die "the second start exited with $rc"
+grep -q "the link went to the running app" "$work/second.log" || die "the second start opened the link itself"
+
+rc=0
+wait $first || rc=$?
+[ "$rc" = 0 ] || die "the running app did not show the play with its team code ($rc)"
+curl -sf "$admin/requests" | python3 -c '
+import json, sys
+ids = [str((r.get("data") or {}).get("id")) for r in json.load(sys.stdin) if r.get("op") == "get_play_info"]
+sys.exit(0 if "14" in ids else 1)' || die "get_play_info for play 14 did not reach the back end"
+is_canvas_png "$work/shots/warm.png" || die "warm.png is not a canvas PNG"
+
+echo "warm_link: ok"
