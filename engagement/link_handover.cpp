@@ -68,17 +68,21 @@ SendResult Send(const std::string& dataDir, const std::string& url, std::string*
     int fd;
     ~Closer() { ::close(fd); }
   } closer{fd};
+  // An app that hangs must not hang this start too.
+  const timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+    // No socket, or one nobody listens on: no app runs there. Anything else (a full backlog,
+    // a time-out) is an app that did not take the link.
+    const bool nobody = errno == ENOENT || errno == ECONNREFUSED || errno == ENOTDIR;
     if (error) *error = Errno("connect");
-    return SendResult::NoApp;
+    return nobody ? SendResult::NoApp : SendResult::Failed;
   }
   if (!SameUser(fd)) {
     if (error) *error = "the socket belongs to another user";
     return SendResult::Failed;
   }
-  const timeval timeout{5, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
   const std::string message = Message(url);
   size_t sent = 0;
   while (sent < message.size()) {

@@ -37,6 +37,17 @@ done
 [ -S "$work/first-data/links.sock" ] || die "the running app has no link socket"
 [ "$(stat -c %a "$work/first-data/links.sock")" = "600" ] || die "the link socket is not owner-only"
 
+# A malformed hand-over is dropped unanswered; the app goes on.
+python3 - "$work/first-data/links.sock" <<'PY' || die "a malformed hand-over was answered"
+import socket, sys
+s = socket.socket(socket.AF_UNIX)
+s.settimeout(10)
+s.connect(sys.argv[1])
+s.sendall(b"open-link a\nrm -rf x\n")
+s.shutdown(socket.SHUT_WR)
+sys.exit(1 if s.recv(16) else 0)
+PY
+
 rc=0
 timeout 30 "$app" --main-url "$main" --backup-url "$backup" --data-dir "$work/first-data" \
   --log "$work/second.log" --headless --open-link "$link" 2>/dev/null || rc=$?
