@@ -63,4 +63,42 @@ ids = [str((r.get("data") or {}).get("id")) for r in json.load(sys.stdin) if r.g
 sys.exit(0 if "14" in ids else 1)' || die "get_play_info for play 14 did not reach the back end"
 is_canvas_png "$work/shots/warm.png" || die "warm.png is not a canvas PNG"
 
+
+# An invitation link handed over is stored: demo user 1 shares one, demo user 2's running app
+# takes it, and the next start of that app reports it and the back end credits user 1.
+db="$work/dev/devserver.db"
+sql() { python3 -c 'import sqlite3, sys
+con = sqlite3.connect(sys.argv[1])
+for row in con.execute(sys.argv[2], sys.argv[3:]): print(*row)' "$db" "$@"; }
+run inviter "$DEMO_IN
+tap UI/TopPanel/Content/MenuBtn
+tap \"UI/SideMenu/Panel/Items/Пригласить друга\"
+wait_text $INFO/Text \"Ссылка скопирована в буфер обмена\" 10
+sleep 2" --time-scale 4 || fail "sharing the invitation failed"
+code=$(sql "SELECT code FROM invite_codes WHERE user_id = 1")
+[ -n "$code" ] || fail "the back end holds no invitation code for user 1"
+
+run invitee "${DEMO_IN//9990000001/9990000002}
+wait_visible $C/CategoryN_0/Title 30
+screenshot invitee.png
+sleep 8" --time-scale 4 &
+first=$!
+for _ in $(seq 600); do
+  [ -s "$work/shots/invitee.png" ] && break
+  kill -0 $first 2>/dev/null || break
+  sleep 0.1
+done
+[ -s "$work/shots/invitee.png" ] || die "the invitee's app did not reach the home page"
+rc=0
+timeout 30 "$app" --main-url "$main" --backup-url "$backup" --data-dir "$work/invitee-data" \
+  --log "$work/second-invite.log" --headless \
+  --open-link "https://lumora.local/i/$code?feature=invite&channel=mobile&stage=2" 2>/dev/null || rc=$?
+[ "$rc" = 0 ] || die "the second start with the invitation exited with $rc"
+rc=0
+wait $first || rc=$?
+[ "$rc" = 0 ] || fail "the invitee's app failed ($rc)"
+run again "wait_visible $C/CategoryN_0/Title 30
+sleep 2" --time-scale 4 --data-dir "$work/invitee-data" || fail "the invitee's app did not start again"
+[ "$(sql "SELECT inviter_id FROM invitations WHERE invitee_id = 2")" = "1" ] ||
+  fail "the handed-over invitation did not reach the back end"
 echo "warm_link: ok"
