@@ -10,6 +10,8 @@
 #include "core/redact.h"
 #include "core/server.h"
 #include "core/storage.h"
+#include "engagement/link_handover.h"
+#include "engagement/url_scheme.h"
 #include "engine/core/clock.h"
 #include "engine/core/log.h"
 #include "engine/platform/credentials.h"
@@ -31,6 +33,33 @@ int main(int argc, char** argv) {
     engine::Log("[LOG][CONFIG] cannot open the log file " + config.logFile);
   for (auto& e : errors) engine::Log("[LOG][CONFIG] " + e);
   if (!errors.empty()) return 2;
+
+  if (config.registerUrlScheme) {
+    std::error_code exeError;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", exeError);
+    std::string report;
+    const int rc = exeError ? 1
+                            : urlscheme::Register(
+                                  exe.string(), std::filesystem::absolute(config.dataDir).string(), &report);
+    if (exeError) report = "cannot find this executable: " + exeError.message() + "\n";
+    std::fputs(report.c_str(), rc == 0 ? stdout : stderr);
+    return rc;
+  }
+  // A link for an app that already runs on this data directory is that app's to open.
+  if (!config.openLink.empty()) {
+    std::string why;
+    switch (handover::Send(config.dataDir, config.openLink, &why)) {
+      case handover::SendResult::Delivered:
+        engine::Log("[LOG][DEEPLINK] the link went to the running app");
+        return 0;
+      case handover::SendResult::Failed:
+        engine::Log("[LOG][DEEPLINK][ERROR] the running app did not take the link: " + why);
+        std::fputs("lumora: the running app did not take the link\n", stderr);
+        return 1;
+      case handover::SendResult::NoApp:
+        break;
+    }
+  }
 
   std::error_code ec;
   std::filesystem::create_directories(config.dataDir, ec);

@@ -192,6 +192,7 @@ std::string AppConfig::HelpText() {
     out += fmt::format("  --{}  ({})  default: {}\n", key, env, value.empty() ? "none" : value);
   }
   out += "  --help     print this and exit\n  --version  print the version and exit\n";
+  out += "  --register-url-scheme  open the app's links with this executable (a desktop entry), then exit\n";
   return out;
 }
 
@@ -223,6 +224,10 @@ AppConfig AppConfig::Load(int argc, const char* const* argv, std::vector<std::st
       value = a.substr(eq + 1);
       a = a.substr(0, eq);
       hasValue = true;
+    }
+    if (a == "register-url-scheme" && !hasValue) {
+      c.registerUrlScheme = true;
+      continue;
     }
     if (a == "help" || a == "version") {
       (a == "help" ? c.showHelp : c.showVersion) = true;

@@ -43,6 +43,9 @@ struct AppConfig {
   bool showHelp = false;      // --help: print the flags with their defaults and exit
   bool showVersion = false;   // --version: print the version and exit
 
+  // --register-url-scheme: make this executable the desktop's handler of the app's links, exit.
+  bool registerUrlScheme = false;
+
   // Errors (unknown flag, bad value) are returned; the config keeps its defaults for them.
   static AppConfig Load(int argc, const char* const* argv, std::vector<std::string>* errors);
   // The keys the file and the environment understand, with their environment names.

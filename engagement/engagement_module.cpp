@@ -6,6 +6,7 @@
 #include "core/server.h"
 #include "engagement/deep_links.h"
 #include "engagement/engagement_builders.h"
+#include "engagement/link_handover.h"
 #include "engagement/partners.h"
 #include "engagement/push.h"
 #include "engagement/qr_code.h"
@@ -98,6 +99,14 @@ void BuildEngagementModule(SceneParts& parts) {
   if (!config.openLink.empty() && !openLinkFed) {
     openLinkFed = true;
     services.links.Open(config.openLink);
+  }
+  // A later `--open-link` start with this data directory hands its link over to this process.
+  if (!config.dataDir.empty()) {
+    auto& handover = parts.services.AddComponent<LinkHandoverComponent>();
+    std::string error;
+    if (!handover.listener.Listen(config.dataDir, &error))
+      engine::Log("[LOG][DEEPLINK] links opened by a second start are not received: " + error);
+    handover.onLink = [l = &services.links](const std::string& url) { l->Open(url); };
   }
   auto& push = parts.services.AddComponent<RemotePushNotificationController>();
   push.service = &services.push;

@@ -120,6 +120,16 @@ wait_text UI/Pages/PlayInfoPage/Scroll/Content/InfoTitle \"Выходные в �
 screenshot playlink.png" --time-scale 4 --open-link "https://lumora.local/p/Zz9?feature=play&channel=3&stage=" ||
   fail "the play link did not open its play"
 requests get_play_info | grep -q '"id": "3"' || fail "get_play_info for play 3 did not reach the back end"
+# ...and one with a team code: the team popup of that play holds the decoded code.
+run playteam "$DEMO_IN
+wait_text UI/Pages/PlayInfoPage/Scroll/Content/InfoTitle \"Набор косметики\" 30
+sleep 1
+tap UI/Pages/PlayInfoPage/Scroll/Content/Actions/RegisterBtn
+wait_visible UI/Popups/TeamPopup/Body/Input 30
+wait_text UI/Popups/TeamPopup/Body/Input \"Орлы2026\" 10" --time-scale 4 \
+  --open-link "https://lumora.local/p/Qx4?feature=play&channel=14&stage=%D0%9E%D1%80%D0%BB%D1%8B2026" ||
+  fail "the play link did not fill its team code"
+requests get_play_info | grep -q '"id": "14"' || fail "get_play_info for play 14 did not reach the back end"
 # 4. First-run prompts on the inviter's device: the notifications question is asked once and a
 # yes is reported; the skipped tutorial stays skipped after a restart.
 T=UI/Popups/Tutorial/StartTutorial/first/Hint/Buttons
