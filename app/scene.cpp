@@ -141,9 +141,7 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub);
 }  // namespace
 
 const std::vector<PendingLink>& PendingLinks() {
-  static const std::vector<PendingLink> pending = {
-      {"pickPicture", "photos: the upload popup"},
-  };
+  static const std::vector<PendingLink> pending = {};
   return pending;
 }
 
