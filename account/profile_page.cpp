@@ -248,7 +248,7 @@ void BuildProfilePage(SceneParts& parts) {
   auto& noPhotos = ui::AddText(data, "NoPhotos", "Фотографий пока нет", ui::CaptionStyle(theme));
   auto& more = Btn(data, "ShowMorePhotoButton", "Все фото", theme, false);
   Btn(data, "AddPhotoBtn", "Добавить фото", theme, false).onClick.Listen(request.Guard([links, req] {
-    links->uploadPhoto(req->Guard([req] { req->ReLoadPhoto(); }));
+    links->uploadPhoto(req->Guard([req] { req->ReloadData(); }));
   }));
   const ui::Theme* th = &theme;
   // The whole gallery: rows of three tiles on the gallery page, rebuilt from the last reply.

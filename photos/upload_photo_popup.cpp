@@ -43,6 +43,7 @@ std::string RenderAndWrite(SquareCropper cropper, std::filesystem::path path) {
 void UploadPhotoPopup::Init(DoneCallback callBack) {
   doneCallBack = std::move(callBack);
   ShowMessage("");
+  if (pathField) pathField->SetTextWithoutNotify("");
   if (doneButton) doneButton->SetInteractable(cropper.HasPicture() && !Busy());
   dropToken_ = engine::SetFileDropHandler(Guard([this](const std::string& path) {
     if (pathField) pathField->SetTextWithoutNotify(path);
