@@ -52,7 +52,6 @@ struct PageTitle {
 constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Splash, "Lumora"},
     {ScreenType::GalleryBig, "Фото"},
-    {ScreenType::PhotoWall, "Фотостена"},
     {ScreenType::WallPhotoBig, "Фото со стены"},
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/label.h"
 #include "engine/ui/widgets.h"
 #include "photos/photo_loader.h"
+#include "photos/photo_wall.h"
 #include "photos/upload_photo_popup.h"
 #include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
@@ -83,6 +84,48 @@ UploadPhotoPopup* BuildUploadPhotoPopup(SceneParts& parts) {
   return &popup;
 }
 
+// A wall tile: the photo; a press opens its author's profile.
+void WallPhotoButton(Node& row, SceneLinks& links, const ui::Theme& theme, const std::string& userId,
+                     const std::string& preview) {
+  auto& cell = ui::AddPanel(row, "Photo" + std::to_string(row.Children().size()), RectTransform{},
+                            theme.secondary, theme.cornerRadius);
+  ui::SetLayoutSize(cell, 0, 216, 1);
+  cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
+  links.loadPicture(cell, preview);
+  auto& button = cell.AddComponent<engine::Button>();
+  button.onClick.Listen([l = &links, userId] {
+    engine::Logf("[LOG][PHOTO WALL] open the profile of {}", userId);
+    l->openProfile(userId);
+  });
+}
+
+void BuildPhotoWallPage(SceneParts& parts) {
+  const ui::Theme& theme = parts.theme;
+  PageWithSubPages& page = parts.Page(PageBase::ScreenType::PhotoWall, "Фотостена");
+  Node& pageNode = page.GetNode();
+  Node* content = pageNode.Find("Scroll/Content");
+  if (!content) return;
+  auto& wall = pageNode.AddComponent<PhotoWallRequest>();
+  auto& empty = ui::AddText(*content, "Empty", "Фотографий пока нет", ui::CaptionStyle(theme));
+  empty.GetNode().SetActive(false);
+  wall.emptyText = &empty.GetNode();
+  auto& tiles = ui::AddColumn(*content, "Photos", parts.theme);
+  wall.container = &tiles;
+  const ui::Theme* th = &theme;
+  wall.addRow = [th](Node& container, const std::string& rowName) -> Node& {
+    return ui::AddRow(container, rowName, *th);
+  };
+  SceneLinks* links = &parts.links;
+  wall.addTile = [links, th](Node& row, const std::string& userId, const std::string&,
+                             const std::string& preview,
+                             const std::string&) { WallPhotoButton(row, *links, *th, userId, preview); };
+  auto& more = ui::AddButton(*content, "MoreBtn", "Показать ещё", theme, false);
+  more.GetNode().SetActive(false);
+  wall.moreButton = &more.GetNode();
+  more.onClick.Listen(wall.Guard([w = &wall] { w->GetPhoto(true); }));
+  page.OnShow.Listen(wall.Guard([w = &wall] { w->Init(); }));
+}
+
 }  // namespace
 
 void BuildPhotosModule(SceneParts& parts) {
@@ -94,6 +137,8 @@ void BuildPhotosModule(SceneParts& parts) {
           popup->Init(std::move(done));
         })));
   }
+
+  BuildPhotoWallPage(parts);
 
   auto& loader = parts.services.AddComponent<PhotoLoader>();
   loader.hub = &parts.hub;

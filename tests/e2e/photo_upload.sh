@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The app uploads a picture file given by path: the cropper frames it, the square goes to the
 # back end as the JPEG file part "photo" (named "user_photo", image/jpeg) and the profile shows
-# one more tile. A file that is no picture is refused on screen with nothing sent.
+# one more tile, and the photo wall shows both. A file that is no picture is refused on screen with nothing sent.
 # Usage: photo_upload.sh LUMORA DEVSERVER
 app="$1"
 devserver="$2"
@@ -52,11 +52,18 @@ wait_gone UI/Popups/UploadPhotoPopup 30
 wait_visible $C/PhotoContainer/Photo$((first + 1)) 30
 check_visible $C/PhotoContainer/Photo$first
 sleep 1
-screenshot uploaded.png" || fail "the app did not upload the picked picture"
+screenshot uploaded.png
+tap $C/PhotoWallBtn
+wait_visible UI/Pages/PhotoWallPage/Scroll/Content/Photos/Row0/Photo1 30
+check_gone UI/Pages/PhotoWallPage/Scroll/Content/Photos/Row0/Photo2
+sleep 1
+screenshot wall.png" || fail "the app did not upload the picked picture or show it on the wall"
 
 curl -sf "$admin/requests" | python3 -c '
 import json, sys
-ups = [r for r in json.load(sys.stdin) if r["op"] == "upload_photo"]
+reqs = json.load(sys.stdin)
+assert any(r["op"] == "get_photo_wall" and r["result"] == 1 for r in reqs), "no wall request"
+ups = [r for r in reqs if r["op"] == "upload_photo"]
 assert len(ups) == 2 and all(r["result"] == 1 for r in ups), ups
 f = ups[1]["files"][0]
 assert (f["field"], f["file_name"], f["content_type"]) == ("photo", "user_photo", "image/jpeg"), f
@@ -70,5 +77,5 @@ curl -sf "$url" -o "$work/stored.jpg" || fail "the upload is not served back"
 [ "$(head -c 3 "$work/stored.jpg" | od -An -tx1 | tr -d ' \n')" = "ffd8ff" ] || fail "the stored file is not a JPEG"
 [ "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_name,width,height -of csv=p=0 "$work/stored.jpg")" = \
   "mjpeg,1024,1024" ] || fail "the stored photo is not the 1024 square"
-for shot in refused cropper uploaded; do is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"; done
+for shot in refused cropper uploaded wall; do is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"; done
 echo "photo_upload: ok"
