@@ -72,6 +72,11 @@ UploadPhotoPopup* BuildUploadPhotoPopup(SceneParts& parts) {
   image.SetPreserveAspect(true);
   popup.frameImage = &image;
   frame.AddComponent<CropFrameInput>().owner = &popup;
+  popup.frameHint =
+      &ui::AddLabel(frame, "Empty", "Фото не выбрано",
+                    ui::CaptionStyle(theme).Align(engine::HAlign::Center, engine::VAlign::Middle),
+                    RectTransform::Fill())
+           .GetNode();
   ui::AddText(*body, "Hint", "Двигайте фото мышью или пальцем, колесо мыши меняет масштаб",
               ui::CaptionStyle(theme).Align(engine::HAlign::Center));
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/platform/file_drop.h"
@@ -109,6 +110,13 @@ void UploadPhotoPopup::Update() {
   if (!shot_.valid() || shot_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
   const std::string path = shot_.get();
   if (doneButton) doneButton->SetInteractable(true);
+  if (std::exchange(discardShot_, false)) {
+    // Closed while the square was being made: this shot is not wanted any more.
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove(path, ec);
+    ShowMessage("");
+    return;
+  }
   if (path.empty()) {
     ShowMessage("Не удалось подготовить фото, попробуйте ещё раз");
     return;
@@ -133,6 +141,7 @@ void UploadPhotoPopup::ShowFrame() {
   preview_ = tex.id;
   frameImage->SetTexture(tex.id, {float(tex.width), float(tex.height)});
   frameImage->SetColor(engine::Color{255, 255, 255, 255});
+  if (frameHint) frameHint->SetActive(false);
 }
 
 void UploadPhotoPopup::ShowMessage(const std::string& text) {
@@ -148,7 +157,10 @@ void UploadPhotoPopup::ReleasePreview() {
   preview_ = engine::kNoTexture;
 }
 
-void UploadPhotoPopup::OnDisable() { engine::ClearFileDropHandler(dropToken_); }
+void UploadPhotoPopup::OnDisable() {
+  engine::ClearFileDropHandler(dropToken_);
+  if (Busy()) discardShot_ = true;
+}
 
 void UploadPhotoPopup::OnDestroy() {
   if (shot_.valid()) shot_.wait();

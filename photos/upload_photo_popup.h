@@ -14,6 +14,7 @@ class Button;
 class Image;
 class InputField;
 class Label;
+class Node;
 }  // namespace engine
 
 namespace lumora {
@@ -32,6 +33,7 @@ class UploadPhotoPopup : public engine::Component {
   engine::InputField* pathField = nullptr;
   engine::Label* message = nullptr;
   engine::Image* frameImage = nullptr;
+  engine::Node* frameHint = nullptr;  // shown until a picture is picked
   engine::Button* doneButton = nullptr;
   int previewSize = 420;  // pixels of the on-screen square
   SquareCropper cropper;
@@ -63,7 +65,8 @@ class UploadPhotoPopup : public engine::Component {
   DoneCallback doneCallBack;
   int dropToken_ = 0;
   engine::TextureId preview_ = engine::kNoTexture;
-  std::future<std::string> shot_;  // the path of the written JPEG, empty on failure
+  std::future<std::string> shot_;
+  bool discardShot_ = false;  // the path of the written JPEG, empty on failure
 };
 
 // The frame's pointer input: drags move the picture, the wheel zooms.
