@@ -247,6 +247,12 @@ void BuildProfilePage(SceneParts& parts) {
   ui::SetLayoutSize(photoRow, -1, 200);
   auto& noPhotos = ui::AddText(data, "NoPhotos", "Фотографий пока нет", ui::CaptionStyle(theme));
   auto& more = Btn(data, "ShowMorePhotoButton", "Все фото", theme, false);
+  Btn(data, "PhotoWallBtn", "Фотостена", theme, false).onClick.Listen(request.Guard([hub] {
+    hub->ShowPage(PageBase::ScreenType::PhotoWall, false);
+  }));
+  Btn(data, "AddPhotoBtn", "Добавить фото", theme, false).onClick.Listen(request.Guard([links, req] {
+    links->uploadPhoto(req->Guard([req] { req->ReloadData(); }));
+  }));
   const ui::Theme* th = &theme;
   // The whole gallery: rows of three tiles on the gallery page, rebuilt from the last reply.
   PageWithSubPages& galleryPage = parts.Page(PageBase::ScreenType::Gallery, "Галерея");

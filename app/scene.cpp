@@ -52,7 +52,6 @@ struct PageTitle {
 constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Splash, "Lumora"},
     {ScreenType::GalleryBig, "Фото"},
-    {ScreenType::PhotoWall, "Фотостена"},
     {ScreenType::WallPhotoBig, "Фото со стены"},
 };
 
@@ -141,9 +140,7 @@ void ProvidePlaceholders(SceneLinks& links, UIController& hub);
 }  // namespace
 
 const std::vector<PendingLink>& PendingLinks() {
-  static const std::vector<PendingLink> pending = {
-      {"pickPicture", "photos: the upload popup"},
-  };
+  static const std::vector<PendingLink> pending = {};
   return pending;
 }
 

@@ -188,6 +188,8 @@ class SceneLinks : public engine::Component {
   Link<void()> finishRegistration{all_, "finishRegistration"};
   Link<void(PopupBase* popup, std::function<void(const std::string& picturePath)> done)> pickPicture{
       all_, "pickPicture"};
+  // The cropper and the gallery upload; `uploaded` runs after the server took the photo.
+  Link<void(std::function<void()> uploaded)> uploadPhoto{all_, "uploadPhoto"};
 
   // ---- streams and stories
   Link<void(const std::string& groupId)> openStoryGroup{all_, "openStoryGroup"};

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/platform/file_drop.h"
 
 namespace engine {
 namespace {
@@ -104,6 +105,11 @@ void Window::PumpEvents(InputQueue& queue) {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     HandleWindowEvent(e);
+    if (e.type == SDL_DROPFILE) {
+      if (e.drop.file) DeliverDroppedFile(e.drop.file);
+      SDL_free(e.drop.file);
+      continue;
+    }
     if (auto in = TranslateSdlEvent(e, Transform())) queue.Push(std::move(*in));
   }
 }
