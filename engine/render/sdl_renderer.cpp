@@ -179,7 +179,10 @@ void SdlRenderer::DoFillRect(const Rect& q, Color c, float cornerRadius) {
   const float r = std::min({cornerRadius, q.w * 0.5f, q.h * 0.5f});
   SDL_Texture* mask = r >= 0.5f ? CornerMask(r, 0) : nullptr;
   if (!mask) {
+    // An opaque fill replaces what is under it: without blending the rasteriser need not read it.
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     Fill(q.x, q.y, q.w, q.h);
+    if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
   SDL_SetTextureColorMod(mask, c.r, c.g, c.b);
