@@ -69,23 +69,7 @@ struct Builder {
     auto& entry = ui::AddPanel(node, "Entry", RectTransform{}, theme.surface, theme.cornerRadius);
     entry.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
     ui::SetLayoutSize(entry, -1, theme.buttonHeight, 1);
-    auto& field = node.AddComponent<InputField>();
-    auto& text = ui::AddLabel(entry, "Text", "",
-                              ui::TextStyle{.size = theme.bodySize,
-                                            .color = theme.text,
-                                            .h = engine::HAlign::Left,
-                                            .v = engine::VAlign::Middle},
-                              RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-    auto& hint = ui::AddLabel(entry, "Placeholder", placeholder,
-                              ui::TextStyle{.size = theme.bodySize,
-                                            .color = theme.textMuted,
-                                            .h = engine::HAlign::Left,
-                                            .v = engine::VAlign::Middle},
-                              RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-    text.SetWrap(false);
-    hint.SetWrap(false);
-    field.SetTextComponent(&text);
-    field.SetPlaceholder(&hint.GetNode());
+    auto& field = ui::AddFieldLabels(node.AddComponent<InputField>(), entry, placeholder, theme);
     field.SetContentType(type);
     field.SetCharacterLimit(type == InputField::ContentType::Standard ? 64 : 32);
     return field;

@@ -28,16 +28,7 @@ InputField& Field(Node& parent, const std::string& name, const std::string& plac
   auto& entry = ui::AddPanel(node, "Entry", RectTransform{}, theme.surface, theme.cornerRadius);
   entry.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
   ui::SetLayoutSize(entry, -1, theme.buttonHeight, 1);
-  auto& field = node.AddComponent<InputField>();
-  ui::TextStyle style{.size = theme.bodySize, .color = theme.text, .v = engine::VAlign::Middle};
-  auto& text =
-      ui::AddLabel(entry, "Text", "", style, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint = ui::AddLabel(entry, "Placeholder", placeholder, style.Color(theme.textMuted),
-                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  text.SetWrap(false);
-  hint.SetWrap(false);
-  field.SetTextComponent(&text);
-  field.SetPlaceholder(&hint.GetNode());
+  auto& field = ui::AddFieldLabels(node.AddComponent<InputField>(), entry, placeholder, theme);
   field.SetCharacterLimit(64);
   return field;
 }

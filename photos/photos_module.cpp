@@ -22,16 +22,7 @@ engine::InputField& PathField(Node& parent, const ui::Theme& theme) {
   auto& entry = ui::AddPanel(parent, "PathField", RectTransform{}, theme.surface, theme.cornerRadius);
   entry.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
   ui::SetLayoutSize(entry, -1, theme.buttonHeight, 1);
-  auto& field = entry.AddComponent<engine::InputField>();
-  ui::TextStyle style{.size = theme.bodySize, .color = theme.text, .v = engine::VAlign::Middle};
-  auto& text =
-      ui::AddLabel(entry, "Text", "", style, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint = ui::AddLabel(entry, "Placeholder", "Путь к файлу", style.Color(theme.textMuted),
-                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  text.SetWrap(false);
-  hint.SetWrap(false);
-  field.SetTextComponent(&text);
-  field.SetPlaceholder(&hint.GetNode());
+  auto& field = ui::AddFieldLabels(entry.AddComponent<engine::InputField>(), entry, "Путь к файлу", theme);
   field.SetCharacterLimit(1024);
   return field;
 }

@@ -37,21 +37,7 @@ engine::InputField& Field(Node& content, const std::string& name, const std::str
   auto& row = Row(content, name, theme.buttonHeight);
   row.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   row.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
-  auto& field = row.AddComponent<engine::InputField>();
-  auto& text = ui::AddLabel(row, "Text", "",
-                            ui::TextStyle{.size = theme.bodySize,
-                                          .color = theme.text,
-                                          .h = engine::HAlign::Left,
-                                          .v = engine::VAlign::Middle},
-                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint = ui::AddLabel(row, "Placeholder", placeholder,
-                            ui::TextStyle{.size = theme.bodySize,
-                                          .color = theme.textMuted,
-                                          .h = engine::HAlign::Left,
-                                          .v = engine::VAlign::Middle},
-                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  field.SetTextComponent(&text);
-  field.SetPlaceholder(&hint.GetNode());
+  auto& field = ui::AddFieldLabels(row.AddComponent<engine::InputField>(), row, placeholder, theme);
   field.SetContentType(type);
   field.SetCharacterLimit(type == engine::InputField::ContentType::Standard ? 64 : 10);
   return field;

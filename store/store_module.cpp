@@ -159,13 +159,7 @@ engine::InputField& Field(Node& parent, const std::string& name, const std::stri
   row.AddComponent<engine::LayoutElement>().SetPreferredHeight(theme.buttonHeight);
   row.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   row.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
-  auto& field = row.AddComponent<engine::InputField>();
-  const ui::TextStyle style{.size = theme.bodySize, .color = theme.text, .v = engine::VAlign::Middle};
-  auto& text = ui::AddLabel(row, "Text", "", style, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint = ui::AddLabel(row, "Placeholder", placeholder, style.Color(theme.textMuted),
-                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  field.SetTextComponent(&text);
-  field.SetPlaceholder(&hint.GetNode());
+  auto& field = ui::AddFieldLabels(row.AddComponent<engine::InputField>(), row, placeholder, theme);
   field.SetContentType(type);
   field.SetCharacterLimit(type == engine::InputField::ContentType::Standard ? 64 : 10);
   return field;

@@ -49,17 +49,7 @@ engine::InputField& AddInput(Node& parent, const std::string& name, const std::s
   ui::SetLayoutSize(row, -1, theme.buttonHeight).SetMinHeight(theme.buttonHeight);
   row.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
   row.GetComponent<engine::Image>()->SetBorder(theme.textMuted, 2);
-  auto& field = row.AddComponent<engine::InputField>();
-  const auto style = ui::TextStyle{.size = theme.bodySize,
-                                   .color = theme.text,
-                                   .wrap = false,
-                                   .h = engine::HAlign::Left,
-                                   .v = engine::VAlign::Middle};
-  auto& text = ui::AddLabel(row, "Text", "", style, RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  auto& hint = ui::AddLabel(row, "Placeholder", placeholder, style.Color(theme.textMuted),
-                            RectTransform::Fill(theme.padding, 0, theme.padding, 0));
-  field.SetTextComponent(&text);
-  field.SetPlaceholder(&hint.GetNode());
+  auto& field = ui::AddFieldLabels(row.AddComponent<engine::InputField>(), row, placeholder, theme);
   field.SetCharacterLimit(500);
   return field;
 }

@@ -147,6 +147,21 @@ engine::LayoutElement& SetLayoutSize(Node& node, float preferredWidth, float pre
   return *e;
 }
 
+engine::InputField& AddFieldLabels(engine::InputField& field, Node& box, std::string placeholder,
+                                   const Theme& theme) {
+  const TextStyle style{.size = theme.bodySize,
+                        .color = theme.text,
+                        .wrap = false,
+                        .h = engine::HAlign::Left,
+                        .v = engine::VAlign::Middle};
+  const auto inset = RectTransform::Fill(theme.padding, 0, theme.padding, 0);
+  auto& text = AddLabel(box, "Text", "", style, inset);
+  auto& hint = AddLabel(box, "Placeholder", std::move(placeholder), style.Color(theme.textMuted), inset);
+  field.SetTextComponent(&text);
+  field.SetPlaceholder(&hint.GetNode());
+  return field;
+}
+
 engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary) {
   auto& n =

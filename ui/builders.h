@@ -12,6 +12,7 @@
 
 namespace engine {
 class Button;
+class InputField;
 class Label;
 }  // namespace engine
 
@@ -94,6 +95,11 @@ engine::LayoutElement& SetLayoutSize(engine::Node& node, float preferredWidth, f
                                      float flexibleWidth = -1);
 
 // A rounded button with a caption label child "Text".
+// The one-line caption and placeholder labels of a text field, "Text" and "Placeholder" inside box
+// (the field's frame), wired to field.
+engine::InputField& AddFieldLabels(engine::InputField& field, engine::Node& box, std::string placeholder,
+                                   const Theme& theme);
+
 engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary = true);
 
