@@ -1,5 +1,4 @@
 // The home page, my plays and the partners' plays.
-#include "core/premium_controller.h"
 #include "engine/core/log.h"
 #include "engine/ui/widgets.h"
 #include "media/image_loader.h"
@@ -17,8 +16,6 @@ namespace {
 using ScreenType = PageBase::ScreenType;
 using engine::Node;
 
-constexpr double kStatusAskEvery = 60;
-
 }  // namespace
 
 void BuildHomeScene(SceneParts& parts) {
@@ -31,21 +28,9 @@ void BuildHomeScene(SceneParts& parts) {
     PageWithSubPages& page = parts.Page(ScreenType::MeinMenu, "Розыгрыши");
     HomePageParts built = BuildHomePage(page.GetNode(), data.allPlays, data.myPlays, data.categories, theme);
     if (HomePageRequest* request = built.request) {
-      // The premium status is asked for once the user is in the app, at most once a minute, in
-      // the background: what the earn page and the adverts read. A waiting daily reward is the
-      // notifications poll's to offer.
-      if (PremiumController* premium = PremiumController::Get()) premium->needPreloder = false;
-      auto lastStatusAsk = std::make_shared<double>(-kStatusAskEvery);
-      auto askStatus = [request, lastStatusAsk] {
-        PremiumController* premium = PremiumController::Get();
-        if (!premium || request->Time() - *lastStatusAsk < kStatusAskEvery) return;
-        *lastStatusAsk = request->Time();
-        premium->GetPremiumUntil();
-      };
-      auto onShow = request->Guard([request, askStatus] {
+      auto onShow = request->Guard([request] {
         request->OnInit();
         request->UpdateAllawRegister();
-        askStatus();
       });
       page.OnShow.Listen(onShow);
       page.OnShowFromBack.Listen(onShow);
