@@ -131,13 +131,17 @@ TEST_F(GalleryPopupTest, DeletionShowsTheRightNeighbourOrTheLeftForTheLast) {
     bool accepted;
     std::string next;  // the photo shown after the reply
     std::vector<std::string> deleted;
+    bool only = false;  // the gallery's one photo: nothing is left to show
   };
   for (const Case& c : {Case{"Middle", "2", true, "3", {"2"}}, Case{"Last", "3", true, "2", {"3"}},
-                        Case{"Refused", "2", false, "2", {}}}) {
+                        Case{"Refused", "2", false, "2", {}}, Case{"Only", "2", true, "2", {"2"}, true}}) {
     deleted.clear();
     http.sent.clear();
     shell.popups.clear();
-    ShowOwn(c.shown, {"1", "2", "3"});
+    if (c.only)
+      ShowOwn(c.shown, {"2"});
+    else
+      ShowOwn(c.shown, {"1", "2", "3"});
     popup->RunOption("Удалить фото");
     ASSERT_EQ(shell.popups.size(), 1u) << c.name;
     shell.Press(0);
@@ -150,7 +154,7 @@ TEST_F(GalleryPopupTest, DeletionShowsTheRightNeighbourOrTheLeftForTheLast) {
       Error(i, 11);
     EXPECT_EQ(popup->photoId, c.next) << c.name;
     EXPECT_EQ(deleted, c.deleted) << c.name;
-    EXPECT_EQ(popup->allPhotos.size(), c.accepted ? 2u : 3u) << c.name;
+    EXPECT_EQ(popup->allPhotos.size(), c.only ? 0u : c.accepted ? 2u : 3u) << c.name;
     EXPECT_EQ(comments.shown.back(), c.next) << c.name;
   }
 }
