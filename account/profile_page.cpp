@@ -245,29 +245,21 @@ void BuildProfilePage(SceneParts& parts) {
     links->uploadPhoto(req->Guard([req] { req->ReloadData(); }));
   }));
   const ui::Theme* th = &theme;
-  // The whole gallery: rows of three tiles on the gallery page, rebuilt from the last reply.
-  PageWithSubPages& galleryPage = parts.Page(PageBase::ScreenType::Gallery, "Галерея");
-  Node* gallery = galleryPage.GetNode().Find("Scroll/Content");
-  more.onClick.Listen(request.Guard([hub, req, gallery, links, th] {
-    if (gallery) {
-      std::vector<Node*> old;
-      for (auto& child : gallery->Children())
-        if (!child->IsDestroyPending() && child->Name().rfind("Row", 0) == 0) old.push_back(child.get());
-      for (Node* n : old) n->Destroy();
-      const float side = (720 - 2 * th->padding - 2 * th->spacing) / 3;
-      Node* row = nullptr;
-      for (size_t n = 0; n < req->addedPhotos.size(); ++n) {
-        if (n % 3 == 0) row = &ui::AddRow(*gallery, "Row" + std::to_string(n / 3), *th);
-        const auto& photo = req->addedPhotos[n];
-        auto& cell = ui::AddPanel(*row, "Photo" + photo.id, RectTransform{}, th->secondary, th->cornerRadius);
-        ui::SetLayoutSize(cell, side, side, 0);
-        cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
-        links->loadPicture(cell, photo.url);
-      }
-    }
-    hub->ShowPage(PageBase::ScreenType::Gallery, false);
+  // The photos as the gallery and the photo page take them; a deletion there shows here at once
+  // and the profile is asked again.
+  auto galleryArgs = [req] {
+    Json photos = Json::array();
+    for (const auto& p : req->addedPhotos) photos.push_back(Json{{"id", p.id}, {"url", p.url}});
+    return photos;
+  };
+  auto onDelete = [req](const std::string& id) {
+    req->OnDeletePhoto(id);
+    req->ReLoadPhoto();
+  };
+  more.onClick.Listen(request.Guard([req, links, galleryArgs, onDelete] {
+    links->openGallery(Server::UserId(), galleryArgs(), req->Guard(onDelete));
   }));
-  request.showPhotos = [links, th, &photoRow, &noPhotos, &more](
+  request.showPhotos = [links, th, req, galleryArgs, onDelete, &photoRow, &noPhotos, &more](
                            const std::vector<MyInfoRequest::Photo>& shown, bool hasMore) {
     std::vector<Node*> old;
     for (auto& child : photoRow.Children())
@@ -279,6 +271,10 @@ void BuildProfilePage(SceneParts& parts) {
       ui::SetLayoutSize(cell, 200, 200, 0);
       cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
       links->loadPicture(cell, photo.url);
+      cell.AddComponent<engine::Button>().onClick.Listen(
+          req->Guard([req, links, galleryArgs, onDelete, id = photo.id] {
+            links->openGalleryPhoto(id, Server::UserId(), galleryArgs(), req->Guard(onDelete));
+          }));
     }
     photoRow.SetActive(!shown.empty());
     noPhotos.GetNode().SetActive(shown.empty());

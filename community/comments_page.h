@@ -46,6 +46,7 @@ class CommentsPageController : public BaseRequest, public IUpdateComments, publi
   void SendComment() override;
   void HideComments() override;
   void ShowComments() override;
+  void SetMyGallery(bool mine) override { isMyGallery = mine; }
   void ScrollToComment(const std::string& commentId);
 
   CommentHelperService* Builder() const { return builder_.get(); }

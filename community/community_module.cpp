@@ -40,11 +40,12 @@ ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commen
   page.scene.container = content;
   page.scene.CommentsBlock = &header;
   page.scene.end = &end;
-  page.scene.rootLine = [&theme, scroll](engine::Node& c) -> UserCommentController& {
-    return comments_ui::BuildCommentLine(c, theme, false, false, scroll);
+  const bool photo = commentType == "user_photo";
+  page.scene.rootLine = [&theme, scroll, photo](engine::Node& c) -> UserCommentController& {
+    return comments_ui::BuildCommentLine(c, theme, false, photo, scroll);
   };
-  page.scene.answerLine = [&theme, scroll](engine::Node& c) -> UserCommentController& {
-    return comments_ui::BuildCommentLine(c, theme, true, false, scroll);
+  page.scene.answerLine = [&theme, scroll, photo](engine::Node& c) -> UserCommentController& {
+    return comments_ui::BuildCommentLine(c, theme, true, photo, scroll);
   };
   page.scene.moreButton = [&theme](engine::Node& c) -> engine::Button& {
     return comments_ui::BuildMoreButton(c, theme);
@@ -56,6 +57,15 @@ ObjectComments* AttachComments(engine::Node& pageNode, const std::string& commen
   page.OnOpenProfileEvent.Listen(page.Guard([&page](const std::string& userId) {
     if (auto* links = SceneLinks::Of(page)) links->openProfile(userId);
   }));
+  // A comment written, changed or deleted here shows at once while the block is on screen.
+  if (auto* links = SceneLinks::Of(pageNode)) {
+    links->Keep(links->reloadComments.Provide(
+        [p = &page, life = page.Life(), block = &header](const std::string& type) {
+          if (life.expired() || type != p->commentType || !block->ActiveInHierarchy()) return false;
+          p->GetComments(0, 1000);
+          return true;
+        }));
+  }
   return &page;
 }
 

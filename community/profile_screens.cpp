@@ -189,8 +189,10 @@ void ShowProfileRequest::InitContent(const Json& reply) {
     auto& tile = tileTemplate(*PhotosContainer, Text(photo, "url"));
     tile.SetName("Photo_" + Text(photo, "id"));
     if (auto* button = tile.GetComponent<engine::Button>()) {
-      button->onClick.Listen(Guard([url = Text(photo, "url")] {
-        MediaPopup::Show(MediaPopupData({url}, {""}, 0, {}, 0, "", "link", {}));
+      button->onClick.Listen(Guard([this, id = Text(photo, "id")] {
+        if (auto* links = SceneLinks::Of(*this))
+          links->openGalleryPhoto(id, userId, photos,
+                                  Guard([this](const std::string& gone) { OnDeletePhoto(gone); }));
       }));
     }
     photoTiles.push_back(&tile);
@@ -199,13 +201,8 @@ void ShowProfileRequest::InitContent(const Json& reply) {
     auto& more = morePhotosTemplate(*PhotosContainer);
     morePhotosBtn = &more.GetNode();
     more.onClick.Listen(Guard([this] {
-      // The full gallery belongs to the photo wall; until it lands the photos open one after another.
-      std::vector<std::string> urls, descs;
-      for (const auto& p : photos) {
-        urls.push_back(Text(p, "url"));
-        descs.emplace_back();
-      }
-      if (!urls.empty()) MediaPopup::Show(MediaPopupData(urls, descs, 0, {}, 0, "", "link", {}));
+      if (auto* links = SceneLinks::Of(*this))
+        links->openGallery(userId, photos, Guard([this](const std::string& gone) { OnDeletePhoto(gone); }));
     }));
   }
 }

@@ -140,8 +140,13 @@ std::vector<std::string> UserCommentController::MenuEntries() const {
   return {kAnswer, kComplain, kBlock};
 }
 
+// Everyone may answer; only the author edits, and the author or the photo's owner deletes, as
+// the back end allows.
 std::vector<std::string> UserPhotoCommentController::MenuEntries() const {
-  return {kAnswer, kEditPhoto, kDeletePhoto};
+  const std::string viewer = Server::UserId();
+  if (!userId.empty() && userId == viewer) return {kAnswer, kEditPhoto, kDeletePhoto};
+  if (isMyGallery) return {kAnswer, kDeletePhoto};
+  return {kAnswer};
 }
 
 void UserCommentController::OptionsClick() {

@@ -15,6 +15,8 @@ class ObjectComments {
   virtual void SendComment() = 0;
   virtual void ShowComments() = 0;
   virtual void HideComments() = 0;
+  // The viewer owns the commented photo: its comment lines offer deletion.
+  virtual void SetMyGallery(bool) {}
 };
 
 }  // namespace lumora

@@ -190,6 +190,15 @@ class SceneLinks : public engine::Component {
       all_, "pickPicture"};
   // The cropper and the gallery upload; `uploaded` runs after the server took the photo.
   Link<void(std::function<void()> uploaded)> uploadPhoto{all_, "uploadPhoto"};
+  // A user's gallery page; photos: the profile reply's "photos" ({"id", "url"} maps, in order);
+  // onDelete runs with a photo's id after the owner deleted it.
+  Link<void(const std::string& userId, const Json& photos,
+            std::function<void(const std::string& photoId)> onDelete)>
+      openGallery{all_, "openGallery"};
+  // One photo of a user's gallery, large, with its comments; the list is the swipe order.
+  Link<void(const std::string& photoId, const std::string& userId, const Json& photos,
+            std::function<void(const std::string& photoId)> onDelete)>
+      openGalleryPhoto{all_, "openGalleryPhoto"};
 
   // ---- streams and stories
   Link<void(const std::string& groupId)> openStoryGroup{all_, "openStoryGroup"};

@@ -297,7 +297,14 @@ OpResult CommentEdit(OpContext& ctx) {
   return OpResult::Ok();
 }
 
-// The author, or the owner of the profile the comment stands on.
+// The photo's owner keeps the thread under it clean, as a profile's owner keeps the wall.
+bool OwnsPhoto(OpContext& ctx, int64_t photoId) {
+  auto st = ctx.db.Prepare("SELECT 1 FROM user_photos WHERE id = ? AND user_id = ?");
+  st.Bind(1, photoId).Bind(2, *ctx.userId);
+  return st.Step();
+}
+
+// The author, or the owner of the profile or the photo the comment stands on.
 OpResult CommentDelete(OpContext& ctx) {
   int64_t id = 0;
   if (auto bad = ReadId(ctx, "id", id)) return *bad;
@@ -305,8 +312,9 @@ OpResult CommentDelete(OpContext& ctx) {
   if (!found || found->object == "play") return OpResult::Fail(err::kNotFound, "id: no such comment");
   const bool author = found->userId == *ctx.userId;
   const bool wallOwner = found->object == "user" && found->objectId == *ctx.userId;
-  if (!author && !wallOwner)
-    return OpResult::Fail(err::kNotFound, "id: neither the author's nor on the own wall");
+  const bool photoOwner = found->object == "user_photo" && OwnsPhoto(ctx, found->objectId);
+  if (!author && !wallOwner && !photoOwner)
+    return OpResult::Fail(err::kNotFound, "id: neither the author's nor on the own wall or photo");
   DeleteThread(ctx.db, id);
   return OpResult::Ok();
 }

@@ -95,7 +95,10 @@ OpResult GetProfile(OpContext& ctx) {
   r["good_deals_count"] =
       std::to_string(CountOf(ctx.db, "SELECT count(*) FROM subscriptions WHERE target_id = ?", id));
   r["wins"] = std::move(wins);
-  r["photos"] = PhotosOf(ctx, id);
+  // What the user uploaded comes first, newest first, then the demo gallery.
+  Json photos = UserPhotosJson(ctx, id);
+  for (auto& p : PhotosOf(ctx, id)) photos.push_back(std::move(p));
+  r["photos"] = std::move(photos);
   return OpResult::Ok(std::move(r));
 }
 

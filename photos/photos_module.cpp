@@ -6,6 +6,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "engine/ui/widgets.h"
+#include "photos/gallery_scene.h"
 #include "photos/photo_loader.h"
 #include "photos/photo_wall.h"
 #include "photos/upload_photo_popup.h"
@@ -135,6 +136,7 @@ void BuildPhotosModule(SceneParts& parts) {
   }
 
   BuildPhotoWallPage(parts);
+  BuildGalleryPages(parts);
 
   auto& loader = parts.services.AddComponent<PhotoLoader>();
   loader.hub = &parts.hub;

@@ -167,8 +167,23 @@ void UploadPhotoPopup::OnDestroy() {
   ReleasePreview();
 }
 
+void CropFrameInput::OnPointerDown(engine::PointerEventData& e) {
+  pinch.screenHeight = kScreenHeight;
+  pinch.Down(e.pointerId, e.position);
+}
+
+void CropFrameInput::OnPointerUp(engine::PointerEventData& e) { pinch.Up(e.pointerId); }
+
 void CropFrameInput::OnDrag(engine::PointerEventData& e) {
-  if (owner) owner->DragBy(e.delta.x, e.delta.y);
+  if (!owner) return;
+  if (pinch.Touches() < 2) {
+    pinch.Move(e.pointerId, e.position);
+    owner->DragBy(e.delta.x, e.delta.y);
+    return;
+  }
+  // Two fingers: their spread zooms, the first one alone moves the picture.
+  if (const float step = pinch.Move(e.pointerId, e.position); step != 0) owner->ZoomBy(step);
+  if (e.pointerId == pinch.FirstTouch()) owner->DragBy(e.delta.x, e.delta.y);
 }
 
 void CropFrameInput::OnScroll(engine::PointerEventData& e) {

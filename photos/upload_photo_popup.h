@@ -7,6 +7,7 @@
 #include "engine/core/component.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/event_system.h"
+#include "photos/pinch.h"
 #include "photos/square_cropper.h"
 
 namespace engine {
@@ -69,13 +70,18 @@ class UploadPhotoPopup : public engine::Component {
   bool discardShot_ = false;  // the path of the written JPEG, empty on failure
 };
 
-// The frame's pointer input: drags move the picture, the wheel zooms.
+// The frame's pointer input: drags move the picture; the wheel or a two-finger pinch zooms.
 class CropFrameInput : public engine::Component,
+                       public engine::IPointerDownHandler,
+                       public engine::IPointerUpHandler,
                        public engine::IBeginDragHandler,
                        public engine::IDragHandler,
                        public engine::IScrollHandler {
  public:
   UploadPhotoPopup* owner = nullptr;
+  PinchDetector pinch;
+  void OnPointerDown(engine::PointerEventData& e) override;
+  void OnPointerUp(engine::PointerEventData& e) override;
   void OnBeginDrag(engine::PointerEventData&) override {}
   void OnDrag(engine::PointerEventData& e) override;
   void OnScroll(engine::PointerEventData& e) override;

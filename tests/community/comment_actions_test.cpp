@@ -67,12 +67,39 @@ INSTANTIATE_TEST_SUITE_P(
         MenuCase{"OtherOnPlay", "play", "5", "7", false, {"Ответить", "Пожаловаться", "Заблокировать"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
-TEST_F(CommentActions, ThePhotoLineOffersOneMenuForEveryComment) {
+// The viewer is user 7: only the author edits; the author or the photo's owner deletes.
+struct PhotoMenuCase {
+  const char* name;
+  std::string author;
+  bool myGallery;
+  std::vector<std::string> entries;
+};
+
+class PhotoCommentMenu : public CommentActions, public ::testing::WithParamInterface<PhotoMenuCase> {};
+
+TEST_P(PhotoCommentMenu, EditsOnlyOwnAndDeletesOwnOrUnderOwnPhoto) {
   UserPhotoCommentController line;
-  line.userId = "5";
-  EXPECT_EQ(line.MenuEntries(),
-            (std::vector<std::string>{"Ответить", "Редактировать комментарий", "Удалить комментарий"}));
+  line.userId = GetParam().author;
+  line.commentType = "user_photo";
+  line.isMyGallery = GetParam().myGallery;
+  EXPECT_EQ(line.MenuEntries(), GetParam().entries);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Comments, PhotoCommentMenu,
+    ::testing::Values(PhotoMenuCase{"OwnCommentOnOwnPhoto",
+                                    "7",
+                                    true,
+                                    {"Ответить", "Редактировать комментарий", "Удалить комментарий"}},
+                      PhotoMenuCase{"OwnCommentOnOthersPhoto",
+                                    "7",
+                                    false,
+                                    {"Ответить", "Редактировать комментарий", "Удалить комментарий"}},
+                      PhotoMenuCase{
+                          "OthersCommentOnOwnPhoto", "5", true, {"Ответить", "Удалить комментарий"}},
+                      PhotoMenuCase{"OthersCommentOnOthersPhoto", "5", false, {"Ответить"}},
+                      PhotoMenuCase{"NoAuthor", "", false, {"Ответить"}}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(CommentActions, AnsweringAnAnswerTargetsItsParentAndTheLineKeepsItsId) {
   auto& answer = LineOf("play", Comment(5, 1, "", "7"));
