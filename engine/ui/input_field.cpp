@@ -63,6 +63,13 @@ void InputField::SetContentType(ContentType t) {
   Refresh();
 }
 
+void InputField::SetLineType(LineType t) {
+  if (t == lineType_) return;
+  lineType_ = t;
+  if (t == LineType::SingleLine) SetText(text_);  // line breaks go
+  Refresh();
+}
+
 void InputField::SetCharacterLimit(size_t n) {
   characterLimit_ = n;
   if (n > 0 && length_ > n) SetText(text_);
@@ -280,6 +287,8 @@ void InputField::Refresh() {
   if (!label) return;
   const TextStyle& st = label->Style();
   if (lineType_ != LineType::SingleLine) {
+    // Whatever order the field was set up in, its lines wrap.
+    label->SetWrap(true);
     label->SetScrolls(true);
     label->SetText(DisplayText());
     FollowCaret();
@@ -288,6 +297,7 @@ void InputField::Refresh() {
   // One line: show only the stretch around the caret that fits, so a long text never lays out
   // (or draws) more than a line's worth. It moves by whole characters.
   label->SetWrap(false);
+  label->SetScrolls(false);
   const float width = std::max(1.0f, WorldRect(label->GetNode()).w);
   const bool password = contentType_ == ContentType::Password;
   const float bullet = AdvanceOf(0x2022, st);

@@ -41,7 +41,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   ContentType GetContentType() const { return contentType_; }
   void SetContentType(ContentType t);
   LineType GetLineType() const { return lineType_; }
-  void SetLineType(LineType t) { lineType_ = t; }
+  void SetLineType(LineType t);
   // Code points; 0: no limit.
   size_t CharacterLimit() const { return characterLimit_; }
   void SetCharacterLimit(size_t n);

@@ -183,6 +183,8 @@ void Label::Draw(Renderer& r, const Rect& rect, float opacity) {
     if (l.y + 0.5f < scrollOffset_) continue;
     if (l.y + l.height > scrollOffset_ + rect.h + 0.5f) break;
     window.lines.push_back(l);
+    window.width = std::max(window.width, l.width);
+    window.height = l.y + l.height;
   }
   r.DrawText(window, {rect.x, rect.y - scrollOffset_}, EffectiveColor(), opacity);
 }
