@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/render/utf8.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -317,6 +319,42 @@ TEST_F(MultiLineFieldTest, ShortTextDoesNotScroll) {
   ASSERT_TRUE(events.TypeText(field->GetNode(), "одна строка\nи вторая"));
   EXPECT_EQ(field->ScrollOffset(), 0);
   EXPECT_TRUE(CaretVisible());
+}
+
+// The caret bar the field draws over its label, as the renderer saw it.
+std::optional<engine::Rect> CaretBar(engine::Scene& scene) {
+  engine::NullRenderer r;
+  r.BeginFrame({});
+  engine::UiDraw::Draw(scene.Root(), r);
+  r.EndFrame();
+  for (const auto& c : r.Commands())
+    if (c.kind == engine::NullRenderer::Command::Kind::Fill && c.rect.w == 2) return c.rect;
+  return std::nullopt;
+}
+
+TEST_F(InputFieldTest, SingleLineCaretStaysInsideTheBox) {
+  // 28 px a character in a 380 px label starting at x 60.
+  Type("абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+  auto bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_GT(bar->x, 60 + 380 - 28 * 2);
+  EXPECT_LE(bar->x, 60 + 380);
+  events.PressKey(Key::Home);
+  bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->x, 60);
+  EXPECT_EQ(label->GetText().substr(0, 2), "а");
+}
+
+TEST_F(InputFieldTest, CaretInRightToLeftTextStandsOnItsReadingSide) {
+  Type("שלום");  // four letters drawn from x 60 to 172, the first rightmost
+  auto bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->x, 60);  // after the last letter read: its left
+  events.PressKey(Key::Home);
+  bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->x, 60 + 4 * 28);
 }
 
 TEST_F(InputFieldTest, TypeTextRefusesWhatAUserCouldNotType) {
