@@ -127,7 +127,7 @@ struct Builder {
   // The number field of a step, led by the dialling code button (the flag and the code);
   // pressing the button opens the picker.
   InputField& PhoneField(Node& parent, LoginController& controller) {
-    auto& number = Field(parent, "Number", "Номер телефона", InputField::ContentType::Phone);
+    auto& number = Field(parent, "Number", "Номер телефона", InputField::ContentType::Digits);
     auto& node = ui::AddRow(number.GetNode(), "CountryBtn", theme, 14, {18, 8, 24, 24});
     node.SetAsFirstSibling();
     ui::SetLayoutSize(node, kCodeButtonWidth, theme.buttonHeight, 0);

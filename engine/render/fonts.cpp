@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +10,12 @@
 #include <fstream>
 
 #include "engine/core/log.h"
+#include "engine/render/utf8.h"
 
 namespace engine {
 namespace {
+
+constexpr const char* kEmojiFaceName = "Noto Color Emoji";
 
 struct FaceSpec {
   const char* name;
@@ -26,6 +30,8 @@ const std::vector<FaceSpec>& Chain() {
       {"Droid Sans Fallback", {"DroidSansFallbackFull.ttf", "DroidSansFallback.ttf"}, {}},
       // Outline emoji and symbols: SDL_ttf draws them in the text colour like any glyph.
       {"Symbola", {"Symbola_hint.ttf", "Symbola.ttf"}, {}},
+      // Colour emoji: families, flags, keycaps and skin tones are single glyphs here.
+      {kEmojiFaceName, {"NotoColorEmoji.ttf"}, {}},
   };
   return chain;
 }
@@ -39,6 +45,7 @@ std::vector<std::string> SystemDirs() {
       "/usr/share/fonts/truetype/dejavu",
       "/usr/share/fonts/truetype/droid",
       "/usr/share/fonts/truetype/ancient-scripts",
+      "/usr/share/fonts/truetype/noto",
       "/usr/share/fonts/google-roboto",
       "/usr/share/fonts/dejavu-sans-fonts",
       "/usr/share/fonts/dejavu",
@@ -71,6 +78,21 @@ std::shared_ptr<std::vector<uint8_t>> ReadFile(const std::string& path) {
                                                      std::istreambuf_iterator<char>());
   if (data->empty()) return nullptr;
   return data;
+}
+
+// HarfBuzz picks its shaper (Arabic joining, Hebrew marks...) by script: the first character
+// that has one names the run's; "Zzzz" (unknown) otherwise, as SDL_ttf has by default.
+void SetShaping(TTF_Font* font, std::string_view utf8, bool rtl) {
+  TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+  hb_unicode_funcs_t* funcs = hb_unicode_funcs_get_default();
+  char tag[5] = "Zzzz";
+  for (size_t pos = 0; pos < utf8.size();) {
+    const hb_script_t script = hb_unicode_script(funcs, DecodeUtf8(utf8, pos));
+    if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN) continue;
+    hb_tag_to_string(hb_script_to_iso15924_tag(script), tag);
+    break;
+  }
+  TTF_SetFontScriptName(font, tag);
 }
 
 // Glyph coverage does not depend on size; one small instance answers for all.
@@ -108,13 +130,14 @@ FontLibrary::FontLibrary(FontLibraryOptions options) {
       if (!f.bold.empty()) f.boldData = ReadFile(f.bold);
       if (!f.boldData) f.bold.clear();
     }
+    if (f.name == kEmojiFaceName) emojiFace_ = static_cast<int>(faces_.size());
     faces_.push_back(std::move(f));
   }
   if (faces_.empty()) Log("[text] no usable font: texts are measured roughly and not drawn");
 }
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+  for (auto& [key, opened] : fonts_) TTF_CloseFont(opened.font);
   fonts_.clear();
   if (ttfInit_) TTF_Quit();
 }
@@ -135,8 +158,8 @@ int FontLibrary::Pixels(float size) {
   return std::clamp(static_cast<int>(std::lround(size)), 1, 400);
 }
 
-TTF_Font* FontLibrary::Font(int face, float size, bool bold) {
-  if (faces_.empty()) return nullptr;
+FontLibrary::Opened FontLibrary::Open(int face, float size, bool bold) {
+  if (faces_.empty()) return {};
   if (face < 0 || face >= FaceCount()) face = 0;
   const int px = Pixels(size);
   const uint64_t key = (uint64_t(face) << 32) | (uint64_t(bold) << 16) | uint64_t(px);
@@ -149,13 +172,18 @@ TTF_Font* FontLibrary::Font(int face, float size, bool bold) {
   TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
   if (!font) {
     Logf("[text] cannot open {} at {}px: {}", f.name, px, TTF_GetError());
-    return nullptr;
+    return {};
   }
   TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
   TTF_SetFontKerning(font, 1);
-  if (bold && !ownBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  fonts_[key] = font;
-  return font;
+  if (bold && !ownBold && face != emojiFace_) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+  Opened opened{font, 1};
+  // A font whose lines are far from the asked size has fixed bitmap sizes only.
+  const float wanted = px * 1.17f;
+  const float height = static_cast<float>(TTF_FontHeight(font));
+  if (height > 0 && (height > wanted * 1.5f || height < wanted / 1.5f)) opened.scale = wanted / height;
+  fonts_[key] = opened;
+  return opened;
 }
 
 bool FontLibrary::Provides(int face, char32_t cp, bool bold) {
@@ -179,19 +207,24 @@ int FontLibrary::FaceFor(char32_t cp, bool bold) {
 }
 
 float FontLibrary::Width(std::string_view utf8, int face, float size, bool bold) {
+  return ShapedWidth(utf8, face, size, bold, false);
+}
+
+float FontLibrary::ShapedWidth(std::string_view utf8, int face, float size, bool bold, bool rtl) {
   if (utf8.empty()) return 0;
   std::string key(utf8);
   key.push_back('\0');
-  key += std::to_string(face) + (bold ? "b" : "r") + std::to_string(Pixels(size));
+  key += std::to_string(face) + (bold ? "b" : "r") + (rtl ? "<" : ">") + std::to_string(Pixels(size));
   if (auto it = widths_.find(key); it != widths_.end()) return it->second;
-  TTF_Font* font = Font(face, size, bold);
+  const Opened o = Open(face, size, bold);
   float w = 0;
-  if (!font) {
+  if (!o.font) {
     w = static_cast<float>(utf8.size()) * Pixels(size) * 0.5f;
   } else {
     int iw = 0, ih = 0;
     const std::string text(utf8);
-    if (TTF_SizeUTF8(font, text.c_str(), &iw, &ih) == 0) w = static_cast<float>(iw);
+    SetShaping(o.font, text, rtl);
+    if (TTF_SizeUTF8(o.font, text.c_str(), &iw, &ih) == 0) w = static_cast<float>(iw) * o.scale;
   }
   if (widths_.size() >= kMaxWidthMemo) widths_.clear();
   widths_.emplace(std::move(key), w);
@@ -199,29 +232,52 @@ float FontLibrary::Width(std::string_view utf8, int face, float size, bool bold)
 }
 
 float FontLibrary::Advance(char32_t cp, int face, float size, bool bold) {
-  TTF_Font* font = Font(face, size, bold);
-  if (!font) return Pixels(size) * 0.5f;
+  const Opened o = Open(face, size, bold);
+  if (!o.font) return Pixels(size) * 0.5f;
   int minx, maxx, miny, maxy, advance = 0;
-  if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return 0;
-  return static_cast<float>(advance);
+  if (TTF_GlyphMetrics32(o.font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return 0;
+  return static_cast<float>(advance) * o.scale;
 }
 
 FontMetrics FontLibrary::Metrics(int face, float size, bool bold) {
-  TTF_Font* font = Font(face, size, bold);
+  const Opened o = Open(face, size, bold);
   const float px = static_cast<float>(Pixels(size));
-  if (!font) return {px * 0.9f, px * 0.25f, px * 1.2f};
-  return {static_cast<float>(TTF_FontAscent(font)), static_cast<float>(-TTF_FontDescent(font)),
-          static_cast<float>(TTF_FontLineSkip(font))};
+  if (!o.font) return {px * 0.9f, px * 0.25f, px * 1.2f};
+  return {static_cast<float>(TTF_FontAscent(o.font)) * o.scale,
+          static_cast<float>(-TTF_FontDescent(o.font)) * o.scale,
+          static_cast<float>(TTF_FontLineSkip(o.font)) * o.scale};
 }
 
 SDL_Surface* FontLibrary::RenderRun(std::string_view utf8, int face, float size, bool bold) {
-  if (utf8.empty()) return nullptr;
-  TTF_Font* font = Font(face, size, bold);
-  if (!font) return nullptr;
-  const std::string text(utf8);
-  SDL_Surface* s = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
-  if (!s) Logf("[text] cannot render a run of {} bytes: {}", utf8.size(), TTF_GetError());
-  return s;
+  TextRun run;
+  run.text = std::string(utf8);
+  run.face = face;
+  run.size = size;
+  run.bold = bold;
+  return RenderRun(run);
+}
+
+SDL_Surface* FontLibrary::RenderRun(const TextRun& run) {
+  if (run.text.empty()) return nullptr;
+  const Opened o = Open(run.face, run.size, run.bold);
+  if (!o.font) return nullptr;
+  SetShaping(o.font, run.text, run.rtl);
+  SDL_Surface* s = TTF_RenderUTF8_Blended(o.font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (!s) {
+    Logf("[text] cannot render a run of {} bytes: {}", run.text.size(), TTF_GetError());
+    return nullptr;
+  }
+  if (o.scale == 1) return s;
+  const int w = std::max(1, static_cast<int>(std::lround(s->w * o.scale)));
+  const int h = std::max(1, static_cast<int>(std::lround(s->h * o.scale)));
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, s->format->format);
+  if (scaled && SDL_SoftStretchLinear(s, nullptr, scaled, nullptr) != 0) {
+    Logf("[text] cannot scale a {}x{} run: {}", s->w, s->h, SDL_GetError());
+    SDL_FreeSurface(scaled);
+    scaled = nullptr;
+  }
+  SDL_FreeSurface(s);
+  return scaled;
 }
 
 }  // namespace engine

@@ -249,9 +249,9 @@ void SdlRenderer::DoDrawTexture(TextureId id, const Rect& dst, const TextureDraw
 const SdlRenderer::Tex* SdlRenderer::RunTexture(const TextRun& run) {
   std::string key = run.text;
   key.push_back('\0');
-  key += fmt::format("{}{}{}", run.face, run.bold ? 'b' : 'r', std::lround(run.size));
+  key += fmt::format("{}{}{}{}", run.face, run.bold ? 'b' : 'r', run.rtl ? '<' : '>', std::lround(run.size));
   if (Tex* hit = textCache_.Find(key)) return hit;
-  SDL_Surface* s = fonts_->RenderRun(run.text, run.face, run.size, run.bold);
+  SDL_Surface* s = fonts_->RenderRun(run);
   if (!s) return nullptr;
   Tex t;
   if (s->w <= maxTexture_ && s->h <= maxTexture_) t.texture = SDL_CreateTextureFromSurface(renderer_, s);
@@ -286,7 +286,11 @@ void SdlRenderer::DoDrawText(const LaidOutText& text, Vec2 origin, Color color, 
       if (!t) continue;
       const Color c = run.color.value_or(color);
       const float a = run.color ? c.a * (color.a / 255.0f) : c.a;
-      SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
+      // Colour emoji keep their colours; only the opacity applies.
+      if (run.colorGlyphs)
+        SDL_SetTextureColorMod(t->texture, 255, 255, 255);
+      else
+        SDL_SetTextureColorMod(t->texture, c.r, c.g, c.b);
       SDL_SetTextureAlphaMod(t->texture, Alpha(a * opacity));
       // Whole pixels keep glyphs as sharp as they were rendered.
       const SDL_FRect d{std::round(lx + run.x), std::round(ly + line.ascent - run.ascent), float(t->width),

@@ -5,7 +5,10 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <span>
 
+#include "engine/render/bidi.h"
+#include "engine/render/graphemes.h"
 #include "engine/render/utf8.h"
 
 namespace engine {
@@ -38,12 +41,6 @@ bool IsDefaultIgnorable(char32_t c) {
          (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
          (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 || (c >= 0xFFF0 && c <= 0xFFF8) ||
          (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
-}
-
-// Combining marks stay in the face of the letter they sit on so the shaper can place them.
-bool IsCombining(char32_t c) {
-  return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) || (c >= 0x1AB0 && c <= 0x1AFF) ||
-         (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F);
 }
 
 std::string Lower(std::string_view s) {
@@ -122,13 +119,16 @@ struct GlyphStyle {
 
 struct Glyph {
   char32_t cp;
+  uint32_t src;  // index in the tag-free text
   uint16_t style;
   int16_t face;
+  uint8_t level = 0;    // bidi embedding level
+  bool joined = false;  // continues the cluster of the glyph before it
 };
 
 class Layouter {
  public:
-  Layouter(const TextStyle& st, TextMeasurer& m) : st_(st), m_(m) {}
+  Layouter(const TextStyle& st, TextMeasurer& m) : st_(st), m_(m), emojiFace_(m.EmojiFace()) {}
 
   LaidOutText Run(std::string_view text) {
     BuildGlyphs(text);
@@ -146,23 +146,47 @@ class Layouter {
 
  private:
   void BuildGlyphs(std::string_view text) {
+    uint32_t src = 0;
+    std::vector<char32_t> cps;
     for (auto& span : ParseRichText(text, st_)) {
       const uint16_t si = StyleIndex({span.bold, span.size, span.color});
-      for (size_t pos = 0; pos < span.text.size();) {
-        const char32_t cp = DecodeUtf8(span.text, pos);
-        if (cp == '\n' || cp == ' ') {
-          glyphs_.push_back({cp, si, 0});
-          continue;
-        }
-        int face = m_.FaceFor(cp, span.bold);
-        if (IsCombining(cp) && !glyphs_.empty() && glyphs_.back().cp != ' ' && glyphs_.back().cp != '\n')
-          face = glyphs_.back().face;
-        if (face == TextMeasurer::kDropGlyph) {
-          if (IsDefaultIgnorable(cp)) continue;
-          face = 0;
-        }
-        glyphs_.push_back({cp, si, static_cast<int16_t>(std::max(0, face))});
-      }
+      cps.clear();
+      for (size_t pos = 0; pos < span.text.size();) cps.push_back(DecodeUtf8(span.text, pos));
+      const std::vector<size_t> bounds = GraphemeBoundaries(cps);
+      for (size_t k = 0; k + 1 < bounds.size(); ++k)
+        AddCluster(std::span<const char32_t>(cps).subspan(bounds[k], bounds[k + 1] - bounds[k]),
+                   src + bounds[k], si, span.bold);
+      src += static_cast<uint32_t>(cps.size());
+    }
+    srcEnd_ = src;
+  }
+
+  int ClusterFace(std::span<const char32_t> c, bool bold) {
+    if (emojiFace_ >= 0 && IsEmojiCluster(c) && m_.FaceHas(emojiFace_, c[0], bold)) return emojiFace_;
+    return m_.FaceFor(c[0], bold);
+  }
+
+  void AddCluster(std::span<const char32_t> c, uint32_t src, uint16_t si, bool bold) {
+    // Spaces and breaks stand alone so that lines break at them, whatever follows.
+    while (!c.empty() && (c[0] == ' ' || c[0] == '\n')) {
+      glyphs_.push_back({c[0], src, si, 0});
+      c = c.subspan(1);
+      ++src;
+    }
+    if (c.empty()) return;
+    int face = ClusterFace(c, bold);
+    if (face == TextMeasurer::kDropGlyph) {
+      if (c.size() == 1 && IsDefaultIgnorable(c[0])) return;
+      face = 0;
+    }
+    bool first = true;
+    for (size_t i = 0; i < c.size(); ++i) {
+      // An invisible joiner no face knows would only show as a box.
+      if (i > 0 && IsDefaultIgnorable(c[i]) && m_.FaceFor(c[i], bold) == TextMeasurer::kDropGlyph) continue;
+      Glyph g{c[i], static_cast<uint32_t>(src + i), si, static_cast<int16_t>(std::max(0, face))};
+      g.joined = !first;
+      first = false;
+      glyphs_.push_back(g);
     }
   }
 
@@ -176,12 +200,24 @@ class Layouter {
 
   bool Wraps() const { return st_.wrap && st_.maxWidth > 0; }
 
+  size_t ClusterEnd(size_t i, size_t limit) const {
+    size_t n = i + 1;
+    while (n < limit && glyphs_[n].joined) ++n;
+    return n;
+  }
+  size_t ClusterStart(size_t i) const {
+    while (i > 0 && glyphs_[i].joined) --i;
+    return i;
+  }
+
   float Advance(const Glyph& g) {
     const GlyphStyle& s = styles_[g.style];
     return m_.Advance(g.cp, g.face, s.size, s.bold);
   }
 
-  bool SameLook(const Glyph& a, const Glyph& b) const { return a.style == b.style && a.face == b.face; }
+  bool SameLook(const Glyph& a, const Glyph& b) const {
+    return a.style == b.style && a.face == b.face && (a.level & 1) == (b.level & 1);
+  }
 
   std::string Utf8(size_t a, size_t b) const {
     std::string s;
@@ -195,30 +231,43 @@ class Layouter {
       size_t t = s + 1;
       while (t < b && SameLook(glyphs_[s], glyphs_[t])) ++t;
       const GlyphStyle& gs = styles_[glyphs_[s].style];
-      w += m_.Width(Utf8(s, t), glyphs_[s].face, gs.size, gs.bold);
+      w += m_.ShapedWidth(Utf8(s, t), glyphs_[s].face, gs.size, gs.bold, glyphs_[s].level & 1);
       s = t;
     }
     return w;
   }
 
-  // End of the longest prefix of [k, j) that fits in maxWidth; at least one character so that
-  // a line narrower than a glyph still makes progress.
+  // End of the longest prefix of [k, j) that fits in maxWidth, in whole clusters; at least one
+  // cluster so that a line narrower than a glyph still makes progress.
   size_t FitPrefix(size_t k, size_t j, float maxWidth) {
     float acc = 0;
     size_t m = k;
     while (m < j) {
-      const float a = Advance(glyphs_[m]);
+      const size_t n = ClusterEnd(m, j);
+      const float a = n - m == 1 ? Advance(glyphs_[m]) : RangeWidth(m, n);
       if (m > k && acc + a > maxWidth) break;
       acc += a;
-      ++m;
+      m = n;
     }
-    while (m < j && IsCombining(glyphs_[m].cp)) ++m;
-    // Advances ignore kerning; the shaped width decides.
-    while (m > k + 1 && RangeWidth(k, m) > maxWidth) --m;
+    // Advances ignore kerning and shaping; the shaped width decides.
+    const size_t least = ClusterEnd(k, j);
+    while (m > least && RangeWidth(k, m) > maxWidth) m = std::max(least, ClusterStart(m - 1));
     return m;
   }
 
+  void ResolveLevels(size_t a, size_t b) {
+    std::vector<char32_t> cps(b - a);
+    for (size_t i = a; i < b; ++i) cps[i - a] = glyphs_[i].cp;
+    BidiParagraph bidi = ResolveBidi(cps);
+    paraBase_ = bidi.baseLevel;
+    paraMixed_ = bidi.mixed;
+    if (!paraMixed_) return;
+    for (size_t i = a; i < b; ++i)
+      glyphs_[i].level = glyphs_[i].joined && i > a ? glyphs_[i - 1].level : bidi.levels[i - a];
+  }
+
   void Paragraph(size_t a, size_t b) {
+    ResolveLevels(a, b);
     if (!Wraps()) {
       size_t e = b;
       while (e > a && glyphs_[e - 1].cp == ' ') --e;
@@ -274,6 +323,8 @@ class Layouter {
     if (!stop_) Emit(lineStart, lineEnd);
   }
 
+  uint32_t SrcAt(size_t i) const { return i < glyphs_.size() ? glyphs_[i].src : srcEnd_; }
+
   void Emit(size_t a, size_t e) {
     if (st_.maxLines > 0 && out_.lines.size() >= static_cast<size_t>(st_.maxLines)) {
       out_.truncated = true;
@@ -281,12 +332,40 @@ class Layouter {
       return;
     }
     TextLine line;
+    line.start = SrcAt(a);
+    line.end = e > a ? glyphs_[e - 1].src + 1 : line.start;
+    line.rtl = paraBase_ & 1;
     float x = 0;
-    for (size_t s = a; s < e;) {
-      size_t t = s + 1;
-      while (t < e && SameLook(glyphs_[s], glyphs_[t])) ++t;
-      AddRuns(line, s, t, x);
-      s = t;
+    if (!paraMixed_) {
+      for (size_t s = a; s < e;) {
+        size_t t = s + 1;
+        while (t < e && SameLook(glyphs_[s], glyphs_[t])) ++t;
+        AddRuns(line, s, t, x);
+        s = t;
+      }
+    } else {
+      std::vector<uint8_t> levels(e - a);
+      std::vector<char32_t> cps(e - a);
+      for (size_t i = a; i < e; ++i) {
+        levels[i - a] = glyphs_[i].level;
+        cps[i - a] = glyphs_[i].cp;
+      }
+      const std::vector<size_t> order = VisualOrder(levels, paraBase_, cps);
+      // Runs of one look and one direction that are also neighbours in the text.
+      for (size_t v = 0; v < order.size();) {
+        const size_t first = a + order[v];
+        const bool rtl = levels[order[v]] & 1;
+        size_t lo = first, hi = first, w = v + 1;
+        while (w < order.size()) {
+          const size_t next = a + order[w];
+          if ((levels[order[w]] & 1) != rtl || !SameLook(glyphs_[first], glyphs_[next])) break;
+          if (rtl ? next + 1 != lo : next != hi + 1) break;
+          (rtl ? lo : hi) = next;
+          ++w;
+        }
+        AddRuns(line, lo, hi + 1, x);
+        v = w;
+      }
     }
     line.width = x;
     const GlyphStyle base{st_.bold, std::clamp(st_.fontSize, kMinFontSize, kMaxFontSize), std::nullopt};
@@ -301,10 +380,12 @@ class Layouter {
   void AddRuns(TextLine& line, size_t s, size_t t, float& x) {
     const Glyph& g = glyphs_[s];
     const GlyphStyle& gs = styles_[g.style];
+    const bool rtl = g.level & 1;
     const FontMetrics own = m_.Metrics(g.face, gs.size, gs.bold);
     const FontMetrics main = g.face == 0 ? own : m_.Metrics(0, gs.size, gs.bold);
     line.height = std::max(line.height, main.lineHeight);
     line.ascent = std::max(line.ascent, main.ascent);
+    const size_t first = line.runs.size();
     for (size_t p = s; p < t;) {
       size_t q = t;
       float w = RangeWidth(p, q);
@@ -314,16 +395,24 @@ class Layouter {
       }
       TextRun run;
       run.text = Utf8(p, q);
-      run.x = x;
       run.width = w;
       run.size = gs.size;
       run.bold = gs.bold;
       run.face = g.face;
       run.ascent = own.ascent;
       run.color = gs.color;
+      run.rtl = rtl;
+      run.colorGlyphs = g.face == emojiFace_;
+      run.start = glyphs_[p].src;
+      run.end = glyphs_[q - 1].src + 1;
       line.runs.push_back(std::move(run));
-      x += w;
       p = q;
+    }
+    // Pieces of a right-to-left run are drawn last piece first.
+    if (rtl) std::reverse(line.runs.begin() + static_cast<std::ptrdiff_t>(first), line.runs.end());
+    for (size_t r = first; r < line.runs.size(); ++r) {
+      line.runs[r].x = x;
+      x += line.runs[r].width;
     }
   }
 
@@ -352,8 +441,12 @@ class Layouter {
 
   const TextStyle& st_;
   TextMeasurer& m_;
+  const int emojiFace_;
   std::vector<GlyphStyle> styles_;
   std::vector<Glyph> glyphs_;
+  uint32_t srcEnd_ = 0;
+  uint8_t paraBase_ = 0;
+  bool paraMixed_ = false;
   LaidOutText out_;
   bool stop_ = false;
 };
@@ -460,6 +553,36 @@ LaidOutText TextLayout(std::string_view text, const TextStyle& style, TextMeasur
 TextMetrics MeasureText(std::string_view text, const TextStyle& style, TextMeasurer& measurer) {
   const LaidOutText t = TextLayout(text, style, measurer);
   return {t.width, t.height, t.LineCount()};
+}
+
+}  // namespace engine
+
+namespace engine {
+
+CaretSpot LocateCaret(const LaidOutText& text, size_t index, TextMeasurer& measurer) {
+  CaretSpot spot;
+  if (text.lines.empty()) return spot;
+  spot.line = 0;
+  for (size_t i = 1; i < text.lines.size() && text.lines[i].start <= index; ++i)
+    spot.line = static_cast<int>(i);
+  const TextLine& line = text.lines[static_cast<size_t>(spot.line)];
+  const TextRun* last = nullptr;
+  for (const auto& run : line.runs) {
+    if (run.start <= index && index < run.end) {
+      std::string prefix;
+      size_t pos = 0;
+      for (size_t n = index - run.start; n > 0 && pos < run.text.size(); --n)
+        AppendUtf8(prefix, DecodeUtf8(run.text, pos));
+      const float w =
+          prefix.empty() ? 0 : measurer.ShapedWidth(prefix, run.face, run.size, run.bold, run.rtl);
+      spot.x = run.rtl ? run.x + run.width - w : run.x + w;
+      return spot;
+    }
+    if (!last || run.end > last->end) last = &run;
+  }
+  // After the line's last character: beside it, on its trailing side.
+  if (last) spot.x = last->rtl ? last->x : last->x + last->width;
+  return spot;
 }
 
 }  // namespace engine

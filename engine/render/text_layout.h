@@ -46,6 +46,14 @@ class TextMeasurer {
   virtual float Width(std::string_view utf8, int face, float size, bool bold) = 0;
   virtual float Advance(char32_t cp, int face, float size, bool bold) = 0;
   virtual FontMetrics Metrics(int face, float size, bool bold) = 0;
+  // A run's width once shaped in its direction (right to left: Hebrew, Arabic and the like).
+  virtual float ShapedWidth(std::string_view utf8, int face, float size, bool bold, bool rtl) {
+    (void)rtl;
+    return Width(utf8, face, size, bold);
+  }
+  // The colour emoji face, or -1 when there is none: emoji clusters are drawn from it.
+  virtual int EmojiFace() { return -1; }
+  virtual bool FaceHas(int face, char32_t cp, bool bold) { return FaceFor(cp, bold) == face; }
 };
 
 struct TextRun {
@@ -57,6 +65,10 @@ struct TextRun {
   int face = 0;
   float ascent = 0;            // of this run's face, to sit it on the line's baseline
   std::optional<Color> color;  // from a <color> tag; otherwise the draw colour
+  bool rtl = false;            // text is in logical order; the shaper lays it right to left
+  bool colorGlyphs = false;    // colour emoji: drawn as they are, not in the text colour
+  // Characters of the tag-free text this run shows: [start, end).
+  size_t start = 0, end = 0;
 };
 
 struct TextLine {
@@ -64,8 +76,10 @@ struct TextLine {
   float y = 0;  // top, including the vertical alignment
   float width = 0;
   float height = 0;
-  float ascent = 0;  // baseline = y + ascent
-  std::vector<TextRun> runs;
+  float ascent = 0;           // baseline = y + ascent
+  std::vector<TextRun> runs;  // left to right as drawn
+  size_t start = 0, end = 0;  // characters of the tag-free text, break excluded
+  bool rtl = false;           // its paragraph reads right to left
 };
 
 struct LaidOutText {
@@ -83,10 +97,20 @@ struct TextMetrics {
   int lineCount = 0;
 };
 
-// Breaks text into lines: at spaces when a line would pass maxWidth, by code point inside a
-// word that is wider than a line, and at '\n'. Malformed UTF-8 shows as U+FFFD.
+// Breaks text into lines: at spaces when a line would pass maxWidth, by character (grapheme
+// cluster) inside a word that is wider than a line, and at '\n'. Each line is then put in
+// visual order (right-to-left stretches reversed, left-to-right words inside them kept).
+// Malformed UTF-8 shows as U+FFFD.
 LaidOutText TextLayout(std::string_view text, const TextStyle& style, TextMeasurer& measurer);
 TextMetrics MeasureText(std::string_view text, const TextStyle& style, TextMeasurer& measurer);
+
+// Where a caret before character `index` (of the tag-free text) stands: its line and its x
+// from the line's left edge (add the line's x). line is -1 for a text without lines.
+struct CaretSpot {
+  int line = -1;
+  float x = 0;
+};
+CaretSpot LocateCaret(const LaidOutText& text, size_t index, TextMeasurer& measurer);
 
 // One stretch of text with one look, tags removed.
 struct StyledSpan {

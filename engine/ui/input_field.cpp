@@ -1,23 +1,18 @@
 #include "engine/ui/input_field.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/render/graphemes.h"
 #include "engine/render/utf8.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/ui_context.h"
 
 namespace engine {
 namespace {
-
-// Code points that belong to the character before them.
-bool Extends(char32_t c) {
-  return c == 0x200D || c == 0xFE0F || c == 0xFE0E || (c >= 0x1F3FB && c <= 0x1F3FF) ||
-         (c >= 0x0300 && c <= 0x036F) || c == 0x20E3 || (c >= 0xE0020 && c <= 0xE007F);
-}
-bool RegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
 std::vector<char32_t> Decode(std::string_view s) {
   std::vector<char32_t> out;
@@ -26,32 +21,16 @@ std::vector<char32_t> Decode(std::string_view s) {
   return out;
 }
 
-// Start of the character that ends just before `end` (code point indexes).
-size_t ClusterStart(const std::vector<char32_t>& cps, size_t end) {
-  if (end == 0) return 0;
-  size_t k = end - 1;
-  for (;;) {
-    while (k > 0 && Extends(cps[k])) --k;
-    if (k >= 2 && cps[k - 1] == 0x200D) {  // joined to the emoji before it
-      k -= 2;
-      continue;
-    }
-    break;
-  }
-  if (RegionalIndicator(cps[k])) {
-    size_t run = 0;
-    for (size_t j = k + 1; j-- > 0 && RegionalIndicator(cps[j]);) ++run;
-    if (run % 2 == 0) --k;  // second half of a flag
-  }
-  return k;
+// Start of the character before `pos`, end of the one after it (code point indexes).
+size_t ClusterStart(const std::vector<char32_t>& cps, size_t pos) {
+  const auto b = GraphemeBoundaries(cps);
+  auto it = std::lower_bound(b.begin(), b.end(), pos);
+  return it == b.begin() ? 0 : *(it - 1);
 }
-
-size_t ClusterEnd(const std::vector<char32_t>& cps, size_t start) {
-  if (start >= cps.size()) return cps.size();
-  size_t j = start + 1;
-  if (RegionalIndicator(cps[start]) && j < cps.size() && RegionalIndicator(cps[j])) ++j;
-  while (j < cps.size() && (Extends(cps[j]) || cps[j - 1] == 0x200D)) ++j;
-  return j;
+size_t ClusterEnd(const std::vector<char32_t>& cps, size_t pos) {
+  const auto b = GraphemeBoundaries(cps);
+  auto it = std::upper_bound(b.begin(), b.end(), pos);
+  return it == b.end() ? cps.size() : *it;
 }
 
 float AdvanceOf(char32_t cp, const TextStyle& st) {
@@ -84,6 +63,13 @@ void InputField::SetContentType(ContentType t) {
   Refresh();
 }
 
+void InputField::SetLineType(LineType t) {
+  if (t == lineType_) return;
+  lineType_ = t;
+  if (t == LineType::SingleLine) SetText(text_);  // line breaks go
+  Refresh();
+}
+
 void InputField::SetCharacterLimit(size_t n) {
   characterLimit_ = n;
   if (n > 0 && length_ > n) SetText(text_);
@@ -102,6 +88,8 @@ bool InputField::Accepts(char32_t cp, size_t at) const {
              cp == '*' || cp == '#';
     case ContentType::Email:
       return cp != ' ';
+    case ContentType::Digits:
+      return cp >= '0' && cp <= '9';
     default:
       return true;
   }
@@ -299,30 +287,58 @@ void InputField::Refresh() {
   if (!label) return;
   const TextStyle& st = label->Style();
   if (lineType_ != LineType::SingleLine) {
+    // Whatever order the field was set up in, its lines wrap.
+    label->SetWrap(true);
+    label->SetScrolls(true);
     label->SetText(DisplayText());
+    FollowCaret();
     return;
   }
   // One line: show only the stretch around the caret that fits, so a long text never lays out
-  // (or draws) more than a line's worth.
+  // (or draws) more than a line's worth. It moves by whole characters.
   label->SetWrap(false);
+  label->SetScrolls(false);
   const float width = std::max(1.0f, WorldRect(label->GetNode()).w);
   const bool password = contentType_ == ContentType::Password;
   const float bullet = AdvanceOf(0x2022, st);
   std::vector<char32_t> cps;
-  if (!password) cps = Decode(text_);
-  auto adv = [&](size_t i) { return password ? bullet : AdvanceOf(cps[i], st); };
-  drawStart_ = std::min(drawStart_, caret_);
+  std::vector<size_t> bounds;
+  if (password) {
+    bounds.resize(length_ + 1);
+    for (size_t i = 0; i <= length_; ++i) bounds[i] = i;
+  } else {
+    cps = Decode(text_);
+    bounds = GraphemeBoundaries(cps);
+  }
+  const size_t clusters = bounds.size() - 1;
+  TextStyle one = st;
+  one.wrap = false;
+  one.maxWidth = 0;
+  one.richText = false;
+  auto adv = [&](size_t k) {
+    if (password) return bullet;
+    if (bounds[k + 1] - bounds[k] == 1) return AdvanceOf(cps[bounds[k]], st);
+    std::string c;
+    for (size_t i = bounds[k]; i < bounds[k + 1]; ++i) AppendUtf8(c, cps[i]);
+    return MeasureText(c, one, UiTextMeasurer()).width;
+  };
+  // Cluster indexes of the caret and of the window's start.
+  auto clusterAt = [&](size_t cp) {
+    return static_cast<size_t>(std::upper_bound(bounds.begin(), bounds.end(), cp) - bounds.begin()) - 1;
+  };
+  const size_t caret = std::min(clusterAt(caret_), clusters);
+  size_t start = std::min(clusterAt(std::min(drawStart_, length_)), caret);
   // Move the window's start right until the caret fits.
   float w = 0;
-  for (size_t i = drawStart_; i < caret_; ++i) w += adv(i);
-  while (w > width && drawStart_ < caret_) w -= adv(drawStart_++);
+  for (size_t k = start; k < caret; ++k) w += adv(k);
+  while (w > width && start < caret) w -= adv(start++);
   // And left again while there is room (after deletions).
-  while (drawStart_ > 0 && w + adv(drawStart_ - 1) <= width) w += adv(--drawStart_);
-  caretX_ = w;
-  size_t end = caret_;
+  while (start > 0 && w + adv(start - 1) <= width) w += adv(--start);
+  size_t end = caret;
   float total = w;
-  while (end < length_ && total + adv(end) <= width) total += adv(end++);
-  drawEnd_ = end;
+  while (end < clusters && total + adv(end) <= width) total += adv(end++);
+  drawStart_ = bounds[start];
+  drawEnd_ = bounds[end];
   std::string shown;
   if (password) {
     for (size_t i = drawStart_; i < drawEnd_; ++i) shown += kBullet;
@@ -330,6 +346,31 @@ void InputField::Refresh() {
     for (size_t i = drawStart_; i < drawEnd_; ++i) AppendUtf8(shown, cps[i]);
   }
   label->SetText(std::move(shown));
+}
+
+void InputField::FollowCaret() {
+  Label* label = TextComponent();
+  if (!label || lineType_ == LineType::SingleLine) return;
+  const float viewH = WorldRect(label->GetNode()).h;
+  const LaidOutText& laid = label->Layout();
+  const CaretSpot spot = LocateCaret(laid, caret_, UiTextMeasurer());
+  float off = scrollY_;
+  if (spot.line >= 0 && viewH > 0) {
+    const TextLine& line = laid.lines[static_cast<size_t>(spot.line)];
+    if (line.y < off) off = line.y;
+    if (line.y + line.height > off + viewH) off = line.y + line.height - viewH;
+    const float bottom = laid.lines.back().y + laid.lines.back().height;
+    off = std::clamp(off, 0.0f, std::max(0.0f, bottom - viewH));
+  } else {
+    off = 0;
+  }
+  scrollY_ = off;
+  label->SetScrollOffset(off);
+}
+
+void InputField::Update() {
+  // The box may have been resized since the last edit.
+  if (lineType_ != LineType::SingleLine) FollowCaret();
 }
 
 void InputField::DrawOverlay(Renderer& r, const Rect&, float opacity) {
@@ -343,40 +384,18 @@ void InputField::DrawOverlay(Renderer& r, const Rect&, float opacity) {
   const TextStyle& st = label->Style();
   const float lineH = st.fontSize * 1.2f;
   float x = lr.x, y = lr.y, h = lineH;
-  if (lineType_ == LineType::SingleLine) {
-    if (!laid.lines.empty()) {
-      x += laid.lines[0].x + caretX_;
-      y += laid.lines[0].y;
-      h = laid.lines[0].height;
-    } else {
-      x += st.hAlign == HAlign::Center ? lr.w / 2 : st.hAlign == HAlign::Right ? lr.w : 0;
-      y += st.vAlign == VAlign::Middle ? (lr.h - lineH) / 2 : st.vAlign == VAlign::Bottom ? lr.h - lineH : 0;
-    }
-  } else if (!laid.lines.empty()) {
-    // Find the caret's line by counting the code points each line shows.
-    size_t before = 0;
-    const TextLine* line = &laid.lines.back();
-    float prefix = line->width;
-    for (const auto& l : laid.lines) {
-      size_t n = 0;
-      for (const auto& run : l.runs) n += CountCodePoints(run.text);
-      if (caret_ <= before + n) {
-        line = &l;
-        prefix = 0;
-        size_t left = caret_ - before;
-        for (const auto& run : l.runs) {
-          for (size_t pos = 0; pos < run.text.size() && left > 0; --left) {
-            const char32_t cp = DecodeUtf8(run.text, pos);
-            prefix += contentType_ == ContentType::Password ? AdvanceOf(0x2022, st) : AdvanceOf(cp, st);
-          }
-        }
-        break;
-      }
-      before += n + 1;  // the break itself (a space or a newline)
-    }
-    x += line->x + prefix;
-    y += line->y;
-    h = line->height;
+  const bool single = lineType_ == LineType::SingleLine;
+  const size_t index = single ? caret_ - std::min(caret_, drawStart_) : caret_;
+  const CaretSpot spot = LocateCaret(laid, index, UiTextMeasurer());
+  if (spot.line >= 0) {
+    const TextLine& line = laid.lines[static_cast<size_t>(spot.line)];
+    x += line.x + spot.x;
+    y += line.y - label->ScrollOffset();
+    h = line.height;
+    if (!single && (y < lr.y - 0.5f || y + h > lr.y + lr.h + 0.5f)) return;  // scrolled out of view
+  } else {
+    x += st.hAlign == HAlign::Center ? lr.w / 2 : st.hAlign == HAlign::Right ? lr.w : 0;
+    y += st.vAlign == VAlign::Middle ? (lr.h - lineH) / 2 : st.vAlign == VAlign::Bottom ? lr.h - lineH : 0;
   }
   Color c = caretColor_;
   c.a = static_cast<unsigned char>(std::lround(c.a * Clamp01(opacity)));

@@ -12,11 +12,15 @@ namespace engine {
 
 // Text entry. A click focuses it (the event system then sends it typed text and editing keys);
 // it shows its text in a Label (bullets in password mode) and a placeholder while empty.
-// Positions (caret, limit) count code points; backspace removes a whole character, emoji
-// sequences with joiners, variation selectors and skin tones included.
+// Positions (caret, limit) count code points; the caret, backspace and delete move by whole
+// characters (grapheme clusters: emoji sequences with joiners, skin tones, keycaps and flags
+// included). A single line scrolls sideways to keep the caret in view, a multi-line field up
+// and down.
 class InputField : public Selectable, public IPointerClickHandler, public IOverlayDrawer, public TextTarget {
  public:
-  enum class ContentType { Standard, Password, IntegerNumber, DecimalNumber, Phone, Email };
+  // Digits: 0-9 only, whatever else is typed or pasted is dropped (a phone number after its
+  // dialling code, a confirmation code).
+  enum class ContentType { Standard, Password, IntegerNumber, DecimalNumber, Phone, Email, Digits };
   enum class LineType { SingleLine, MultiLineSubmit, MultiLineNewline };
 
   Event<const std::string&> onValueChanged;
@@ -37,7 +41,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   ContentType GetContentType() const { return contentType_; }
   void SetContentType(ContentType t);
   LineType GetLineType() const { return lineType_; }
-  void SetLineType(LineType t) { lineType_ = t; }
+  void SetLineType(LineType t);
   // Code points; 0: no limit.
   size_t CharacterLimit() const { return characterLimit_; }
   void SetCharacterLimit(size_t n);
@@ -55,6 +59,8 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   void SetCaretPosition(size_t pos);
   // What the label shows (bullets in password mode).
   std::string DisplayText() const;
+  // How far a multi-line text is scrolled up, in pixels (0: its first line at the top).
+  float ScrollOffset() const { return scrollY_; }
 
   // Editing, as the event system calls it.
   void ProcessText(std::string_view utf8);
@@ -68,6 +74,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   static constexpr double kCaretBlinkSeconds = 0.5;
 
  protected:
+  void Update() override;
   void OnDisable() override;
   void OnDestroy() override;
 
@@ -82,6 +89,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   std::string Filter(std::string_view utf8, size_t startCount, size_t atCodePoint, bool decimalSeen) const;
   void Changed(bool notify);
   void Refresh();
+  void FollowCaret();
   size_t ByteOffset(size_t codePoint) const;
   size_t Length() const { return length_; }
 
@@ -93,7 +101,7 @@ class InputField : public Selectable, public IPointerClickHandler, public IOverl
   NodeRef placeholder_;
   size_t drawStart_ = 0;  // first code point shown (single line)
   size_t drawEnd_ = 0;
-  float caretX_ = 0;  // caret from the label's left edge (single line)
+  float scrollY_ = 0;  // multi-line
   ContentType contentType_ = ContentType::Standard;
   LineType lineType_ = LineType::SingleLine;
   size_t characterLimit_ = 0;

@@ -73,6 +73,12 @@ void Label::SetMaxLines(int n) {
   Changed();
 }
 
+void Label::SetScrolls(bool on) {
+  if (on == scrolls_) return;
+  scrolls_ = on;
+  laidValid_ = false;
+}
+
 void Label::SetMaxDisplayChars(size_t n) {
   if (n == maxDisplayChars_) return;
   maxDisplayChars_ = n;
@@ -106,7 +112,11 @@ const LaidOutText& Label::LayoutFor(float width, float height) {
   st.boxHeight = height > 0 ? height : 0;
   laid_ = TextLayout(DisplayText(), st, UiTextMeasurer());
   ++layoutCount_;
-  if (truncate_ && height > 0 && laid_.lines.size() > 1) {
+  if (scrolls_ && height > 0 && laid_.height > height && !laid_.lines.empty()) {
+    // Too tall to align in the box: it starts at the top and scrolls.
+    const float dy = laid_.lines.front().y;
+    for (auto& l : laid_.lines) l.y -= dy;
+  } else if (truncate_ && !scrolls_ && height > 0 && laid_.lines.size() > 1) {
     // Whole lines that do not fit are dropped; the first always stays.
     size_t keep = 1;
     while (keep < laid_.lines.size()) {
@@ -164,7 +174,19 @@ float Label::PreferredHeight(float width) {
 void Label::Draw(Renderer& r, const Rect& rect, float opacity) {
   if (text_.empty()) return;
   const LaidOutText& t = LayoutFor(rect.w, rect.h);
-  r.DrawText(t, {rect.x, rect.y}, EffectiveColor(), opacity);
+  if (!scrolls_ || (scrollOffset_ == 0 && t.height <= rect.h + 0.5f)) {
+    r.DrawText(t, {rect.x, rect.y}, EffectiveColor(), opacity);
+    return;
+  }
+  LaidOutText window;
+  for (const auto& l : t.lines) {
+    if (l.y + 0.5f < scrollOffset_) continue;
+    if (l.y + l.height > scrollOffset_ + rect.h + 0.5f) break;
+    window.lines.push_back(l);
+    window.width = std::max(window.width, l.width);
+    window.height = l.y + l.height;
+  }
+  r.DrawText(window, {rect.x, rect.y - scrollOffset_}, EffectiveColor(), opacity);
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "engine/render/text_layout.h"
@@ -39,6 +41,13 @@ class Label : public Graphic, public TextTarget {
     if (t != truncate_) laidValid_ = false;
     truncate_ = t;
   }
+  // For a box that text taller than it scrolls in (an input field following its caret): every
+  // line is laid out, and the lines wholly inside [offset, offset + height] are drawn, moved up
+  // by the offset. Off: the offset is ignored.
+  bool Scrolls() const { return scrolls_; }
+  void SetScrolls(bool on);
+  float ScrollOffset() const { return scrolls_ ? scrollOffset_ : 0; }
+  void SetScrollOffset(float y) { scrollOffset_ = std::isfinite(y) ? std::max(0.0f, y) : 0; }
   // Longer texts are cut for display (the text itself is kept); keeps one huge reply from
   // stalling a frame. Code points.
   static constexpr size_t kDefaultMaxDisplayChars = 20000;
@@ -68,6 +77,8 @@ class Label : public Graphic, public TextTarget {
   bool displayValid_ = false;
   TextStyle style_;
   bool truncate_ = false;
+  bool scrolls_ = false;
+  float scrollOffset_ = 0;
   size_t maxDisplayChars_ = kDefaultMaxDisplayChars;
   // Cache of the last layout.
   LaidOutText laid_;

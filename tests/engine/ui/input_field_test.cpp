@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "engine/render/utf8.h"
 #include "tests/engine/ui/ui_fixture.h"
 
@@ -64,15 +66,20 @@ TEST_P(Backspace, RemovesOneWholeCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Backspace,
-    ::testing::Values(BackspaceCase{"Cyrillic", "Юля", "Юл"}, BackspaceCase{"Ascii", "ab", "a"},
-                      BackspaceCase{"Emoji", "ok\U0001F600", "ok"},
-                      BackspaceCase{"SkinTone", "a\U0001F44D\U0001F3FD", "a"},
-                      BackspaceCase{"VariationSelector", "x\u2764\uFE0F", "x"},
-                      BackspaceCase{"JoinedFamily", "я\U0001F468\u200D\U0001F469\u200D\U0001F467", "я"},
-                      BackspaceCase{"Flag", "A\U0001F1F7\U0001F1FA", "A"},
-                      BackspaceCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8",
-                                    "\U0001F1F7\U0001F1FA"},
-                      BackspaceCase{"Empty", "", ""}),
+    ::testing::Values(
+        BackspaceCase{"Cyrillic", "Юля", "Юл"}, BackspaceCase{"Ascii", "ab", "a"},
+        BackspaceCase{"Emoji", "ok\U0001F600", "ok"}, BackspaceCase{"SkinTone", "a\U0001F44D\U0001F3FD", "a"},
+        BackspaceCase{"VariationSelector", "x\u2764\uFE0F", "x"},
+        BackspaceCase{"JoinedFamily", "я\U0001F468\u200D\U0001F469\u200D\U0001F467", "я"},
+        BackspaceCase{"Flag", "A\U0001F1F7\U0001F1FA", "A"},
+        BackspaceCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8", "\U0001F1F7\U0001F1FA"},
+        BackspaceCase{"Keycap", "x1\uFE0F\u20E3", "x"},
+        BackspaceCase{"ProfessionWithSkinTone", "ok\U0001F469\U0001F3FD\u200D\U0001F4BB", "ok"},
+        BackspaceCase{"FamilyAfterFamily",
+                      "\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F468\u200D\U0001F466",
+                      "\U0001F468\u200D\U0001F469\u200D\U0001F467"},
+        BackspaceCase{"CombiningAccent", "ae\u0301", "a"},
+        BackspaceCase{"ArabicLetter", "\u0645\u0631", "\u0645"}, BackspaceCase{"Empty", "", ""}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(InputFieldTest, CaretEditsInTheMiddle) {
@@ -132,6 +139,59 @@ TEST_F(InputFieldTest, ContentTypesFilterCharacters) {
   EXPECT_EQ(field->GetText(), "+7 (916)  000");
 }
 
+TEST_F(InputFieldTest, CaretMovesByWholeCharacters) {
+  Type("a\U0001F468\u200D\U0001F469\u200D\U0001F467\U0001F1F7\U0001F1FAb");
+  const size_t ends[] = {8, 6, 1, 0};  // before b, before the flag, before the family, start
+  for (size_t expected : ends) {
+    events.PressKey(Key::Left);
+    EXPECT_EQ(field->CaretPosition(), expected);
+  }
+  events.PressKey(Key::Right);
+  events.PressKey(Key::Right);
+  EXPECT_EQ(field->CaretPosition(), 6u);
+  events.PressKey(Key::Delete);  // the whole flag
+  EXPECT_EQ(field->GetText(), "a\U0001F468\u200D\U0001F469\u200D\U0001F467b");
+}
+
+struct DigitsCase {
+  const char* name;
+  const char* pasted;
+  const char* kept;
+};
+class DigitsOnly : public InputFieldTest, public ::testing::WithParamInterface<DigitsCase> {};
+
+TEST_P(DigitsOnly, KeepsOnlyDigitsOfWhatIsPasted) {
+  field->SetContentType(InputField::ContentType::Digits);
+  field->SetCharacterLimit(32);
+  events.getClipboard = [] { return std::string(GetParam().pasted); };
+  ASSERT_TRUE(events.TypeText(field->GetNode(), ""));
+  events.PressKey(Key::Paste);
+  EXPECT_EQ(field->GetText(), GetParam().kept);
+  // The placeholder stays up while nothing was kept.
+  EXPECT_EQ(placeholder->ActiveSelf(), std::string(GetParam().kept).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Paste, DigitsOnly,
+                         ::testing::Values(DigitsCase{"Spaces", "                                ", ""},
+                                           DigitsCase{"Letters", "abcабв", ""},
+                                           DigitsCase{"FormattedNumber", "+7 (912) 345-67-89", "79123456789"},
+                                           DigitsCase{"PlainNumber", "9123456789", "9123456789"},
+                                           DigitsCase{"NumberWithNewline", "912 345\n67 89\t", "9123456789"},
+                                           DigitsCase{"OtherScriptsDigits", "\uFF19\u0661\u0662", ""},
+                                           DigitsCase{"EmojiAndKeycap", "1\uFE0F\u20E3\U0001F600", "1"},
+                                           DigitsCase{"LongerThanTheLimit",
+                                                      "123456789012345678901234567890123456",
+                                                      "12345678901234567890123456789012"}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST_F(InputFieldTest, DigitsOnlyDropsTypedNonDigits) {
+  field->SetContentType(InputField::ContentType::Digits);
+  Type("9 1-2a");
+  EXPECT_EQ(field->GetText(), "912");
+  field->SetText("+7 999");
+  EXPECT_EQ(field->GetText(), "7999");
+}
+
 TEST_F(InputFieldTest, EnterSubmitsAndEndsTheEdit) {
   Type("да");
   events.PressKey(Key::Enter);
@@ -178,6 +238,123 @@ TEST_F(InputFieldTest, TenThousandCharactersStayResponsive) {
   r.BeginFrame({});
   engine::UiDraw::Draw(scene.Root(), r);
   r.EndFrame();
+}
+
+class MultiLineFieldTest : public uitest::UiFixture {
+ protected:
+  static constexpr engine::Rect kText{60, 300, 380, 200};
+  MultiLineFieldTest() {
+    auto& box = Box("Comment", {50, 290, 400, 220});
+    field = &box.AddComponent<InputField>();
+    auto& text = Box("Text", kText, &box);
+    label = &text.AddComponent<engine::Label>("", 28);
+    label->SetTruncateVertically(true);
+    field->SetTextComponent(label);
+    field->SetLineType(InputField::LineType::MultiLineNewline);
+  }
+  ~MultiLineFieldTest() override { scene.Clear(); }
+
+  // The caret's line lies wholly inside the box.
+  ::testing::AssertionResult CaretVisible() {
+    const engine::LaidOutText& t = label->Layout();
+    const engine::CaretSpot c = engine::LocateCaret(t, field->CaretPosition(), engine::UiTextMeasurer());
+    if (c.line < 0) return ::testing::AssertionFailure() << "no lines";
+    const auto& line = t.lines[static_cast<size_t>(c.line)];
+    const float top = line.y - field->ScrollOffset();
+    if (top < -0.5f || top + line.height > kText.h + 0.5f)
+      return ::testing::AssertionFailure() << "caret line " << c.line << " at " << top << " of " << kText.h;
+    return ::testing::AssertionSuccess();
+  }
+  const engine::NullRenderer::Command* Drawn(engine::NullRenderer& r,
+                                             engine::NullRenderer::Command::Kind kind) {
+    r.BeginFrame({});
+    engine::UiDraw::Draw(scene.Root(), r);
+    r.EndFrame();
+    for (const auto& c : r.Commands())
+      if (c.kind == kind) return &c;
+    return nullptr;
+  }
+
+  InputField* field = nullptr;
+  engine::Label* label = nullptr;
+};
+
+TEST_F(MultiLineFieldTest, TenThousandCharactersScrollToTheCaret) {
+  std::string big;
+  for (int i = 0; engine::CountCodePoints(big) < 9990; ++i) big += i % 50 == 49 ? "конец\n" : "слово ";
+  ASSERT_TRUE(events.TypeText(field->GetNode(), big));
+  // Typing on at the end keeps the caret in view.
+  for (const char* more : {"д", "а", "\n", "ещё"}) {
+    events.Process(engine::InputEvent::TextTyped(more));
+    EXPECT_TRUE(CaretVisible()) << "after typing " << more;
+  }
+  EXPECT_GT(field->ScrollOffset(), 1000);
+  EXPECT_FLOAT_EQ(label->ScrollOffset(), field->ScrollOffset());
+  Frames(2);
+  engine::NullRenderer r;
+  const auto* text = Drawn(r, engine::NullRenderer::Command::Kind::Text);
+  ASSERT_NE(text, nullptr);
+  // Only the lines around the caret are drawn, the last typed among them.
+  EXPECT_NE(text->text.find("ещё"), std::string::npos);
+  EXPECT_LT(text->text.size(), 600u);
+  const auto* caret = Drawn(r, engine::NullRenderer::Command::Kind::Fill);
+  ASSERT_NE(caret, nullptr);
+  EXPECT_GE(caret->rect.y, kText.y - 0.5f);
+  EXPECT_LE(caret->rect.y + caret->rect.h, kText.y + kText.h + 0.5f);
+
+  events.PressKey(engine::Key::Home);
+  EXPECT_EQ(field->ScrollOffset(), 0);
+  EXPECT_TRUE(CaretVisible());
+  field->SetCaretPosition(5000);
+  EXPECT_TRUE(CaretVisible());
+  EXPECT_GT(field->ScrollOffset(), 0);
+  events.PressKey(engine::Key::End);
+  EXPECT_TRUE(CaretVisible());
+  // Deleting everything brings the text back to the top.
+  field->SetText("");
+  EXPECT_EQ(field->ScrollOffset(), 0);
+}
+
+TEST_F(MultiLineFieldTest, ShortTextDoesNotScroll) {
+  ASSERT_TRUE(events.TypeText(field->GetNode(), "одна строка\nи вторая"));
+  EXPECT_EQ(field->ScrollOffset(), 0);
+  EXPECT_TRUE(CaretVisible());
+}
+
+// The caret bar the field draws over its label, as the renderer saw it.
+std::optional<engine::Rect> CaretBar(engine::Scene& scene) {
+  engine::NullRenderer r;
+  r.BeginFrame({});
+  engine::UiDraw::Draw(scene.Root(), r);
+  r.EndFrame();
+  for (const auto& c : r.Commands())
+    if (c.kind == engine::NullRenderer::Command::Kind::Fill && c.rect.w == 2) return c.rect;
+  return std::nullopt;
+}
+
+TEST_F(InputFieldTest, SingleLineCaretStaysInsideTheBox) {
+  // 28 px a character in a 380 px label starting at x 60.
+  Type("абвгдеёжзийклмнопрстуфхцчшщъыьэюя");
+  auto bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_GT(bar->x, 60 + 380 - 28 * 2);
+  EXPECT_LE(bar->x, 60 + 380);
+  events.PressKey(Key::Home);
+  bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->x, 60);
+  EXPECT_EQ(label->GetText().substr(0, 2), "а");
+}
+
+TEST_F(InputFieldTest, CaretInRightToLeftTextStandsOnItsReadingSide) {
+  Type("שלום");  // four letters drawn from x 60 to 172, the first rightmost
+  auto bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->x, 60);  // after the last letter read: its left
+  events.PressKey(Key::Home);
+  bar = CaretBar(scene);
+  ASSERT_TRUE(bar);
+  EXPECT_FLOAT_EQ(bar->x, 60 + 4 * 28);
 }
 
 TEST_F(InputFieldTest, TypeTextRefusesWhatAUserCouldNotType) {
