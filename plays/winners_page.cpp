@@ -17,6 +17,7 @@
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
 #include "services/localization_model.h"
+#include "ui/ru_dates.h"
 
 namespace lumora {
 
@@ -96,7 +97,7 @@ std::string WinnerDate(const Json& playDate) {
   auto text = TextForm(playDate);
   auto seconds = text ? ParseInt64(*text) : std::nullopt;
   if (!seconds) return {};
-  return Timestamp::ConvertFromUnixTimestamp(static_cast<double>(*seconds)).ToShortDate();
+  return LocalizationModel::GetTextVariantById("Розыгрыш") + ": " + RuMskDateTimeText(*text);
 }
 
 void InitwinnerData(WinnerLine& line, const Json& entry) {
