@@ -262,8 +262,11 @@ TEST_F(PlayInfoTest, ThePartnerIsCutToItsLengthAndOpensItsPage) {
                 {"description", longText},
                 {"image", ""},
                 {"gallery", Json::array({"a.jpg", 5})}}}}));
-  EXPECT_EQ(TextAt("PartnerBlock/InfoText"), "<size=75><b>ТехноМир</b></size> - " + std::string(75, 'x') +
+  // The name is shown at the theme's title size.
+  EXPECT_EQ(TextAt("PartnerBlock/InfoText"), "<size=36><b>ТехноМир</b></size> - " + std::string(75, 'x') +
                                                  "... \n<color=\"#652D90\">Подробнее...</color>");
+  EXPECT_EQ(PlayInfoPartnerBlockRequest::InfoTextFor(Json{{"title", "Т"}, {"description", "d"}}, 75),
+            "<size=75><b>Т</b></size> - d \n<color=\"#652D90\">Подробнее...</color>");
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0]["images"], Json::array({"", "a.jpg", "5"}));
   view->partnerBlock->OnOpenDiscount();
