@@ -1,5 +1,6 @@
 #include "plays/home_reloader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -60,7 +61,8 @@ void HomeReloader::UpadateAlpha() {
   if (isMouseDown && y < -1) {
     if (indicator) {
       indicator->Rect().anchoredPosition.y = -y * 0.5f;  // half the pull, downwards on this canvas
-      indicator->SetOpacity(-y / maxDist);
+      // Fully there at half the pull that reloads: a pull is seen from its start.
+      indicator->SetOpacity(std::min(1.0f, -y / (maxDist / 2)));
       indicator->MarkLayoutDirty();
     }
     if (animation && !animation->Spinning()) animation->SetAngle(y);

@@ -199,7 +199,8 @@ struct PullCase {
   float opacity;
 };
 const PullCase kPulls[] = {
-    {"Released350", 350, false, 350.0f / 400},
+    {"Released100", 100, false, 100.0f / 200},
+    {"Released350", 350, false, 1},
     {"Released450", 450, true, 1},
     {"Small50", 50, false, 0},
 };
