@@ -45,6 +45,7 @@ Node& Avatar(Node& parent, std::string name, float side, ImageLoader** loader) {
   node.AddComponent<engine::Image>(engine::Color{230, 226, 240, 255}).SetCornerRadius(side / 2);
   auto& l = node.AddComponent<ImageLoader>();
   l.keepOnDisable = true;
+  l.roundCrop = true;  // a photo, not only its placeholder, is round
   if (loader) *loader = &l;
   return node;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <set>
 
 #include "core/net_recorder.h"
@@ -190,8 +191,29 @@ bool ImageLoader::LoadImageWithoutDownloading(const std::string& url, bool force
   return false;
 }
 
+void CropToDisc(engine::DecodedImage& img) {
+  const int side = std::min(img.width, img.height);
+  if (side <= 0 || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4) return;
+  const int x0 = (img.width - side) / 2, y0 = (img.height - side) / 2;
+  std::vector<uint8_t> out(size_t(side) * size_t(side) * 4);
+  const float r = side / 2.0f;
+  for (int y = 0; y < side; ++y) {
+    const uint8_t* src = &img.rgba[(size_t(y + y0) * size_t(img.width) + size_t(x0)) * 4];
+    uint8_t* dst = &out[size_t(y) * size_t(side) * 4];
+    for (int x = 0; x < side; ++x, src += 4, dst += 4) {
+      const float dx = x + 0.5f - r, dy = y + 0.5f - r;
+      // One pixel of soft edge.
+      const float cover = std::clamp(r - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+      dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+      dst[3] = uint8_t(src[3] * cover + 0.5f);
+    }
+  }
+  img.width = img.height = side;
+  img.rgba = std::move(out);
+}
+
 void ImageLoader::StartDownload(const std::string& url) {
-  auto it = hashTexture.find(url);
+  auto it = hashTexture.find(CacheKey(url));
   if (it != hashTexture.end()) {
     CancelDownload();
     if (image) image->SetColor({255, 255, 255, 255});
@@ -253,6 +275,7 @@ void ImageLoader::Update() {
     EndDownload();
     return;
   }
+  if (roundCrop) CropToDisc(job->result.image);
   engine::TextureResult tex = hub.renderer->CreateTexture(job->result.image);
   job.reset();  // the pixels are in the texture now
   if (!tex.ok()) {
@@ -264,7 +287,7 @@ void ImageLoader::Update() {
   const Picture pic{tex.id, {float(tex.width), float(tex.height)}};
   const Picture previous = loadedTexture;
   loadedTexture = pic;
-  if (needCache && !hashTexture.count(url)) hashTexture[url] = pic;
+  if (needCache && !hashTexture.count(CacheKey(url))) hashTexture[CacheKey(url)] = pic;
   SetSprite(pic);
   shownUrl_ = url;
   if (previous.texture != pic.texture) Release(previous.texture);

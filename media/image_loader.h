@@ -10,6 +10,7 @@
 #include "engine/core/event.h"
 #include "engine/core/routine.h"
 #include "engine/platform/http.h"
+#include "engine/render/image_decode.h"
 #include "engine/ui/graphic.h"
 #include "media/media_hub.h"
 
@@ -17,6 +18,9 @@ namespace lumora {
 
 class VideoLoader;
 struct DecodeJob;
+
+// Cuts the picture to the disc inscribed in its centred square (transparent outside).
+void CropToDisc(engine::DecodedImage& image);
 
 // Shows a picture from a URL on the Image widget of its node: the default picture for an
 // empty URL, a downloaded (optionally cached) picture, or a video view for a video URL.
@@ -34,6 +38,9 @@ class ImageLoader : public engine::Component {
   // --- set by the owner or the scene ---
   bool keepOnDisable = false;  // keep the picture while disabled
   bool preserveAspect = true;  // passed to the widget
+  // Shows a downloaded picture as the disc inscribed in its centred square (avatars, stories):
+  // the widget's rounded corners round only plain fills.
+  bool roundCrop = false;
   // The tint a downloaded picture fades in from (to opaque white, over 1 second).
   engine::Color fadeFrom{255, 255, 255, 0};
   std::function<void()> OnLoaded;  // after a downloaded or cached picture is shown
@@ -131,6 +138,7 @@ class ImageLoader : public engine::Component {
   bool fading_ = false;  // the fade-in tween is running
 
   static std::map<std::string, Picture> hashTexture;
+  std::string CacheKey(const std::string& url) const { return roundCrop ? "round:" + url : url; }
   static std::map<engine::TextureId, std::vector<ImageLoader*>> instancesList;
 };
 

@@ -231,7 +231,9 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   // Opaque: nothing of the page shows around a picture or a video.
   Node& root = ui::AddPanel(popups, "MediaPopup", RectTransform::Fill(), Color{0, 0, 0, 255});
   auto& popup = root.AddComponent<MediaPopup>();
-  // The controls along the top: the countdown on the left, the close button on the right.
+  // The controls along the top right: the countdown beside the close button. Nothing sits at the
+  // left, where the page's back button is under the popup: a countdown there read as a stray
+  // mark over "Назад".
   auto& bar = root.AddComponent<engine::HorizontalLayoutGroup>();
   bar.SetPadding({theme.padding, theme.padding, 36, 0});
   bar.SetSpacing(theme.spacing);
@@ -253,10 +255,14 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   // Dots above the captions at the bottom of the items.
   if (Node* dots = popup.roller->DotsConteiner) dots->Rect().anchoredPosition.y = -(8 + 80 + theme.spacing);
 
+  Node& spacer = root.CreateChild("Spacer");
+  ui::SetLayoutSize(spacer, 0, 0, 1);
+
   constexpr float kRound = 88;
   Node& timerNode =
       ui::AddPanel(root, "Timer", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);
   ui::SetLayoutSize(timerNode, kRound, kRound);
+  timerNode.GetComponent<engine::Image>()->SetBorder(theme.primary, 4);  // a countdown, not a button
   auto& timerText = ui::AddLabel(timerNode, "Text", "",
                                  ui::TextStyle{.size = theme.titleSize,
                                                .color = Color{255, 255, 255, 255},
@@ -267,9 +273,6 @@ MediaPopup& BuildMediaPopup(Node& popups, const ui::Theme& theme) {
   timer.TimerText = &timerText;
   timerNode.SetActive(false);
   popup.closeTimer = &timer;
-
-  Node& spacer = root.CreateChild("Spacer");
-  ui::SetLayoutSize(spacer, 0, 0, 1);
 
   Node& closeNode =
       ui::AddPanel(root, "CloseBtn", ui::Centered(kRound, kRound), Color{255, 255, 255, 40}, kRound / 2);

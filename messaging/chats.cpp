@@ -23,6 +23,7 @@
 #include "services/localization_model.h"
 #include "ui/info_popup.h"
 #include "ui/menus.h"
+#include "ui/ru_dates.h"
 
 namespace lumora {
 namespace {
@@ -57,8 +58,8 @@ bool InBand(const engine::Node& node, float halfHeight) {
 }  // namespace
 
 std::string MskShortDateTime(double unixSeconds) {
-  auto t = Timestamp::ConvertFromUnixTimestampToMskTime(unixSeconds);
-  return fmt::format("{} {:02}:{:02}", t.ToShortDate(), t.Hour(), t.Minute());
+  return RuDateTime(Timestamp::ConvertFromUnixTimestampToMskTime(unixSeconds),
+                    Timestamp::UtcNow().AddHours(Timestamp::MskZoneOffset).Year());
 }
 
 std::string LocalShortTime(double unixSeconds) {

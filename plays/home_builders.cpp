@@ -193,6 +193,7 @@ PlaysPanel& BuildPlaysPanel(Node& conteiner, const ui::Theme& theme, const HomeL
   auto& scroll = view.AddComponent<RowScroll>();
   scroll.SetContent(&content);
   scroll.SetVertical(false);
+  scroll.stride = layout.playWidth + layout.cardDistance;
   panel.PlayConteiner = &content;
   panel.playTemplate = [layout](Node& row) -> HomePagePlay& { return BuildBarePlayCard(row, layout); };
   panel.cardContent = [&theme, layout](HomePagePlay& card) { FillPlayCard(card, theme, layout); };
@@ -211,6 +212,7 @@ Node& BuildStoryTile(Node& container, const Json& group, const ui::Theme& theme,
   MakeColumn(tile, 6 + ring, padding);
   Overlay(ui::AddPanel(tile, "Ring", AroundFirst(padding, side, ring), theme.primary, side / 2 + ring));
   auto& loader = AddColumnPicture(tile, padding, side, theme, side / 2);
+  loader.roundCrop = true;  // inside its ring
   loader.LoadImage(AsTextAt(group, "image").value_or(""));
   auto& title = ui::AddText(tile, "Title", AsTextAt(group, "title").value_or(""),
                             ui::CaptionStyle(theme).Color(theme.text).Align(engine::HAlign::Center));
@@ -333,6 +335,10 @@ HomePageParts BuildHomePage(Node& page, PlaysHolder& allPlays, PlaysHolder& myPl
   auto& ring = anchor.CreateChild("Ring");
   ring.Rect() = RectTransform::Fill();
   ring.SetOpacity(0);
+  // A round chip under the dots, so they read over pictures as well as over the page.
+  auto& chip = ui::AddPanel(ring, "Chip", RectTransform::Fill(), theme.surface, 40);
+  chip.GetComponent<engine::Image>()->SetBorder(theme.secondary, 2);
+  chip.GetComponent<engine::Image>()->SetRaycastTarget(false);
   auto& spin = ring.AddComponent<PullIndicator>();
   for (int i = 0; i < 8; ++i) {
     RectTransform d;

@@ -30,7 +30,7 @@ struct HomeLayout {
   float cardDistance = 24;
   float storyTileWidth = 140;
   float listLineHeight = 200;
-  float miniWheelRoom = 190;  // below the last panel: the mini wheel floats over the page's corner
+  float miniWheelRoom = 24;  // below the last panel
 };
 
 // Templates. Node names (for the UI driver): a panel "CategoryN_<i>" holds "Title" and

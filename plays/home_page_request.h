@@ -72,6 +72,8 @@ class HomePageRequest : public BaseRequest {
   void BuildCatalogue(std::vector<Json> ads);
   // True once every panel of the last build has loaded its pictures.
   bool AllPanelsLoaded() const;
+  // A load was sent and its reply has not come yet.
+  bool Loading() const { return awaitingReply_; }
 
  protected:
   void OnEnable() override;

@@ -1,5 +1,6 @@
 #include "plays/home_reloader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -42,6 +43,10 @@ void HomeReloader::Update() {
     needCheckReload = false;
     ReloadCheck();
   }
+  if (reloading_ && (!homePage || !homePage->Loading() || Time() - reloadStart_ > reloadTimeout)) {
+    reloading_ = false;
+    HideIndicator();
+  }
 }
 
 void HomeReloader::HideIndicator() {
@@ -51,11 +56,13 @@ void HomeReloader::HideIndicator() {
 }
 
 void HomeReloader::UpadateAlpha() {
+  if (reloading_) return;  // the indicator stays until the reply
   const float y = PullY();
   if (isMouseDown && y < -1) {
     if (indicator) {
       indicator->Rect().anchoredPosition.y = -y * 0.5f;  // half the pull, downwards on this canvas
-      indicator->SetOpacity(-y / maxDist);
+      // Fully there at half the pull that reloads: a pull is seen from its start.
+      indicator->SetOpacity(std::min(1.0f, -y / (maxDist / 2)));
       indicator->MarkLayoutDirty();
     }
     if (animation && !animation->Spinning()) animation->SetAngle(y);
@@ -72,9 +79,25 @@ void HomeReloader::UpadateAlpha() {
 void HomeReloader::ReloadCheck() {
   // The pull at release decides: the list may already spring back in the frame it is released.
   if (releaseY_ < -maxDist) {
-    if (indicator) indicator->SetOpacity(0);
-    if (animation) animation->SetSpinning(false);
-    if (homePage) homePage->ForceReload();
+    if (homePage) {
+      // This indicator is the one the wait shows: no second one over the page.
+      const bool preloader = homePage->needPreloder;
+      homePage->needPreloder = false;
+      homePage->ForceReload();
+      homePage->needPreloder = preloader;
+    }
+    if (!homePage || !homePage->Loading()) {
+      HideIndicator();
+      return;
+    }
+    reloading_ = true;
+    reloadStart_ = Time();
+    if (indicator) {
+      indicator->Rect().anchoredPosition.y = restY;
+      indicator->SetOpacity(1);
+      indicator->MarkLayoutDirty();
+    }
+    if (animation) animation->SetSpinning(true);
   }
 }
 

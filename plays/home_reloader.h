@@ -34,7 +34,8 @@ class PullIndicator : public engine::Component {
 };
 
 // Pull to refresh on the home page: pulling the list down past its top shows the indicator;
-// releasing it past maxDist reloads.
+// releasing it past maxDist reloads, and the indicator spins at its place until the reply came
+// (or reloadTimeout passed: a failed load has its own popup).
 class HomeReloader : public engine::Component {
  public:
   engine::ScrollRect* scroll = nullptr;
@@ -42,6 +43,8 @@ class HomeReloader : public engine::Component {
   PullIndicator* animation = nullptr;  // its spin
   HomePageRequest* homePage = nullptr;
   float maxDist = 400;
+  float restY = 0;  // where the indicator waits for the reply
+  double reloadTimeout = 30;
   bool isMouseDown = false;
   bool needCheckReload = false;
   // Whether a pointer is pressed; the event system's state when unset.
@@ -51,6 +54,7 @@ class HomeReloader : public engine::Component {
   void UpadateAlpha();
   // How far the list is pulled past its top: negative when pulled down.
   float PullY() const;
+  bool Reloading() const { return reloading_; }
 
  protected:
   void Update() override;
@@ -59,6 +63,8 @@ class HomeReloader : public engine::Component {
   void ReloadCheck();
   void HideIndicator();
   float releaseY_ = 0;
+  bool reloading_ = false;
+  double reloadStart_ = 0;
 };
 
 }  // namespace lumora

@@ -99,8 +99,8 @@ void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   std::string description = Text(reply, "description");
   if (!play.isDonation && !play.showProgressBar) {
     const std::string start = Form(reply, "start_date");
-    description += "\n" + L("Дата") + ": " + MskDateText(start, false) + "\n" +
-                   GetPlayInfoRequest::GetTimeToStart(start);
+    description +=
+        "\n" + L("Дата") + ": " + MskDateText(start) + "\n" + GetPlayInfoRequest::GetTimeToStart(start);
   }
   Set(InfoDesc, description);
 

@@ -1,8 +1,10 @@
 #include "plays/row_scroll.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/node.h"
+#include "ui/scroll_snap.h"
 
 namespace lumora {
 
@@ -45,6 +47,37 @@ void RowScroll::OnEndDrag(engine::PointerEventData& e) {
     return;
   }
   ScrollRect::OnEndDrag(e);
+  if (stride <= 0) return;
+  // The content moves left as the offset grows.
+  flingVelocity_ = -Velocity().x;
+  snapping_ = true;
+}
+
+float RowScroll::Offset() const { return ViewBounds().x - ContentBounds().x; }
+
+float RowScroll::MaxOffset() const { return std::max(0.0f, ContentBounds().w - ViewBounds().w); }
+
+void RowScroll::Update() {
+  ScrollRect::Update();
+  if (!snapping_ || IsDragging()) {
+    snapping_ = snapping_ && !IsDragging();
+    return;
+  }
+  engine::Node* content = Content();
+  if (!content) {
+    snapping_ = false;
+    return;
+  }
+  StopMovement();
+  const float offset = Offset();
+  const float target = RowSnapOffset(offset, stride, MaxOffset(), flingVelocity_);
+  const float gap = target - offset;
+  // An ease-out glide of about a fifth of a second.
+  const float step = std::fabs(gap) < 1 ? gap : gap * std::min(1.0f, static_cast<float>(DeltaTime()) * 14);
+  content->Rect().anchoredPosition.x -= step;
+  content->MarkLayoutDirty();
+  if (std::fabs(gap) < 1) snapping_ = false;
+  onValueChanged(NormalizedPosition());
 }
 
 }  // namespace lumora

@@ -22,7 +22,7 @@ using engine::RectTransform;
 
 constexpr float kBodyWidth = 680, kWheelSide = 600;
 constexpr float kPointerWidth = 64, kPointerHeight = 96, kPointerOverRim = 44;
-constexpr float kMiniSide = 150, kAboutBtnSide = 48, kAboutWidth = 420;
+constexpr float kMiniSide = 64, kAboutBtnSide = 44, kAboutWidth = 420;
 
 // A fixed square (or box) that a layout group neither squeezes nor stretches.
 void FixedSize(Node& node, float width, float height) {
@@ -111,17 +111,19 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
 }
 
 MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
-  // A row in the page's bottom right corner that grows to the left: the explanation (when open),
-  // the "?" button and the wheel in its locked or unlocked look.
+  // A row at the right end of the page's title band, over no card, that grows to the left: the
+  // explanation (when open, hanging below the band), the "?" button and the wheel in its locked
+  // or unlocked look.
   auto& node = ui::AddRow(parent, "MiniWheel", theme, theme.spacing / 2);
   auto& row = *node.GetComponent<engine::HorizontalLayoutGroup>();
-  row.SetChildAlignment(engine::ChildAlignment::LowerRight);
+  row.SetChildAlignment(engine::ChildAlignment::UpperRight);
   row.SetChildForceExpandHeight(false);
   auto& fit = node.AddComponent<engine::ContentSizeFitter>();
   fit.SetHorizontalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
   fit.SetVerticalFit(engine::ContentSizeFitter::FitMode::PreferredSize);
-  node.Rect().anchorMin = node.Rect().anchorMax = node.Rect().pivot = {1, 1};
-  node.Rect().anchoredPosition = {-theme.padding, -theme.padding};
+  node.Rect().anchorMin = node.Rect().anchorMax = node.Rect().pivot = {1, 0};
+  const float band = theme.titleSize * 2;  // the titled page's band
+  node.Rect().anchoredPosition = {-theme.padding, (band - kMiniSide) / 2};
   node.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);  // it floats over the page
   auto& control = node.AddComponent<MiniWheelControl>();
 
@@ -160,7 +162,7 @@ MiniWheelControl& BuildMiniWheel(Node& parent, const ui::Theme& theme) {
   auto& shade = ui::AddPanel(locked, "Shade", RectTransform::Fill(), {30, 30, 30, 150}, kMiniSide / 2);
   shade.GetComponent<engine::Image>()->SetRaycastTarget(false);
   ui::AddLabel(locked, "Text", "Закрыто",
-               ui::TextStyle{.size = theme.captionSize,
+               ui::TextStyle{.size = theme.captionSize - 8,
                              .color = theme.onPanel,
                              .h = engine::HAlign::Center,
                              .v = engine::VAlign::Middle})

@@ -65,6 +65,7 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   photo.AddComponent<engine::LayoutElement>().SetIgnoreLayout(true);
   photo.AddComponent<engine::Image>().SetCornerRadius(layout.photoSide / 2);
   auto& loader = photo.AddComponent<ImageLoader>();
+  loader.roundCrop = true;
   loader.keepOnDisable = true;  // scrolling past a line keeps its photo
   auto& blur = ui::AddPanel(photo, "Blur", RectTransform::Fill(), theme.secondary, layout.photoSide / 2);
   line.Image = &loader;
@@ -77,9 +78,15 @@ WinnerLine& BuildWinnerLine(Node& container, const ui::Theme& theme, const Winne
   line.Date = &ui::AddText(node, "Date", "", ui::CaptionStyle(theme));
 
   // The links and the message button share the row side by side, each as wide as its caption
-  // needs; when they need more than the row, each gives up its share.
-  auto& links = ui::AddRow(node, "Links", theme);
-  ui::SetLayoutSize(links, -1, -1).SetFlexibleHeight(0);  // a spare height stays below the row
+  // needs; the links that do not fit go on to rows below (WinnerLine::FlowLinks).
+  auto linksRow = [&theme](Node& parent, const std::string& name) -> Node& {
+    auto& row = ui::AddRow(parent, name, theme);
+    ui::SetLayoutSize(row, -1, -1).SetFlexibleHeight(0);  // a spare height stays below the row
+    row.GetComponent<engine::HorizontalLayoutGroup>()->SetChildForceExpandWidth(false);
+    return row;
+  };
+  auto& links = linksRow(node, "Links");
+  line.linksRowTemplate = linksRow;
   const float linkHeight = 56;
   auto sharedButton = [&theme, linkHeight](engine::Button& b) {
     auto& n = b.GetNode();

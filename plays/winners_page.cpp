@@ -17,6 +17,7 @@
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
 #include "services/localization_model.h"
+#include "ui/ru_dates.h"
 
 namespace lumora {
 
@@ -47,6 +48,69 @@ void WinnerLine::SetRandomBlur() {
   static std::mt19937 random{std::random_device{}()};
   std::uniform_int_distribution<size_t> pick(0, blured.size() - 1);
   bluredImage->SetColor(blured[pick(random)]);
+}
+
+void WinnerLine::FlowLinks() {
+  if (!links || !SendMessageBtn) return;
+  const float width = engine::WorldRect(*links).w;
+  if (width <= 0) return;
+  auto* group = links->GetComponent<engine::HorizontalLayoutGroup>();
+  const float spacing = group ? group->Spacing() : 0;
+  engine::Node* send = &SendMessageBtn->GetNode();
+  // Every site button in its order, wherever an earlier flow put it.
+  std::vector<engine::Node*> sites;
+  auto collect = [&](engine::Node& row) {
+    for (size_t i = 0; i < row.ChildCount(); ++i)
+      if (engine::Node* child = row.Child(i); child != send && linksChache.count(child))
+        sites.push_back(child);
+  };
+  collect(*links);
+  for (engine::Node* row : moreLinks_) collect(*row);
+  auto widthOf = [&](engine::Node& button) {
+    const float w = std::min(width, engine::UiLayout::Sizes(button, false).preferred);
+    // Never squeezed under its caption; one wider than the row wraps its caption instead.
+    auto* element = button.GetComponent<engine::LayoutElement>();
+    if (element) element->SetMinWidth(w);
+    if (auto* text = button.Find("Text"))
+      if (auto* label = text->GetComponent<engine::Label>()) label->SetWrap(w >= width);
+    return w;
+  };
+  float used = widthOf(*send);
+  size_t k = 0;
+  // The first row: as many sites as fit beside the message button.
+  for (; k < sites.size(); ++k) {
+    const float w = widthOf(*sites[k]);
+    if (used + spacing + w > width + 0.5f) break;
+    used += spacing + w;
+    if (sites[k]->Parent() != links) sites[k]->SetParent(*links);
+    sites[k]->SetSiblingIndex(static_cast<int>(k));
+  }
+  send->SetSiblingIndex(static_cast<int>(links->ChildCount()) - 1);
+  // The rest, row by row.
+  size_t rowIndex = 0;
+  while (k < sites.size()) {
+    if (rowIndex == moreLinks_.size()) {
+      if (!linksRowTemplate) break;
+      engine::Node* line = &GetNode();
+      engine::Node& row = linksRowTemplate(*line, "Links" + std::to_string(rowIndex + 1));
+      moreLinks_.push_back(&row);
+    }
+    engine::Node& row = *moreLinks_[rowIndex];
+    row.SetActive(true);
+    row.SetSiblingIndex(links->SiblingIndex() + 1 + static_cast<int>(rowIndex));
+    float rowUsed = 0;
+    int index = 0;
+    for (; k < sites.size(); ++k, ++index) {
+      const float w = widthOf(*sites[k]);
+      if (index > 0 && rowUsed + spacing + w > width + 0.5f) break;
+      rowUsed += (index > 0 ? spacing : 0) + w;
+      if (sites[k]->Parent() != &row) sites[k]->SetParent(row);
+      sites[k]->SetSiblingIndex(index);
+    }
+    ++rowIndex;
+  }
+  for (size_t r = rowIndex; r < moreLinks_.size(); ++r) moreLinks_[r]->SetActive(false);
+  GetNode().MarkLayoutDirty();
 }
 
 void WinnerLine::InitLinks(const Json& list) {
@@ -96,7 +160,7 @@ std::string WinnerDate(const Json& playDate) {
   auto text = TextForm(playDate);
   auto seconds = text ? ParseInt64(*text) : std::nullopt;
   if (!seconds) return {};
-  return Timestamp::ConvertFromUnixTimestamp(static_cast<double>(*seconds)).ToShortDate();
+  return LocalizationModel::GetTextVariantById("Розыгрыш") + ": " + RuMskDateTimeText(*text);
 }
 
 void InitwinnerData(WinnerLine& line, const Json& entry) {
@@ -283,6 +347,8 @@ float GetWinners::LineHeight(WinnerLine& line) const {
   engine::Node& node = line.GetNode();
   // A list never laid out has no width yet: its texts would wrap a letter a line.
   if (!container || engine::WorldRect(*container).w <= 0) return itemHeight;
+  engine::UiLayout::Rebuild(node);
+  line.FlowLinks();
   engine::UiLayout::Rebuild(node);
   return std::max(itemHeight, engine::UiLayout::Sizes(node, true).preferred);
 }

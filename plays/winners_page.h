@@ -44,7 +44,14 @@ class WinnerLine : public engine::Component {
   std::map<engine::Node*, std::string> linksChache;  // link element -> address
   std::function<void(const std::string& userId)> onClick;
 
+  // More rows for the links that do not fit "Links": "Links1", "Links2"... under it.
+  std::function<engine::Node&(engine::Node& line, const std::string& name)> linksRowTemplate;
+
   void InitLinks(const Json& links);
+  // Spreads the link buttons over as many rows as their captions need in the links row's width
+  // (known once the line is laid out): no button is squeezed under its caption. "Links" keeps
+  // the message button last; the links that do not fit beside it go on to the rows below.
+  void FlowLinks();
   void SetRandomBlur();
   // Opens the chat with the winner (the scene's openChat link).
   void SendMessage();
@@ -60,6 +67,7 @@ class WinnerLine : public engine::Component {
 
  private:
   bool photoLoaded_ = false;
+  std::vector<engine::Node*> moreLinks_;  // the rows under "Links"
 };
 
 // "Имя <color=grey>(г. Город)</color>", the short date, the prize, the photo and links of one entry.

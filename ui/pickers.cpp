@@ -17,6 +17,7 @@
 #include "engine/ui/ui_context.h"
 #include "services/localization_model.h"
 #include "ui/info_popup.h"
+#include "ui/ru_dates.h"
 #include "ui/scroll_snap.h"
 #include "ui/small_widgets.h"
 #include "ui/text_util.h"
@@ -446,7 +447,8 @@ std::vector<PickerData> DayPickerData() {
 
 std::vector<PickerData> MonthPickerData() {
   std::vector<PickerData> out{{"Месяц", "0"}};
-  for (int m = 1; m <= 12; ++m) out.push_back({TwoDigits(m), TwoDigits(m)});
+  // Shown by name, sent as the two-digit number.
+  for (int m = 1; m <= 12; ++m) out.push_back({RuMonthName(m).value_or(TwoDigits(m)), TwoDigits(m)});
   return out;
 }
 

@@ -218,9 +218,10 @@ class CitiesAndHobbyInfoReq : public BaseRequest {
   std::vector<PickerData> jobs_, cities_, hobbies_;
 };
 
-// The contents of the date pickers: a title, then the values as two-digit (or four-digit) texts.
+// The contents of the date pickers: a title, then the values; ids are two-digit (or four-digit)
+// texts, and months show their names.
 std::vector<PickerData> DayPickerData();    // "День", "01".."31"
-std::vector<PickerData> MonthPickerData();  // "Месяц", "01".."12"
+std::vector<PickerData> MonthPickerData();  // "Месяц", "Январь".."Декабрь" (ids "01".."12")
 std::vector<PickerData> YearPickerData();   // "Год", 1951.. (70 items in all)
 
 struct PickedDate {

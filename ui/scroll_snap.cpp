@@ -15,6 +15,20 @@
 
 namespace lumora {
 
+float RowSnapOffset(float offset, float stride, float maxOffset, float velocity) {
+  if (!(stride > 0) || !(maxOffset > 0) || !std::isfinite(offset)) return 0;
+  offset = std::clamp(offset, 0.0f, maxOffset);
+  float index = std::round(offset / stride);
+  if (velocity > kRowFlingSpeed) index = std::floor(offset / stride) + 1;
+  if (velocity < -kRowFlingSpeed) index = std::ceil(offset / stride) - 1;
+  const float target = std::max(0.0f, index * stride);
+  // Past the last edge that leaves the row's end in view, the end is the place to rest.
+  if (target >= maxOffset) return maxOffset;
+  // Nearer the end than the next edge: the end.
+  if (velocity >= -kRowFlingSpeed && maxOffset - offset < std::fabs(offset - target)) return maxOffset;
+  return target;
+}
+
 namespace {
 // Nearest whole number, halves to the even one.
 int RoundHalfEven(double v) {

@@ -14,6 +14,13 @@ class ScrollRect;
 
 namespace lumora {
 
+// Where a row of items `stride` apart comes to rest from `offset` (how far it has scrolled from
+// its start, 0..maxOffset): at the nearest item's edge, or at the end once the last items are in
+// view. A fling (`velocity`, px/s towards larger offsets, beyond kRowFlingSpeed) goes on to the
+// next edge in its direction instead.
+inline constexpr float kRowFlingSpeed = 600;
+float RowSnapOffset(float offset, float stride, float maxOffset, float velocity = 0);
+
 // Marks an item of a ScrollSnap list; items are named by their index.
 class SnappableScrollItem : public engine::Component {};
 

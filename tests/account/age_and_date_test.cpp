@@ -69,7 +69,8 @@ class DateFixture : public RequestFixture {
   // Chooses the item whose text is `text`.
   static void Choose(PickerDataController& p, const std::string& text) {
     for (size_t i = 0; i < p.data.size(); ++i)
-      if (p.data[i].Text == text) {
+      // Months show names: their items are found by the number they send too.
+      if (p.data[i].Text == text || (i > 0 && p.data[i].id == text)) {
         p.SetByIndex(static_cast<int>(i));
         return;
       }
@@ -181,7 +182,7 @@ class PersonalDataTest : public DateFixture {
     page->Sername->SetText("Иванова");
     page->Name->SetText(" Мария ");
     Choose(*page->Day, "01");
-    Choose(*page->Month, "01");
+    Choose(*page->Month, "Январь");
     Choose(*page->Year, "1990");
     Choose(*page->CityPicker, "Казань");
   }
@@ -193,7 +194,7 @@ class PersonalDataTest : public DateFixture {
 TEST_F(PersonalDataTest, TheDateIsMidnightInWholeSecondsOrEmpty) {
   EXPECT_EQ(page->GetDate(), "");
   Choose(*page->Day, "01");
-  Choose(*page->Month, "01");
+  Choose(*page->Month, "Январь");
   EXPECT_EQ(page->GetDate(), "");
   Choose(*page->Year, "1990");
   EXPECT_EQ(page->GetDate(), "631152000");
@@ -252,7 +253,7 @@ TEST_F(PersonalDataTest, MiddleNameAndInstagramGoAlongWhenTyped) {
 TEST_F(PersonalDataTest, AnImpossibleDateIsNeitherSentNorShifted) {
   FillAll();
   Choose(*page->Day, "31");
-  Choose(*page->Month, "02");
+  Choose(*page->Month, "Февраль");
   request->TrySetUserData();
   EXPECT_TRUE(http.sent.empty());
   EXPECT_EQ(page->GetDate(), "");

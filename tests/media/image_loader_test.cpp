@@ -12,6 +12,50 @@
 namespace lumora::test {
 namespace {
 
+// Round pictures: the centred square of any shape, opaque inside the disc, clear outside it.
+struct DiscCase {
+  const char* name;
+  int width, height;
+};
+
+class CropToDiscTest : public ::testing::TestWithParam<DiscCase> {};
+
+TEST_P(CropToDiscTest, KeepsTheCentredSquareAsADisc) {
+  const auto& c = GetParam();
+  engine::DecodedImage img{c.width, c.height, std::vector<uint8_t>(size_t(c.width) * c.height * 4, 0)};
+  // Columns numbered in red, so the kept square shows where it came from.
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x) {
+      uint8_t* p = &img.rgba[(size_t(y) * c.width + x) * 4];
+      p[0] = uint8_t(x), p[3] = 255;
+    }
+  CropToDisc(img);
+  const int side = std::min(c.width, c.height);
+  ASSERT_EQ(img.width, side);
+  ASSERT_EQ(img.height, side);
+  ASSERT_EQ(img.rgba.size(), size_t(side) * side * 4);
+  auto at = [&](int x, int y) { return &img.rgba[(size_t(y) * side + x) * 4]; };
+  EXPECT_EQ(at(side / 2, side / 2)[3], 255);
+  EXPECT_EQ(at(side / 2, side / 2)[0], uint8_t((c.width - side) / 2 + side / 2));
+  for (auto [x, y] : {std::pair{0, 0}, {side - 1, 0}, {0, side - 1}, {side - 1, side - 1}})
+    EXPECT_EQ(at(x, y)[3], 0) << x << "," << y;
+  EXPECT_EQ(at(side / 2, 0)[3] > 0, true) << "the disc touches the square's edges";
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, CropToDiscTest,
+                         ::testing::Values(DiscCase{"Square", 40, 40}, DiscCase{"Wide", 100, 40},
+                                           DiscCase{"Tall", 30, 90}, DiscCase{"Odd", 41, 57}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST(CropToDisc, AnEmptyOrShortPictureIsLeftAlone) {
+  engine::DecodedImage empty;
+  CropToDisc(empty);
+  EXPECT_EQ(empty.width, 0);
+  engine::DecodedImage shortOne{4, 4, std::vector<uint8_t>(10, 7)};
+  CropToDisc(shortOne);
+  EXPECT_EQ(shortOne.rgba.size(), 10u);
+}
+
 using engine::Color;
 
 class ImageLoaderTest : public MediaFixture {

@@ -199,7 +199,8 @@ struct PullCase {
   float opacity;
 };
 const PullCase kPulls[] = {
-    {"Released350", 350, false, 350.0f / 400},
+    {"Released100", 100, false, 100.0f / 200},
+    {"Released350", 350, false, 1},
     {"Released450", 450, true, 1},
     {"Small50", 50, false, 0},
 };
@@ -226,8 +227,21 @@ TEST_P(PullTest, ReleaseDecides) {
   Frame();
   Frame();
   EXPECT_EQ(http.sent.size(), GetParam().reload ? 2u : 1u);
-  EXPECT_FLOAT_EQ(parts.reloader->indicator->Opacity(), 0);
   EXPECT_FALSE(parts.reloader->needCheckReload);
+  if (GetParam().reload) {
+    // The reload is seen being waited for, until its reply.
+    EXPECT_FLOAT_EQ(parts.reloader->indicator->Opacity(), 1);
+    EXPECT_TRUE(parts.reloader->animation->Spinning());
+    EXPECT_FALSE(home->PreloaderShown());  // one indicator, not a second over the page
+    EXPECT_TRUE(home->needPreloder);
+    Frame();
+    EXPECT_FLOAT_EQ(parts.reloader->indicator->Opacity(), 1);
+    Ok(1, Dump(Response({P{"1", "1"}}, Json::array({Json{{"id", "1"}, {"title", "A"}}}))));
+    Frame();
+    EXPECT_FALSE(parts.reloader->Reloading());
+  }
+  EXPECT_FLOAT_EQ(parts.reloader->indicator->Opacity(), 0);
+  EXPECT_FALSE(parts.reloader->animation->Spinning());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pulls, PullTest, ::testing::ValuesIn(kPulls),

@@ -107,7 +107,7 @@ TEST_F(HomeFixture, StoryTitlesWrapUnderTheirPictures) {
   EXPECT_LE(Bottom(At(*parts.stories)), At(*parts.catalogue).y);
 }
 
-TEST_F(HomeFixture, TheEndOfThePageStaysClearOfTheMiniWheel) {
+TEST_F(HomeFixture, TheMiniWheelSitsAboveTheListAndTheListEndsAtThePageBottom) {
   MiniWheelControl& wheel = BuildMiniWheel(page->GetNode(), theme);
   wheel.GetNode().SetActive(true);
   std::vector<P> plays;
@@ -123,7 +123,9 @@ TEST_F(HomeFixture, TheEndOfThePageStaysClearOfTheMiniWheel) {
   Frame();
   const HomePagePlay& last = *home->addedPlayLines.back()->allPlays.at(0);
   ASSERT_FALSE(last.IsBare());
-  EXPECT_LE(Bottom(At(last)), At(wheel).y);
+  // The wheel is over the title band, never over a card, wherever the list is scrolled.
+  EXPECT_LE(Bottom(At(wheel)), At(*scroll).y);
+  EXPECT_GT(At(wheel).h, 0);
   EXPECT_LE(Bottom(At(last)), Bottom(At(*scroll)));
 }
 

@@ -103,8 +103,10 @@ TEST_F(MiniWheelTest, TheExplanationOpensBesideTheWheelWhichStaysInTheCorner) {
   mini->CheckWheel();
   engine::UiLayout::Rebuild(pages);
   const engine::Rect closed = engine::WorldRect(*mini->WheelLocked);
+  // In the title band's right end, over no card.
   EXPECT_FLOAT_EQ(closed.x + closed.w, 720 - theme.padding);
-  EXPECT_FLOAT_EQ(closed.y + closed.h, 1280 - theme.padding);
+  EXPECT_GE(closed.y, 0);
+  EXPECT_LE(closed.y + closed.h, theme.titleSize * 2);
 
   Tap("WheelLocked");
   engine::UiLayout::Rebuild(pages);

@@ -154,7 +154,7 @@ TEST_F(WinnersPageTest, ALineShowsTheEntry) {
   Reply(Json{{"winners", Json::array({entry, second})}});
   WinnerLine& line = *winners->winersIndexesByIndex.at(0);
   EXPECT_EQ(line.Name->GetText(), "Иванов 7 <color=\"grey\">(г. Казань)</color>");
-  EXPECT_EQ(line.Date->GetText(), "05.03.2024");
+  EXPECT_EQ(line.Date->GetText(), "Розыгрыш: 5 марта 2024, 03:00");
   EXPECT_EQ(line.Prize->GetText(), "Приз: Приз 7");
   EXPECT_EQ(line.id, "1007");
   EXPECT_EQ(line.Image->CurUrl(), "http://media/avatar7.png");
@@ -241,6 +241,71 @@ TEST_F(WinnersPageTest, ALongNameAndPrizeMakeTheirLineTallerAndPushTheNextLineDo
     }
   }
 }
+
+// However many links a winner has, every button shows its whole caption, none lies over
+// another, and the rows of links end inside the line, above the next one.
+struct LinksCase {
+  const char* name;
+  std::vector<std::string> sites;
+  size_t leastRows, mostRows;  // "Links" and the rows under it (as the captions' widths fall)
+};
+
+class WinnerLinksTest : public WinnersFixture, public ::testing::WithParamInterface<LinksCase> {};
+
+TEST_P(WinnerLinksTest, CaptionsFitTheirButtonsAndNoButtonCoversAnother) {
+  const auto& c = GetParam();
+  Json entry = WinnerEntry(0);
+  entry["user_fio"] = "Константинопольская-Затуливетрова Александра-Мария Вячеславовна";
+  Json list = Json::array();
+  for (const auto& site : c.sites) list.push_back(Json{{"site", site}, {"url", "https://x.example/" + site}});
+  entry["links"] = list;
+  Reply(Json{{"winners", Json::array({entry, WinnerEntry(1)})}});
+  Frame();
+  WinnerLine& line = *winners->winersIndexesByIndex.at(0);
+  engine::Node& node = line.GetNode();
+  std::vector<engine::Node*> rows{line.links};
+  for (int k = 1; engine::Node* row = node.Find("Links" + std::to_string(k)); ++k)
+    if (row->ActiveSelf()) rows.push_back(row);
+  EXPECT_GE(rows.size(), c.leastRows);
+  EXPECT_LE(rows.size(), c.mostRows);
+  EXPECT_EQ(line.links->Child(line.links->ChildCount() - 1), &line.SendMessageBtn->GetNode())
+      << "the message button ends the first row";
+  std::vector<engine::Node*> buttons;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_TRUE(Inside(*rows[r], node)) << r;
+    if (r > 0) {
+      EXPECT_TRUE(Below(*rows[r - 1], *rows[r])) << r;
+    }
+    for (size_t i = 0; i < rows[r]->ChildCount(); ++i) buttons.push_back(rows[r]->Child(i));
+  }
+  EXPECT_EQ(buttons.size(), c.sites.size() + 1);
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    engine::Node& b = *buttons[i];
+    EXPECT_TRUE(Inside(b, *b.Parent())) << b.Name();
+    auto& caption = *b.Find("Text");
+    const float need = engine::UiLayout::Sizes(caption, false).preferred;
+    EXPECT_LE(need, engine::WorldRect(caption).w + 0.5f) << b.Name() << " shows its caption cut";
+    for (size_t j = 0; j < i; ++j) {
+      const engine::Rect a = engine::WorldRect(*buttons[j]), o = engine::WorldRect(b);
+      const bool apart = a.x + a.w <= o.x + 0.5f || o.x + o.w <= a.x + 0.5f || a.y + a.h <= o.y + 0.5f ||
+                         o.y + o.h <= a.y + 0.5f;
+      EXPECT_TRUE(apart) << buttons[j]->Name() << " over " << b.Name();
+    }
+  }
+  const engine::Node& next = winners->winersIndexesByIndex.at(1)->GetNode();
+  EXPECT_TRUE(Below(node, next));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, WinnerLinksTest,
+    ::testing::Values(LinksCase{"None", {}, 1, 1}, LinksCase{"Two", {"VK", "Instagram"}, 1, 1},
+                      LinksCase{"Several", {"VK", "Instagram", "Одноклассники", "Telegram", "YouTube"}, 2, 3},
+                      LinksCase{"Many",
+                                {"ВКонтакте", "Одноклассники", "Instagram", "Telegram", "YouTube", "Дзен",
+                                 "Facebook", "Личный сайт"},
+                                3,
+                                5}),
+    [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(WinnersPageTest, TheListStartsBelowTheUsersWinsOrTheTitleAndEndsAtThePageBottom) {
   engine::Node& pageNode = page->GetNode();

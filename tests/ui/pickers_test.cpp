@@ -1,5 +1,6 @@
 #include "ui/pickers.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -253,7 +254,13 @@ TEST(DatePickerContents, TitlesThenValues) {
   auto months = MonthPickerData();
   ASSERT_EQ(months.size(), 13u);
   EXPECT_EQ(months[0].Text, "Месяц");
-  EXPECT_EQ(months[12].Text, "12");
+  // Months show their names and send their numbers.
+  const char* names[] = {"Январь", "Февраль", "Март",     "Апрель",  "Май",    "Июнь",
+                         "Июль",   "Август",  "Сентябрь", "Октябрь", "Ноябрь", "Декабрь"};
+  for (int m = 1; m <= 12; ++m) {
+    EXPECT_EQ(months[m].Text, names[m - 1]);
+    EXPECT_EQ(months[m].id, fmt::format("{:02}", m));
+  }
   auto years = YearPickerData();
   ASSERT_EQ(years.size(), 70u);
   EXPECT_EQ(years[0].Text, "Год");

@@ -12,6 +12,43 @@
 namespace lumora::test {
 namespace {
 
+// A row of 520 px cards 24 px apart in a 672 px view: 5 cards give 2696 px, so at most 2024.
+struct RowSnapCase {
+  const char* name;
+  float offset, velocity, target;
+};
+const RowSnapCase kRowSnaps[] = {
+    {"AtRest", 0, 0, 0},
+    {"ALittleBackGoesBack", 200, 0, 0},
+    {"PastHalfGoesOn", 300, 0, 544},
+    {"OnAnEdgeStays", 1088, 0, 1088},
+    {"FlingOnFromJustPastAnEdge", 560, 900, 1088},
+    {"FlingBackFromJustBeforeAnEdge", 1080, -900, 544},
+    {"SlowDragDoesNotFling", 560, 500, 544},
+    {"NearTheEndRestsAtTheEnd", 1900, 0, 2024},
+    {"TheLastEdgeIsPastTheEnd", 2020, 0, 2024},
+    {"FlingPastTheEndStopsThere", 1700, 900, 2024},
+    {"FlingBackFromTheEnd", 2024, -900, 1632},
+    {"OverscrolledLeft", -80, 0, 0},
+    {"OverscrolledRight", 2100, 0, 2024},
+};
+
+class RowSnap : public ::testing::TestWithParam<RowSnapCase> {};
+
+TEST_P(RowSnap, RestsOnACardEdgeOrTheEnd) {
+  const auto& c = GetParam();
+  EXPECT_FLOAT_EQ(RowSnapOffset(c.offset, 544, 2024, c.velocity), c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RowSnap, ::testing::ValuesIn(kRowSnaps),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
+
+TEST(RowSnapEdges, ARowThatFitsOrHasNoStrideStaysAtItsStart) {
+  EXPECT_EQ(RowSnapOffset(40, 544, 0), 0);
+  EXPECT_EQ(RowSnapOffset(40, 0, 2024), 0);
+  EXPECT_EQ(RowSnapOffset(NAN, 544, 2024), 0);
+}
+
 std::vector<PickerData> Items(int n) {
   std::vector<PickerData> out;
   for (int i = 0; i < n; ++i) out.push_back({"Item " + std::to_string(i), std::to_string(i)});
