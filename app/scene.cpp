@@ -52,7 +52,6 @@ struct PageTitle {
 constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Splash, "Lumora"},
     {ScreenType::GalleryBig, "Фото"},
-    {ScreenType::WallPhotoBig, "Фото со стены"},
 };
 
 struct PopupTitle {

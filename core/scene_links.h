@@ -190,6 +190,10 @@ class SceneLinks : public engine::Component {
       all_, "pickPicture"};
   // The cropper and the gallery upload; `uploaded` runs after the server took the photo.
   Link<void(std::function<void()> uploaded)> uploadPhoto{all_, "uploadPhoto"};
+  // The cropper and the avatar upload (set_photo); `uploaded` runs after the server took it.
+  Link<void(std::function<void()> uploaded)> uploadAvatar{all_, "uploadAvatar"};
+  // Puts the premium frame around the viewer's avatar (a round node).
+  Link<void(engine::Node& avatar)> framePhoto{all_, "framePhoto"};
 
   // ---- streams and stories
   Link<void(const std::string& groupId)> openStoryGroup{all_, "openStoryGroup"};

@@ -1,27 +1,76 @@
 #include "photos/photo_wall.h"
 
+#include <algorithm>
+
+#include "core/decoder.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/selectable.h"
+#include "photos/user_search.h"
 
 namespace lumora {
 namespace {
 constexpr int kPerRow = 3;
+
+void DestroyChildren(engine::Node* node) {
+  if (!node) return;
+  for (auto& child : node->Children())
+    if (!child->IsDestroyPending()) child->Destroy();
+}
+
+void Show(engine::Node* node, bool on) {
+  if (node) node->SetActive(on);
+}
+
+// The more button is unusable and blank while its page is on the way.
+void MoreWaiting(engine::Node* more, bool waiting) {
+  if (!more) return;
+  if (auto* button = more->GetComponent<engine::Button>()) button->SetInteractable(!waiting);
+  if (engine::Node* caption = more->Find("Text")) caption->SetActive(!waiting);
+}
+}  // namespace
+
+void PhotoWallRequest::OnEnable() {
+  BaseRequest::OnEnable();
+  // After the quiet retries the retry popup speaks for the wait.
+  if (!unreachableBound_) {
+    unreachableBound_ = true;
+    SceneEventsGroup.ServerUnreacheble.Listen([this] {
+      pending_ = 0;
+      Loading(0);
+    });
+  }
+}
+
+void PhotoWallRequest::Loading(int delta) {
+  pending_ = std::max(0, pending_ + delta);
+  Show(loading, pending_ > 0);
 }
 
 void PhotoWallRequest::Init() {
   shown_ = 0;
-  if (container) {
-    for (auto& child : container->Children())
-      if (!child->IsDestroyPending()) child->Destroy();
-  }
+  wallAnswered_ = moreAvailable_ = false;
+  ++search_;
+  if (searchField) searchField->SetText("");
+  Show(noUsers, false);
+  Show(searchFailed, false);
+  ClearLines();
+  ShowWall();
+  DestroyChildren(container);
+  ShowPhotoBlock(true);
   GetPhoto(false);
 }
 
 void PhotoWallRequest::GetPhoto(bool random) {
   SetRequestTypeAndResetData(RequestType::GET, OpCode::get_photo_wall);
   AddData("random", random ? "1" : "0");
-  MakeRequest(RequestType::GET, OpCode::get_photo_wall, [this](const ServerRespond& respond) {
-    if (respond.opCode != OpCode::get_photo_wall) return;
+  if (random) MoreWaiting(moreButton, true);
+  Loading(+1);
+  MakeRequest(RequestType::GET, OpCode::get_photo_wall, [this, random](const ServerRespond& respond) {
+    Loading(-1);
+    if (random) MoreWaiting(moreButton, false);
+    if (respond.opCode != OpCode::get_photo_wall) return;  // refused: the error popup told why
     ShowPhotos(respond.data ? *respond.data : Json());
   });
 }
@@ -44,15 +93,102 @@ void PhotoWallRequest::ShowPhotos(const Json& reply) {
         const std::string name = "Row" + std::to_string(shown_ / kPerRow);
         row = addRow ? &addRow(*container, name) : &container->CreateChild(name);
       }
-      addTile(*row, userId, TextFormAt(p, "user_fio").value_or(""), preview,
+      addTile(*row, userId, Decoder::Encode(TextFormAt(p, "user_fio").value_or("")), preview,
               TextFormAt(p, "image_full").value_or(preview));
       ++shown_;
       ++added;
     }
   }
-  if (emptyText) emptyText->SetActive(shown_ == 0);
-  // The more button fetches the next page once; an empty page means the wall has been seen.
-  if (moreButton) moreButton->SetActive(added > 0);
+  wallAnswered_ = true;
+  // An empty page means the wall has been seen.
+  moreAvailable_ = added > 0;
+  ShowPhotoBlock(photosShown_);
+}
+
+void PhotoWallRequest::ShowPhotoBlock(bool on) {
+  photosShown_ = on;
+  Show(container, on);
+  Show(emptyText, on && wallAnswered_ && shown_ == 0);
+  Show(moreButton, on && moreAvailable_);
+}
+
+void PhotoWallRequest::ShowWall() {
+  ShowPhotoBlock(true);
+  Show(noUsers, false);
+  Show(searchFailed, false);
+}
+
+void PhotoWallRequest::ClearLines() {
+  for (UserSearchLine* line : lines_)
+    if (!line->GetNode().IsDestroyPending()) line->GetNode().Destroy();
+  lines_.clear();
+}
+
+void PhotoWallRequest::Search() {
+  const std::string text = searchField ? searchField->GetText() : "";
+  const uint64_t search = ++search_;
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
+    ClearLines();
+    ShowWall();
+    return;
+  }
+  SetRequestTypeAndResetData(RequestType::GET, OpCode::search_user);
+  AddData("s", text);
+  Loading(+1);
+  MakeRequest(RequestType::GET, OpCode::search_user, [this, search](const ServerRespond& respond) {
+    Loading(-1);
+    // The field changed or was emptied meanwhile: this answer is for a question no longer asked.
+    if (search != search_) return;
+    if (respond.opCode != OpCode::search_user) return;
+    ShowUsers(respond.data ? *respond.data : Json());
+  });
+}
+
+void PhotoWallRequest::ShowUsers(const Json& data) {
+  ShowPhotoBlock(false);
+  ClearLines();
+  const Json* users = data.is_object() ? Find(data, "users") : nullptr;
+  if (!users || !users->is_array()) {
+    engine::Log("[LOG][PHOTO WALL] the search reply has no user list");
+    Show(noUsers, false);
+    Show(searchFailed, true);
+    return;
+  }
+  Show(searchFailed, false);
+  int added = 0;
+  if (usersContainer && lineTemplate) {
+    for (const Json& user : *users) {
+      if (!user.is_object()) continue;
+      const std::string id = TextFormAt(user, "id").value_or("");
+      if (id.empty()) continue;  // no profile to open
+      UserSearchLine& line = lineTemplate(*usersContainer);
+      line.GetNode().SetName("User" + id);
+      line.SetData(id, Decoder::Encode(TextFormAt(user, "fio").value_or("")),
+                   Decoder::Encode(TextFormAt(user, "city").value_or("")),
+                   TextFormAt(user, "photo").value_or(""));
+      line.onClick = Guard([this](const std::string& userId) { OnOpenProfile(userId); });
+      line.onSubscribe = Guard([this](const std::string& userId) { SubscribeToUser(userId); });
+      line.SetSubscribed(Find(user, "is_subscribed") ? TextFormAt(user, "is_subscribed") : std::nullopt);
+      lines_.push_back(&line);
+      ++added;
+    }
+    usersContainer->MarkLayoutDirty();
+  }
+  Show(noUsers, added == 0);
+}
+
+void PhotoWallRequest::OnOpenProfile(const std::string& id) { OnOpenProfileEvent(id); }
+
+void PhotoWallRequest::SubscribeToUser(const std::string& id) {
+  SetRequestTypeAndResetData(RequestType::POST, OpCode::subscribe_to_user);
+  AddData("user_id", id);
+  Loading(+1);
+  MakeRequest(RequestType::POST, OpCode::subscribe_to_user, [this, id](const ServerRespond& respond) {
+    Loading(-1);
+    if (respond.opCode != OpCode::subscribe_to_user) return;
+    for (UserSearchLine* line : lines_)
+      if (line->Id == id) line->SetSubscribed("1");
+  });
 }
 
 }  // namespace lumora
