@@ -87,12 +87,18 @@ void BuildProfilePage(SceneParts& parts) {
   auto& picLoader = pic.AddComponent<ImageLoader>();
   picLoader.keepOnDisable = true;
   request.Pic = &picLoader;
+  // The avatar is changed by tapping it or the button beside it (the cropper, then set_photo).
+  auto changeAvatar =
+      request.Guard([links, req] { links->uploadAvatar(req->Guard([req] { req->ReLoadPhoto(); })); });
+  avatar.AddComponent<engine::Button>().onClick.Listen(changeAvatar);
   auto& names = ui::AddColumn(head, "Names", theme, 6);
   ui::SetLayoutSize(names, 0, -1, 1);
   request.UserNameText = &ui::AddText(names, "UserNameText", "", ui::TitleStyle(theme));
   request.UserID = &ui::AddText(names, "UserID", "", ui::CaptionStyle(theme));
   request.RegistrationPhone = &ui::AddText(names, "RegistrationPhone", "", ui::BodyStyle(theme));
   request.RegistrationId = &ui::AddText(names, "RegistrationId", "", ui::CaptionStyle(theme));
+  auto& avatarBtn = Btn(names, "AvatarBtn", "Сменить фото", theme, false);
+  avatarBtn.onClick.Listen(changeAvatar);
 
   // ---- counters, each label named by its reply key
   auto& counters = ui::AddRow(data, "Counters", theme);
@@ -297,7 +303,8 @@ void BuildProfilePage(SceneParts& parts) {
   for (const char* n : {"DayPanel", "MonthPanel", "YearPanel", "CityPanel", "JobPanel", "HobbyPanel"})
     if (auto* panel = pageNode.Find(n)) panel->SetAsLastSibling();
 
-  auto load = [req, links, &pageNode] {
+  auto load = [req, links, &pageNode, &avatar] {
+    if (!avatar.Find("Frame")) links->framePhoto(avatar);
     // The comments subsystem may be built after this one: its block joins on the first show.
     if (!req->comments) req->comments = links->attachComments(pageNode, req->commentType);
     req->CheckRegistration();
