@@ -51,8 +51,8 @@ PhotoFrame& AttachPhotoFrame(engine::Node& avatar, const ui::Theme& theme) {
   auto& node = avatar.CreateChild("Frame");
   node.Rect() = engine::RectTransform::Fill();
   auto& ring = node.AddComponent<engine::Image>(engine::Color{0, 0, 0, 0});
-  const auto* round = avatar.GetComponent<engine::Image>();
-  ring.SetCornerRadius(round ? round->CornerRadius() : theme.cornerRadius);
+  // Pictures are drawn square whatever the avatar's rounding: the ring follows the picture.
+  ring.SetCornerRadius(theme.cornerRadius / 2);
   ring.SetFillHidden(true);
   ring.SetRaycastTarget(false);
   auto& frame = node.AddComponent<PhotoFrame>();

@@ -168,7 +168,8 @@ void PhotoWallRequest::ShowUsers(const Json& data) {
                    TextFormAt(user, "photo").value_or(""));
       line.onClick = Guard([this](const std::string& userId) { OnOpenProfile(userId); });
       line.onSubscribe = Guard([this](const std::string& userId) { SubscribeToUser(userId); });
-      line.SetSubscribed(Find(user, "is_subscribed") ? TextFormAt(user, "is_subscribed") : std::nullopt);
+      line.SetSubscribed(Find(user, "is_subscribed") ? TextFormAt(user, "is_subscribed") : std::nullopt,
+                         id == Server::UserId());
       lines_.push_back(&line);
       ++added;
     }

@@ -20,9 +20,12 @@ void UserSearchLine::SetData(const std::string& id, const std::string& name, con
   if (Avatar && !image.empty()) Avatar->LoadImage(image);
 }
 
-void UserSearchLine::SetSubscribed(const std::optional<std::string>& isSubscribed) {
-  if (distance) distance->SetActive(!isSubscribed || *isSubscribed == "1");
-  if (SubscribeBtn) SubscribeBtn->SetActive(isSubscribed && *isSubscribed != "1");
+void UserSearchLine::SetSubscribed(const std::optional<std::string>& isSubscribed, bool isViewer) {
+  const bool followed = isSubscribed && *isSubscribed == "1";
+  if (distance) distance->SetActive(isViewer || !isSubscribed || followed);
+  if (distanceText) distanceText->SetText(isViewer ? "Это вы" : followed ? "Вы подписаны" : "");
+  if (SubscribeBtn) SubscribeBtn->SetActive(!isViewer && isSubscribed && !followed);
+  if (SendMessageBtn) SendMessageBtn->SetActive(!isViewer);
 }
 
 void UserSearchLine::OnOpenProfile() {

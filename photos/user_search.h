@@ -23,13 +23,16 @@ class UserSearchLine : public engine::Component {
   engine::Label* City = nullptr;
   ImageLoader* Avatar = nullptr;
   engine::Node* distance = nullptr;
+  engine::Label* distanceText = nullptr;
   engine::Node* SubscribeBtn = nullptr;
+  engine::Node* SendMessageBtn = nullptr;
   std::function<void(const std::string&)> onClick, onSubscribe;
 
   void SetData(const std::string& id, const std::string& name, const std::string& city,
                const std::string& image);
-  // nullopt: the reply says nothing of a subscription, so only `distance` shows.
-  void SetSubscribed(const std::optional<std::string>& isSubscribed);
+  // nullopt: the reply says nothing of a subscription, so only `distance` shows. The viewer's
+  // own line offers neither a message nor a subscription.
+  void SetSubscribed(const std::optional<std::string>& isSubscribed, bool isViewer = false);
   void OnOpenProfile();
   void OnSubscribe();
   std::string ShownName() const { return name_; }

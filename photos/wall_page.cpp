@@ -65,6 +65,7 @@ UserSearchLine& UserLine(Node& container, const ui::Theme& theme) {
   auto& buttons = ui::AddRow(line, "Buttons", theme);
   auto& send = ui::AddButton(buttons, "SendMessageBtn", "Написать", theme, false);
   ui::SetLayoutSize(send.GetNode(), 0, theme.buttonHeight, 1);
+  c.SendMessageBtn = &send.GetNode();
   send.onClick.Listen(c.Guard([l = &c] {
     if (auto* links = SceneLinks::Of(*l)) links->writeMessage(l->Id, l->ShownName(), "");
   }));
@@ -76,6 +77,7 @@ UserSearchLine& UserLine(Node& container, const ui::Theme& theme) {
                            ui::CaptionStyle(theme).Align(engine::HAlign::Center, engine::VAlign::Middle));
   ui::SetLayoutSize(dist.GetNode(), 0, theme.buttonHeight, 1);
   c.distance = &dist.GetNode();
+  c.distanceText = &dist;
   line.AddComponent<engine::Button>().onClick.Listen(c.Guard([l = &c] { l->OnOpenProfile(); }));
   return c;
 }
@@ -106,9 +108,9 @@ WallPhotoPopup& BuildWallPhotoPage(SceneParts& parts) {
   ui::AddButton(buttons, "ProfileBtn", "Профиль автора", theme).onClick.Listen(popup.Guard([p = &popup] {
     p->OpenProfile();
   }));
-  ui::AddButton(buttons, "OptionsBtn", "Пожаловаться", theme, false).onClick.Listen(popup.Guard([p = &popup] {
-    p->ShowOptions();
-  }));
+  auto& options = ui::AddButton(buttons, "OptionsBtn", "Пожаловаться", theme, false);
+  options.onClick.Listen(popup.Guard([p = &popup] { p->ShowOptions(); }));
+  popup.optionsButton = &options.GetNode();
   SceneLinks* links = &parts.links;
   popup.OnOpenProfile.Listen(popup.Guard([links](const std::string& id) { links->openProfile(id); }));
   return popup;

@@ -2,6 +2,7 @@
 
 #include "core/shell.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
 #include "engine/ui/label.h"
 #include "media/image_loader.h"
 #include "services/localization_model.h"
@@ -19,6 +20,8 @@ void WallPhotoPopup::Show(const std::string& userId, const std::string& name, co
   if (picture) picture->LoadImage(image);
   userId_ = userId;
   if (nameText) nameText->SetText(name);
+  // A complaint about oneself helps nobody.
+  if (optionsButton) optionsButton->SetActive(userId != Server::UserId());
 }
 
 void WallPhotoPopup::OpenProfile() {

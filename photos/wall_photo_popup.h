@@ -6,7 +6,8 @@
 
 namespace engine {
 class Label;
-}
+class Node;
+}  // namespace engine
 
 namespace lumora {
 
@@ -18,6 +19,7 @@ class WallPhotoPopup : public BaseRequest {
   // Scene content.
   ImageLoader* picture = nullptr;
   engine::Label* nameText = nullptr;
+  engine::Node* optionsButton = nullptr;  // hidden on the viewer's own photo
   engine::Event<> OnShow;
   engine::Event<const std::string&> OnOpenProfile;
 

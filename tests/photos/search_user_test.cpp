@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/server.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
 #include "photos/photo_wall.h"
@@ -36,6 +37,8 @@ class SearchUserTest : public RequestFixture {
       line.Name = &n.CreateChild("Name").AddComponent<engine::Label>();
       line.City = &n.CreateChild("City").AddComponent<engine::Label>();
       line.distance = &n.CreateChild("Distance");
+      line.distanceText = &line.distance->AddComponent<engine::Label>();
+      line.SendMessageBtn = &n.CreateChild("SendMessageBtn");
       line.SubscribeBtn = &n.CreateChild("SubscribeBtn");
       return line;
     };
@@ -124,17 +127,26 @@ TEST_F(SearchUserTest, EachReplyLeavesItsOwnPage) {
 }
 
 TEST_F(SearchUserTest, TheSubscriptionFlagPicksDistanceOrTheButton) {
+  Server::SetUserId("5");
   Ok(SearchFor("a"),
      R"({"users":[{"id":"1","fio":"a","is_subscribed":"1"},{"id":"2","fio":"a","is_subscribed":"0"},
-                                   {"id":"3","fio":"a"},{"id":"4","fio":"a","is_subscribed":1}]})");
+                                   {"id":"3","fio":"a"},{"id":"4","fio":"a","is_subscribed":1},{"id":"5","fio":"me"}]})");
   struct Want {
-    bool distance, button;
+    bool distance, button, message;
+    const char* says;
   };
-  const std::vector<Want> want = {{true, false}, {false, true}, {true, false}, {true, false}};
+  const std::vector<Want> want = {{true, false, true, "Вы подписаны"},
+                                  {false, true, true, ""},
+                                  {true, false, true, ""},
+                                  {true, false, true, "Вы подписаны"},
+                                  {true, false, false, "Это вы"}};
   ASSERT_EQ(wall->Lines().size(), want.size());
   for (size_t n = 0; n < want.size(); ++n) {
-    EXPECT_EQ(Active(wall->Lines()[n]->distance), want[n].distance) << "line " << n;
-    EXPECT_EQ(Active(wall->Lines()[n]->SubscribeBtn), want[n].button) << "line " << n;
+    const UserSearchLine& line = *wall->Lines()[n];
+    EXPECT_EQ(Active(line.distance), want[n].distance) << "line " << n;
+    EXPECT_EQ(Active(line.SubscribeBtn), want[n].button) << "line " << n;
+    EXPECT_EQ(Active(line.SendMessageBtn), want[n].message) << "line " << n;
+    EXPECT_EQ(line.distanceText->GetText(), want[n].says) << "line " << n;
   }
   // Subscribing from a line tells the back end and turns the button into `distance`.
   wall->Lines()[1]->OnSubscribe();

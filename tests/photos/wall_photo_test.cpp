@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/server.h"
 #include "engine/ui/label.h"
 #include "engine/ui/selectable.h"
 #include "photos/photo_wall.h"
@@ -136,6 +137,16 @@ TEST_F(WallPhotoPopupTest, ShowsTheAuthorAndOpensTheAuthorsProfile) {
   EXPECT_EQ(popup->nameText->GetText(), "Иван Петров");
   popup->OpenProfile();
   EXPECT_EQ(opened, (std::vector<std::string>{"12"}));
+}
+
+TEST_F(WallPhotoPopupTest, TheComplaintIsOfferedOnOthersPhotosOnly) {
+  Node& options = scene->Root().CreateChild("OptionsBtn");
+  popup->optionsButton = &options;
+  Server::SetUserId("12");
+  for (const auto& [author, offered] : {std::pair{"7", true}, {"12", false}, {"", true}}) {
+    popup->Show(author, "a", "full.jpg");
+    EXPECT_EQ(options.ActiveSelf(), offered) << "author '" << author << "'";
+  }
 }
 
 TEST_F(WallPhotoPopupTest, TheComplaintNamesTheAuthorAndIsThanked) {
