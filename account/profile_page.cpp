@@ -79,7 +79,10 @@ void BuildProfilePage(SceneParts& parts) {
   // ---- the head: photo, name, ids
   auto& head = ui::AddRow(data, "Head", theme);
   head.GetComponent<engine::HorizontalLayoutGroup>()->SetChildForceExpandHeight(false);
-  auto& avatar = ui::AddPanel(head, "Avatar", RectTransform{}, theme.secondary, 80);
+  // The avatar over its change button; the name column beside them is the taller one.
+  auto& avatarBlock = ui::AddColumn(head, "AvatarBlock", theme, 8);
+  ui::SetLayoutSize(avatarBlock, 160, -1, 0);
+  auto& avatar = ui::AddPanel(avatarBlock, "Avatar", RectTransform{}, theme.secondary, 80);
   ui::SetLayoutSize(avatar, 160, 160, 0);
   auto& pic = avatar.CreateChild("Pic");
   pic.Rect() = RectTransform::Fill();
@@ -91,14 +94,17 @@ void BuildProfilePage(SceneParts& parts) {
   auto changeAvatar =
       request.Guard([links, req] { links->uploadAvatar(req->Guard([req] { req->ReLoadPhoto(); })); });
   avatar.AddComponent<engine::Button>().onClick.Listen(changeAvatar);
+  auto& avatarBtn = Btn(avatarBlock, "AvatarBtn", "Сменить фото", theme, false);
+  ui::SetLayoutSize(avatarBtn.GetNode(), 160, 56, 0).SetMinHeight(56);
+  if (Node* caption = avatarBtn.GetNode().Find("Text"))
+    if (auto* label = caption->GetComponent<engine::Label>()) label->SetFontSize(theme.captionSize);
+  avatarBtn.onClick.Listen(changeAvatar);
   auto& names = ui::AddColumn(head, "Names", theme, 6);
   ui::SetLayoutSize(names, 0, -1, 1);
   request.UserNameText = &ui::AddText(names, "UserNameText", "", ui::TitleStyle(theme));
   request.UserID = &ui::AddText(names, "UserID", "", ui::CaptionStyle(theme));
   request.RegistrationPhone = &ui::AddText(names, "RegistrationPhone", "", ui::BodyStyle(theme));
   request.RegistrationId = &ui::AddText(names, "RegistrationId", "", ui::CaptionStyle(theme));
-  auto& avatarBtn = Btn(names, "AvatarBtn", "Сменить фото", theme, false);
-  avatarBtn.onClick.Listen(changeAvatar);
 
   // ---- counters, each label named by its reply key
   auto& counters = ui::AddRow(data, "Counters", theme);

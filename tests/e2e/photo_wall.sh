@@ -143,9 +143,9 @@ assert any(r["op"] == "get_profile" and r["data"].get("user_id") == "2" for r in
 run avatar "$DEMO_IN
 tap UI/TopPanel/Content/MenuBtn
 tap \"UI/SideMenu/Panel/Items/Личный кабинет\"
-wait_visible $C/Head/Names/AvatarBtn 30
-check_visible $C/Head/Avatar/Frame
-tap $C/Head/Names/AvatarBtn
+wait_visible $C/Head/AvatarBlock/AvatarBtn 30
+check_visible $C/Head/AvatarBlock/Avatar/Frame
+tap $C/Head/AvatarBlock/AvatarBtn
 wait_visible $P/Pick/PathField
 type $P/Pick/PathField \"$work/avatar.png\"
 tap $P/Pick/OpenBtn
