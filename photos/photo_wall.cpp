@@ -52,6 +52,7 @@ void PhotoWallRequest::Init() {
   shown_ = 0;
   wallAnswered_ = moreAvailable_ = false;
   ++search_;
+  ++wall_;
   if (searchField) searchField->SetText("");
   Show(noUsers, false);
   Show(searchFailed, false);
@@ -67,12 +68,14 @@ void PhotoWallRequest::GetPhoto(bool random) {
   AddData("random", random ? "1" : "0");
   if (random) MoreWaiting(moreButton, true);
   Loading(+1);
-  MakeRequest(RequestType::GET, OpCode::get_photo_wall, [this, random](const ServerRespond& respond) {
-    Loading(-1);
-    if (random) MoreWaiting(moreButton, false);
-    if (respond.opCode != OpCode::get_photo_wall) return;  // refused: the error popup told why
-    ShowPhotos(respond.data ? *respond.data : Json());
-  });
+  MakeRequest(RequestType::GET, OpCode::get_photo_wall,
+              [this, random, wall = wall_](const ServerRespond& respond) {
+                Loading(-1);
+                if (random) MoreWaiting(moreButton, false);
+                if (respond.opCode != OpCode::get_photo_wall) return;  // refused: the error popup told why
+                if (wall != wall_) return;  // a page of the wall before it started over
+                ShowPhotos(respond.data ? *respond.data : Json());
+              });
 }
 
 void PhotoWallRequest::ShowPhotos(const Json& reply) {

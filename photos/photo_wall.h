@@ -68,6 +68,7 @@ class PhotoWallRequest : public BaseRequest {
   bool wallAnswered_ = false;
   bool moreAvailable_ = false;
   uint64_t search_ = 0;  // the newest search; replies to older ones are stale
+  uint64_t wall_ = 0;    // the wall since the last Init; pages asked before it are stale
   std::vector<UserSearchLine*> lines_;
 };
 

@@ -95,6 +95,19 @@ TEST_F(WallPhotoTest, PagesWithNothingToShow) {
   }
 }
 
+TEST_F(WallPhotoTest, APageAskedBeforeTheWallStartedOverIsDropped) {
+  wall->Init();
+  Frame();
+  const size_t old = Only();
+  wall->Init();  // the page is opened again before the first answer came
+  Frame();
+  const size_t fresh = http.sent.size() - 1;
+  Ok(fresh, R"({"photos":[{"user_id":"1","image_preview":"p1"}]})");
+  Ok(old, R"({"photos":[{"user_id":"1","image_preview":"p1"}]})");
+  EXPECT_EQ(tiles.size(), 1u) << "the first page shows twice";
+  EXPECT_FALSE(Active(wall->loading));
+}
+
 TEST_F(WallPhotoTest, ARefusedMorePageLeavesTheButtonUsable) {
   wall->Init();
   Frame();
