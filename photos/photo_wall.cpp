@@ -33,6 +33,8 @@ void MoreWaiting(engine::Node* more, bool waiting) {
 
 void PhotoWallRequest::OnEnable() {
   BaseRequest::OnEnable();
+  // Leaving the page stopped the filling: it goes on with the tiles still to come.
+  if (filling_) StartFill();
   // After the quiet retries the retry popup speaks for the wait.
   if (!unreachableBound_) {
     unreachableBound_ = true;
@@ -51,6 +53,11 @@ void PhotoWallRequest::Loading(int delta) {
 void PhotoWallRequest::Init() {
   shown_ = 0;
   wallAnswered_ = moreAvailable_ = false;
+  if (fill_) StopRoutine(std::exchange(fill_, 0));
+  if (filling_) Loading(-1);
+  filling_ = false;
+  queue_.clear();
+  row_ = nullptr;
   ++search_;
   ++wall_;
   if (searchField) searchField->SetText("");
@@ -84,27 +91,66 @@ void PhotoWallRequest::ShowPhotos(const Json& reply) {
     engine::Log("[LOG][PHOTO WALL] the reply has no photo list");
     photos = nullptr;
   }
-  int added = 0;
-  engine::Node* row = nullptr;
-  if (photos && container && addTile) {
+  if (photos) {
     for (const Json& p : *photos) {
       if (!p.is_object()) continue;
-      const std::string preview = TextFormAt(p, "image_preview").value_or("");
-      const std::string userId = TextFormAt(p, "user_id").value_or("");
-      if (preview.empty() || userId.empty()) continue;  // a tile with nothing to show is dropped
-      if (shown_ % kPerRow == 0 || !row) {
-        const std::string name = "Row" + std::to_string(shown_ / kPerRow);
-        row = addRow ? &addRow(*container, name) : &container->CreateChild(name);
-      }
-      addTile(*row, userId, Decoder::Encode(TextFormAt(p, "user_fio").value_or("")), preview,
-              TextFormAt(p, "image_full").value_or(preview));
-      ++shown_;
-      ++added;
+      Entry e{TextFormAt(p, "user_id").value_or(""), Decoder::Encode(TextFormAt(p, "user_fio").value_or("")),
+              TextFormAt(p, "image_preview").value_or(""), ""};
+      if (e.preview.empty() || e.userId.empty()) continue;  // a tile with nothing to show is dropped
+      e.full = TextFormAt(p, "image_full").value_or(e.preview);
+      queue_.push_back(std::move(e));
     }
   }
   wallAnswered_ = true;
+  moreAvailable_ = false;
+  pageAdded_ = 0;
+  ShowPhotoBlock(photosShown_);
+  if (!filling_) {
+    filling_ = true;
+    Loading(+1);
+  }
+  StartFill();
+}
+
+void PhotoWallRequest::StartFill() {
+  if (fill_) StopRoutine(std::exchange(fill_, 0));
+  if (!IsActiveAndEnabled()) return;  // OnEnable goes on
+  fill_ = StartRoutine(Fill());
+}
+
+engine::Routine PhotoWallRequest::Fill() {
+  while (!queue_.empty() && container && addTile) {
+    const Entry e = queue_.front();
+    queue_.erase(queue_.begin());
+    if (shown_ % kPerRow == 0 || !row_) {
+      const std::string name = "Row" + std::to_string(shown_ / kPerRow);
+      row_ = addRow ? &addRow(*container, name) : &container->CreateChild(name);
+    }
+    engine::Node& tile = addTile(*row_, e.userId, e.name, e.full);
+    bool loaded = true;
+    if (loadTile) co_await loadTile(tile, e.preview, &loaded);
+    if (!loaded) {
+      engine::Logf("[LOG][PHOTO WALL] the picture of a tile of {} did not load; tile dropped", e.userId);
+      tile.Destroy();
+      if (std::none_of(row_->Children().begin(), row_->Children().end(),
+                       [](const auto& child) { return !child->IsDestroyPending(); })) {
+        row_->Destroy();
+        row_ = nullptr;
+      }
+      continue;
+    }
+    ++shown_;
+    ++pageAdded_;
+  }
   // An empty page means the wall has been seen.
-  moreAvailable_ = added > 0;
+  moreAvailable_ = pageAdded_ > 0;
+  EndFill();
+}
+
+void PhotoWallRequest::EndFill() {
+  fill_ = 0;
+  if (filling_) Loading(-1);
+  filling_ = false;
   ShowPhotoBlock(photosShown_);
 }
 

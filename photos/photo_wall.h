@@ -6,6 +6,7 @@
 
 #include "core/base_request.h"
 #include "engine/core/event.h"
+#include "engine/core/routine.h"
 
 namespace engine {
 class InputField;
@@ -33,9 +34,12 @@ class PhotoWallRequest : public BaseRequest {
   engine::Node* usersContainer = nullptr;
   std::function<engine::Node&(engine::Node& container, const std::string& name)> addRow;
   // Builds one tile for a photo; the scene decides its look and what a press does.
-  std::function<void(engine::Node& row, const std::string& userId, const std::string& name,
-                     const std::string& preview, const std::string& full)>
+  std::function<engine::Node&(engine::Node& row, const std::string& userId, const std::string& name,
+                              const std::string& full)>
       addTile;
+  // Loads a tile's picture; ends when the load has, with *loaded telling whether a picture came.
+  // Without it a tile counts as loaded at once.
+  std::function<engine::Routine(engine::Node& tile, const std::string& preview, bool* loaded)> loadTile;
   std::function<UserSearchLine&(engine::Node& container)> lineTemplate;
   engine::Event<const std::string&> OnOpenProfileEvent;
 
@@ -55,7 +59,14 @@ class PhotoWallRequest : public BaseRequest {
   void OnEnable() override;
 
  private:
+  struct Entry {
+    std::string userId, name, preview, full;
+  };
   void ShowPhotos(const Json& reply);
+  // Tiles are made and loaded one after another; one whose picture does not come is dropped.
+  engine::Routine Fill();
+  void StartFill();
+  void EndFill();
   // The wall's tiles, its empty text and its more button, as its last page left them.
   void ShowPhotoBlock(bool on);
   void ShowWall();
@@ -70,6 +81,11 @@ class PhotoWallRequest : public BaseRequest {
   uint64_t search_ = 0;  // the newest search; replies to older ones are stale
   uint64_t wall_ = 0;    // the wall since the last Init; pages asked before it are stale
   std::vector<UserSearchLine*> lines_;
+  std::vector<Entry> queue_;  // entries of the last page not made into tiles yet
+  engine::Node* row_ = nullptr;
+  engine::TaskId fill_ = 0;
+  bool filling_ = false;
+  int pageAdded_ = 0;  // tiles kept from the last page
 };
 
 }  // namespace lumora

@@ -30,14 +30,20 @@ RectTransform TopLeft() {
 }
 
 // A wall tile: the photo; a press opens it large.
-void WallPhotoButton(Node& row, SceneLinks& links, const ui::Theme& theme, std::function<void()> onClick,
-                     const std::string& preview) {
+Node& WallPhotoButton(Node& row, const ui::Theme& theme, std::function<void()> onClick) {
   auto& cell = ui::AddPanel(row, "Photo" + std::to_string(row.Children().size()), RectTransform{},
                             theme.secondary, theme.cornerRadius);
   ui::SetLayoutSize(cell, 0, 216, 1);
   cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
-  links.loadPicture(cell, preview);
+  cell.AddComponent<ImageLoader>().keepOnDisable = true;
   cell.AddComponent<engine::Button>().onClick.Listen(std::move(onClick));
+  return cell;
+}
+
+engine::Routine LoadWallTile(ImageLoader* loader, std::string url, bool* loaded) {
+  co_await loader->LoadImageRoutine(url);
+  // A tile hidden meanwhile (a search over the wall) loads once shown again: it stays.
+  *loaded = !loader->LoadedTexture().Empty() || !loader->IsActiveAndEnabled();
 }
 
 UserSearchLine& UserLine(Node& container, const ui::Theme& theme) {
@@ -175,15 +181,15 @@ void BuildPhotoWallPage(SceneParts& parts, WallPhotoPopup& photoPage) {
     return ui::AddRow(container, rowName, *th);
   };
   WallPhotoPopup* big = &photoPage;
-  wall.addTile = [links, th, hub, big](Node& row, const std::string& userId, const std::string& name,
-                                       const std::string& preview, const std::string& full) {
-    WallPhotoButton(
-        row, *links, *th,
-        [hub, big, userId, name, full] {
-          hub->ShowPage(PageBase::ScreenType::WallPhotoBig, false);
-          big->Show(userId, name, full);
-        },
-        preview);
+  wall.addTile = [th, hub, big](Node& row, const std::string& userId, const std::string& name,
+                                const std::string& full) -> Node& {
+    return WallPhotoButton(row, *th, [hub, big, userId, name, full] {
+      hub->ShowPage(PageBase::ScreenType::WallPhotoBig, false);
+      big->Show(userId, name, full);
+    });
+  };
+  wall.loadTile = [](Node& tile, const std::string& preview, bool* loaded) -> engine::Routine {
+    return LoadWallTile(tile.GetComponent<ImageLoader>(), preview, loaded);
   };
   auto& more = ui::AddButton(block, "MoreBtn", "Показать ещё", theme, false);
   more.GetNode().SetActive(false);

@@ -87,7 +87,7 @@ wait_visible $WALL/Photos/Row0/Photo0 30"
 
 run wall "$DEMO_IN
 $OPEN_WALL
-check_visible $WALL/Photos/Row0/Photo1
+wait_visible $WALL/Photos/Row0/Photo1 30
 check_visible $WALL/Search/SearchBtn
 sleep 1
 screenshot wall.png

@@ -2,6 +2,7 @@
 // author's profile and the complaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,25 @@ using engine::Node;
 using Form = std::vector<std::pair<std::string, std::string>>;
 
 struct Tile {
-  std::string userId, name, preview, full;
+  std::string userId, name, full;
 };
+
+// A picture load that takes two frames and fails for "bad".
+engine::Routine SlowLoad(int* active, int* most, std::string url, bool* loaded) {
+  *most = std::max(*most, ++*active);
+  co_await engine::NextFrame();
+  co_await engine::NextFrame();
+  --*active;
+  *loaded = url != "bad";
+}
+
+size_t LiveTiles(Node& container) {
+  size_t n = 0;
+  for (auto& row : container.Children())
+    if (!row->IsDestroyPending())
+      for (auto& tile : row->Children()) n += tile->IsDestroyPending() ? 0 : 1;
+  return n;
+}
 
 class WallPhotoTest : public RequestFixture {
  protected:
@@ -33,9 +51,9 @@ class WallPhotoTest : public RequestFixture {
     wall->moreButton = &page.CreateChild("More");
     wall->loading = &page.CreateChild("Loading");
     wall->addTile = [this](Node& row, const std::string& userId, const std::string& name,
-                           const std::string& preview, const std::string& full) {
-      row.CreateChild("Tile");
-      tiles.push_back({userId, name, preview, full});
+                           const std::string& full) -> Node& {
+      tiles.push_back({userId, name, full});
+      return row.CreateChild("Tile");
     };
   }
   bool Active(Node* n) const { return n && n->ActiveSelf(); }
@@ -93,6 +111,43 @@ TEST_F(WallPhotoTest, PagesWithNothingToShow) {
     EXPECT_EQ(tiles.size(), c.tiles) << c.what;
     EXPECT_EQ(Active(wall->emptyText), c.tiles == 0) << c.what;
   }
+}
+
+TEST_F(WallPhotoTest, TilesLoadOneAfterAnotherAndOneWithoutAPictureIsDropped) {
+  int active = 0, most = 0;
+  wall->loadTile = [&](Node&, const std::string& url, bool* loaded) {
+    return SlowLoad(&active, &most, url, loaded);
+  };
+  wall->Init();
+  Frame();
+  Ok(Only(), R"({"photos":[{"user_id":"1","image_preview":"p1"},{"user_id":"2","image_preview":"bad"},
+                           {"user_id":"3","image_preview":"p3"},{"user_id":"4","image_preview":"p4"}]})");
+  EXPECT_TRUE(Active(wall->loading)) << "the wait ended before the tiles came";
+  EXPECT_FALSE(Active(wall->moreButton)) << "the next page is offered while this one is still coming";
+  for (int n = 0; n < 20; ++n) Frame();
+  EXPECT_EQ(most, 1) << "tiles loaded side by side";
+  EXPECT_EQ(tiles.size(), 4u);
+  EXPECT_EQ(LiveTiles(*wall->container), 3u) << "a tile without its picture stays";
+  EXPECT_FALSE(Active(wall->loading));
+  EXPECT_TRUE(Active(wall->moreButton));
+}
+
+TEST_F(WallPhotoTest, LeavingThePageMidwayFinishesTheTilesOnReturn) {
+  int active = 0, most = 0;
+  wall->loadTile = [&](Node&, const std::string& url, bool* loaded) {
+    return SlowLoad(&active, &most, url, loaded);
+  };
+  wall->Init();
+  Frame();
+  Ok(Only(), R"({"photos":[{"user_id":"1","image_preview":"p1"},{"user_id":"2","image_preview":"p2"},
+                           {"user_id":"3","image_preview":"p3"}]})");
+  wall->GetNode().SetActive(false);  // a tile was tapped: the photo's page is shown
+  for (int n = 0; n < 10; ++n) Frame();
+  wall->GetNode().SetActive(true);
+  for (int n = 0; n < 20; ++n) Frame();
+  EXPECT_EQ(LiveTiles(*wall->container), 3u);
+  EXPECT_FALSE(Active(wall->loading));
+  EXPECT_TRUE(Active(wall->moreButton));
 }
 
 TEST_F(WallPhotoTest, APageAskedBeforeTheWallStartedOverIsDropped) {
