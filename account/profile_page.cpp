@@ -79,7 +79,10 @@ void BuildProfilePage(SceneParts& parts) {
   // ---- the head: photo, name, ids
   auto& head = ui::AddRow(data, "Head", theme);
   head.GetComponent<engine::HorizontalLayoutGroup>()->SetChildForceExpandHeight(false);
-  auto& avatar = ui::AddPanel(head, "Avatar", RectTransform{}, theme.secondary, 80);
+  // The avatar over its change button; the name column beside them is the taller one.
+  auto& avatarBlock = ui::AddColumn(head, "AvatarBlock", theme, 8);
+  ui::SetLayoutSize(avatarBlock, 160, -1, 0);
+  auto& avatar = ui::AddPanel(avatarBlock, "Avatar", RectTransform{}, theme.secondary, 80);
   ui::SetLayoutSize(avatar, 160, 160, 0);
   auto& pic = avatar.CreateChild("Pic");
   pic.Rect() = RectTransform::Fill();
@@ -87,6 +90,15 @@ void BuildProfilePage(SceneParts& parts) {
   auto& picLoader = pic.AddComponent<ImageLoader>();
   picLoader.keepOnDisable = true;
   request.Pic = &picLoader;
+  // The avatar is changed by tapping it or the button beside it (the cropper, then set_photo).
+  auto changeAvatar =
+      request.Guard([links, req] { links->uploadAvatar(req->Guard([req] { req->ReLoadPhoto(); })); });
+  avatar.AddComponent<engine::Button>().onClick.Listen(changeAvatar);
+  auto& avatarBtn = Btn(avatarBlock, "AvatarBtn", "Сменить фото", theme, false);
+  ui::SetLayoutSize(avatarBtn.GetNode(), 160, 56, 0).SetMinHeight(56);
+  if (Node* caption = avatarBtn.GetNode().Find("Text"))
+    if (auto* label = caption->GetComponent<engine::Label>()) label->SetFontSize(theme.captionSize);
+  avatarBtn.onClick.Listen(changeAvatar);
   auto& names = ui::AddColumn(head, "Names", theme, 6);
   ui::SetLayoutSize(names, 0, -1, 1);
   request.UserNameText = &ui::AddText(names, "UserNameText", "", ui::TitleStyle(theme));
@@ -293,7 +305,8 @@ void BuildProfilePage(SceneParts& parts) {
   for (const char* n : {"DayPanel", "MonthPanel", "YearPanel", "CityPanel", "JobPanel", "HobbyPanel"})
     if (auto* panel = pageNode.Find(n)) panel->SetAsLastSibling();
 
-  auto load = [req, links, &pageNode] {
+  auto load = [req, links, &pageNode, &avatar] {
+    if (!avatar.Find("Frame")) links->framePhoto(avatar);
     // The comments subsystem may be built after this one: its block joins on the first show.
     if (!req->comments) req->comments = links->attachComments(pageNode, req->commentType);
     req->CheckRegistration();

@@ -51,7 +51,6 @@ struct PageTitle {
 // Pages that no built subsystem owns yet: titled, navigable pages until their module lands.
 constexpr PageTitle kWaitingPages[] = {
     {ScreenType::Splash, "Lumora"},
-    {ScreenType::WallPhotoBig, "Фото со стены"},
 };
 
 struct PopupTitle {

@@ -199,6 +199,10 @@ class SceneLinks : public engine::Component {
   Link<void(const std::string& photoId, const std::string& userId, const Json& photos,
             std::function<void(const std::string& photoId)> onDelete)>
       openGalleryPhoto{all_, "openGalleryPhoto"};
+  // The cropper and the avatar upload (set_photo); `uploaded` runs after the server took it.
+  Link<void(std::function<void()> uploaded)> uploadAvatar{all_, "uploadAvatar"};
+  // Puts the premium frame around the viewer's avatar (a round node).
+  Link<void(engine::Node& avatar)> framePhoto{all_, "framePhoto"};
 
   // ---- streams and stories
   Link<void(const std::string& groupId)> openStoryGroup{all_, "openStoryGroup"};

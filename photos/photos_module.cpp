@@ -1,5 +1,6 @@
 // Photos: the cropper popup that picks, frames and encodes a picture, and the loader that
 // uploads it to the user's gallery.
+#include "core/premium_controller.h"
 #include "core/scene_links.h"
 #include "engine/core/log.h"
 #include "engine/ui/graphic.h"
@@ -7,9 +8,11 @@
 #include "engine/ui/label.h"
 #include "engine/ui/widgets.h"
 #include "photos/gallery_scene.h"
+#include "photos/photo_frame.h"
 #include "photos/photo_loader.h"
 #include "photos/photo_wall.h"
 #include "photos/upload_photo_popup.h"
+#include "photos/wall_page.h"
 #include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
 
@@ -81,48 +84,6 @@ UploadPhotoPopup* BuildUploadPhotoPopup(SceneParts& parts) {
   return &popup;
 }
 
-// A wall tile: the photo; a press opens its author's profile.
-void WallPhotoButton(Node& row, SceneLinks& links, const ui::Theme& theme, const std::string& userId,
-                     const std::string& preview) {
-  auto& cell = ui::AddPanel(row, "Photo" + std::to_string(row.Children().size()), RectTransform{},
-                            theme.secondary, theme.cornerRadius);
-  ui::SetLayoutSize(cell, 0, 216, 1);
-  cell.GetComponent<engine::Image>()->SetPreserveAspect(true);
-  links.loadPicture(cell, preview);
-  auto& button = cell.AddComponent<engine::Button>();
-  button.onClick.Listen([l = &links, userId] {
-    engine::Logf("[LOG][PHOTO WALL] open the profile of {}", userId);
-    l->openProfile(userId);
-  });
-}
-
-void BuildPhotoWallPage(SceneParts& parts) {
-  const ui::Theme& theme = parts.theme;
-  PageWithSubPages& page = parts.Page(PageBase::ScreenType::PhotoWall, "Фотостена");
-  Node& pageNode = page.GetNode();
-  Node* content = pageNode.Find("Scroll/Content");
-  if (!content) return;
-  auto& wall = pageNode.AddComponent<PhotoWallRequest>();
-  auto& empty = ui::AddText(*content, "Empty", "Фотографий пока нет", ui::CaptionStyle(theme));
-  empty.GetNode().SetActive(false);
-  wall.emptyText = &empty.GetNode();
-  auto& tiles = ui::AddColumn(*content, "Photos", parts.theme);
-  wall.container = &tiles;
-  const ui::Theme* th = &theme;
-  wall.addRow = [th](Node& container, const std::string& rowName) -> Node& {
-    return ui::AddRow(container, rowName, *th);
-  };
-  SceneLinks* links = &parts.links;
-  wall.addTile = [links, th](Node& row, const std::string& userId, const std::string&,
-                             const std::string& preview,
-                             const std::string&) { WallPhotoButton(row, *links, *th, userId, preview); };
-  auto& more = ui::AddButton(*content, "MoreBtn", "Показать ещё", theme, false);
-  more.GetNode().SetActive(false);
-  wall.moreButton = &more.GetNode();
-  more.onClick.Listen(wall.Guard([w = &wall] { w->GetPhoto(true); }));
-  page.OnShow.Listen(wall.Guard([w = &wall] { w->Init(); }));
-}
-
 }  // namespace
 
 void BuildPhotosModule(SceneParts& parts) {
@@ -135,13 +96,25 @@ void BuildPhotosModule(SceneParts& parts) {
         })));
   }
 
-  BuildPhotoWallPage(parts);
+  BuildWallPages(parts);
   BuildGalleryPages(parts);
 
   auto& loader = parts.services.AddComponent<PhotoLoader>();
   loader.hub = &parts.hub;
   links.Keep(links.uploadPhoto.Provide(
       loader.Guard([l = &loader](std::function<void()> uploaded) { l->PickImage(std::move(uploaded)); })));
+
+  // The avatar goes through the same cropper to set_photo.
+  auto& avatar = parts.services.CreateChild("AvatarLoader").AddComponent<PhotoLoader>();
+  avatar.hub = &parts.hub;
+  avatar.uploadOp = OpCode::set_photo;
+  links.Keep(links.uploadAvatar.Provide(
+      avatar.Guard([a = &avatar](std::function<void()> uploaded) { a->PickImage(std::move(uploaded)); })));
+
+  const ui::Theme* theme = &parts.theme;
+  links.Keep(links.framePhoto.Provide([theme](Node& node) { AttachPhotoFrame(node, *theme); }));
+  if (auto* premium = PremiumController::Get())
+    premium->frame = [](bool isPremium) { PhotoFrame::SetFrames(isPremium); };
 }
 
 }  // namespace lumora
