@@ -196,6 +196,8 @@ sleep 1
 tap $C/PhotoWallBtn
 wait_visible UI/Pages/PhotoWallPage/Scroll/Content/Photos/Row0/Photo0 30
 tap UI/Pages/PhotoWallPage/Scroll/Content/Photos/Row0/Photo0
+wait_visible UI/Pages/WallPhotoBigPage/Scroll/Content/Buttons/ProfileBtn 30
+tap UI/Pages/WallPhotoBigPage/Scroll/Content/Buttons/ProfileBtn
 wait_visible UI/Pages/ProfilePage/Scroll/Content/ProfileView/Gallery/Tiles/Photo_$theirs 30
 tap UI/Pages/ProfilePage/Scroll/Content/ProfileView/Gallery/Tiles/Photo_$theirs
 wait_visible $P/Frame 30
