@@ -195,7 +195,8 @@ SubscriptionsParts BuildSubscriptionsView(Node& content, const ui::Theme& theme)
 
 GetBunnedUsers& BuildBlackList(Node& content, const ui::Theme& theme) {
   auto& list = content.AddComponent<GetBunnedUsers>();
-  list.Empty = &ui::AddText(content, "Empty", "Чёрный список пуст", ui::BodyStyle(theme)).GetNode();
+  list.Empty = &ui::AddEmptyState(content, "Empty", "Здесь появятся пользователи, которых вы заблокируете",
+                                  theme, "Чёрный список пуст");
   list.Empty->SetActive(false);
   list.Container = &ui::AddColumn(content, "Lines", theme, theme.spacing);
   list.lineTemplate = [&theme](Node& container) -> Node& {

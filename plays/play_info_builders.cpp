@@ -128,15 +128,7 @@ Node& PopupCard(Node& popups, const std::string& name, const ui::Theme& theme, N
   auto& node = popups.CreateChild(name);
   node.Rect() = RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.scrim);
-  auto& card =
-      ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, 0), theme.surface, theme.cornerRadius);
-  auto& group = card.AddComponent<engine::VerticalLayoutGroup>();
-  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
-  group.SetSpacing(theme.spacing);
-  group.SetChildForceExpandHeight(false);
-  card.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
-      engine::ContentSizeFitter::FitMode::PreferredSize);
-  *cardOut = &card;
+  *cardOut = &ui::AddCard(node, theme);
   return node;
 }
 
