@@ -230,10 +230,11 @@ MessagesPage& BuildMessages(Node& page, Node& content, const ui::Theme& theme) {
       i->HideSubContent();
       i->BanUser();
     });
-    bind(Shared(ui::AddButton(actions, "RemoveBtn", "Удалить", theme, false), theme), [i = &item] {
-      i->HideSubContent();
-      i->RemoveMessage();
-    });
+    bind(Shared(ui::AddButton(actions, "RemoveBtn", "Удалить", theme, ui::ButtonRole::Destructive), theme),
+         [i = &item] {
+           i->HideSubContent();
+           i->RemoveMessage();
+         });
     actions.SetActive(false);
     item.SubContent = &actions;
     return item;
