@@ -121,6 +121,16 @@ TEST_F(ShellLookTest, SideMenuHeaderFollowsTheStoredUser) {
   UserData::SetUserBalance(25);
   Frames(40);
   EXPECT_EQ(TextOf("UI/SideMenu/Panel/Items/Header/Info/Balance"), "Баланс: 25 монет");
+  // A name of any length wraps inside the panel and pushes the entries down.
+  Server::SetUserName(std::string(300, 'w'));
+  Frames(40);
+  const Rect name = At("UI/SideMenu/Panel/Items/Header/Info/Name");
+  EXPECT_LE(name.x + name.w, At("UI/SideMenu/Panel").x + theme.sideMenuWidth + 0.01f);
+  EXPECT_GT(name.h, 3 * theme.titleSize);
+  EXPECT_GE(At("UI/SideMenu/Panel/Items/Личный кабинет").y + 0.01f,
+            Bottom(At("UI/SideMenu/Panel/Items/Header")));
+  EXPECT_GE(At("UI/SideMenu/Panel/Items/Header").y + At("UI/SideMenu/Panel/Items/Header").h + 0.01f,
+            Bottom(At("UI/SideMenu/Panel/Items/Header/Info/Balance")));
   // Signed out: no balance line, and an invitation in place of the name.
   Server::SetIsUserLogined(false);
   Frames(40);
