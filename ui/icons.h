@@ -1,8 +1,8 @@
 #pragma once
 #include <string_view>
 
-// Glyphs of the Material Design Icons font (its private-use code points, as UTF-8). The font
-// library draws them from that face; without the font they are left out like any missing glyph.
+// Glyphs of the Material Design Icons font (its private-use code points, as UTF-8), which the font
+// library draws from that face (fonts-materialdesignicons-webfont).
 namespace lumora::ui::icon {
 
 inline constexpr std::string_view kAccount = "\uF009";  // account-circle
