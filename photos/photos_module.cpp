@@ -102,9 +102,10 @@ void BuildPhotoWallPage(SceneParts& parts) {
   Node* content = pageNode.Find("Scroll/Content");
   if (!content) return;
   auto& wall = pageNode.AddComponent<PhotoWallRequest>();
-  auto& empty = ui::AddText(*content, "Empty", "Фотографий пока нет", ui::CaptionStyle(theme));
-  empty.GetNode().SetActive(false);
-  wall.emptyText = &empty.GetNode();
+  auto& empty =
+      ui::AddEmptyState(*content, "Empty", "Добавьте фото в личном кабинете", theme, "Фотографий пока нет");
+  empty.SetActive(false);
+  wall.emptyText = &empty;
   auto& tiles = ui::AddColumn(*content, "Photos", parts.theme);
   wall.container = &tiles;
   const ui::Theme* th = &theme;
