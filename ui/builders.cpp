@@ -692,7 +692,7 @@ PopupBase& BuildInitAppPopup(Node& parent, const Theme& theme) {
   // The indicator first, so its scrim dims nothing of the name drawn after it.
   BuildLoadingIndicator(root, theme);
   TextStyle name = TitleStyle(theme).Color(theme.onPanel).Align(engine::HAlign::Center);
-  name.size = 72;
+  name.size = theme.brandSize;
   AddText(root, "Title", "Lumora", name);
   auto& popup = root.AddComponent<PopupBase>(PopupBase::PopupType::InitApp);
   root.SetActive(false);

@@ -28,6 +28,7 @@ struct Theme {
 
   // Type sizes.
   float titleSize = 36;
+  float brandSize = 72;  // the app's name on the start screen
   float bodySize = 28;
   float captionSize = 22;
   float buttonTextSize = 28;
