@@ -201,7 +201,9 @@ void BuildAgePopup(SceneParts& parts) {
   const float pad = theme.padding;
   auto& body = ui::AddColumn(node, "Body", theme, theme.padding, {pad, pad, pad + 6, pad});
   body.Rect() = ui::Centered(theme.popupWidth, 0);
-  body.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
+  auto& card = body.AddComponent<engine::Image>(theme.surface);
+  card.SetCornerRadius(theme.cornerRadius);
+  card.SetBorder(theme.cardBorder, 2);  // the look of every popup card
   ui::AddText(body, "Title", "Сколько вам лет?", ui::TitleStyle(theme).Align(engine::HAlign::Center));
   ui::AddText(body, "Text", "Приложение доступно с 18 лет. Укажите дату рождения",
               ui::BodyStyle(theme).Align(engine::HAlign::Center));

@@ -297,7 +297,8 @@ void BuildProfilePage(SceneParts& parts) {
 
   // ---- leaving
   auto& leave = ui::AddButtonRow(data, theme);
-  Btn(leave, "LogoutBtn", "Выйти", theme, false).onClick.Listen(request.Guard([req] { req->Logout(); }));
+  ui::AddButton(leave, "LogoutBtn", "Выйти", theme, ui::ButtonRole::Destructive)
+      .onClick.Listen(request.Guard([req] { req->Logout(); }));
   Btn(leave, "OptionsBtn", "Настройки", theme, false).onClick.Listen(request.Guard([req] {
     req->OptionClickDelete();
   }));

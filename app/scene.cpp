@@ -234,9 +234,14 @@ void BuildScene(AppContext& ctx) {
   auto& init = startUp.AddComponent<InitConnectionRequest>();
   InitConnectionRequest::storePackageId = ctx.config.storePackageId;
   auto& config = startUp.AddComponent<AppConfigController>();
-  startUp.AddComponent<SilentLogin>();
-  startUp.AddComponent<SilentLogout>();
-  startUp.AddComponent<PremiumController>();
+  auto& silentLogin = startUp.AddComponent<SilentLogin>();
+  auto& silentLogout = startUp.AddComponent<SilentLogout>();
+  auto& premium = startUp.AddComponent<PremiumController>();
+  // The start popup carries the one loading indicator of the start-up; these requests live on a
+  // node outside the screens, where an indicator of their own would be a stray square.
+  for (BaseRequest* r :
+       std::initializer_list<BaseRequest*>{&init, &config, &silentLogin, &silentLogout, &premium})
+    r->needPreloder = false;
   app.BindStartUp(init, &config);
   // The back key reaches every open page; the event system outlives restarts, hence the guard.
   bindings.connections.emplace_back(ctx.events.BackPressed.Connect(bindings.Guard([&links] {

@@ -151,12 +151,8 @@ void BuildEarnPage(SceneParts& parts, PageWithSubPages& page) {
   auto& button = ui::AddButton(watch, "WatchBtn", "Смотреть рекламу", theme);
   button.GetNode().Rect() = RectTransform::Fill();
   button.onClick.Listen(earn.Guard([&earn] { earn.TryShowAd(); }));
-  auto& loader = ui::AddPanel(watch, "Loader", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
-  ui::AddLabel(loader, "Text", "Загрузка рекламы…",
-               ui::TextStyle{.size = theme.buttonTextSize,
-                             .color = theme.onSecondary,
-                             .h = engine::HAlign::Center,
-                             .v = engine::VAlign::Middle});
+  auto& loader = ui::BuildLoadingIndicator(watch, theme);
+  loader.SetName("Loader");
   auto& timerBack =
       ui::AddPanel(watch, "TimerBack", RectTransform::Fill(), theme.secondary, theme.cornerRadius);
   earn.timerText = &ui::AddLabel(timerBack, "TimerText", "",

@@ -156,10 +156,11 @@ SubscriptionsParts BuildSubscriptionsView(Node& content, const ui::Theme& theme)
   request.SubscriptionsTab->onClick.Listen(request.Guard([r = &request] { r->ShowSubscribtions(); }));
   request.SubscribersTab->onClick.Listen(request.Guard([r = &request] { r->ShowSubscribers(); }));
   request.NoSubscriptions =
-      &ui::AddText(view, "NoSubscriptions", "Вы пока ни на кого не подписаны", ui::BodyStyle(theme))
-           .GetNode();
+      &ui::AddEmptyState(view, "NoSubscriptions", "Откройте профиль пользователя и подпишитесь на него",
+                         theme, "Вы пока ни на кого не подписаны");
   request.NoSubscribers =
-      &ui::AddText(view, "NoSubscribers", "У вас пока нет подписчиков", ui::BodyStyle(theme)).GetNode();
+      &ui::AddEmptyState(view, "NoSubscribers", "Пригласите друзей: их подписки появятся здесь", theme,
+                         "У вас пока нет подписчиков");
   request.NoSubscriptions->SetActive(false);
   request.NoSubscribers->SetActive(false);
   request.Container = &ui::AddColumn(view, "Lines", theme, theme.spacing);
@@ -196,7 +197,8 @@ SubscriptionsParts BuildSubscriptionsView(Node& content, const ui::Theme& theme)
 
 GetBunnedUsers& BuildBlackList(Node& content, const ui::Theme& theme) {
   auto& list = content.AddComponent<GetBunnedUsers>();
-  list.Empty = &ui::AddText(content, "Empty", "Чёрный список пуст", ui::BodyStyle(theme)).GetNode();
+  list.Empty = &ui::AddEmptyState(content, "Empty", "Здесь появятся пользователи, которых вы заблокируете",
+                                  theme, "Чёрный список пуст");
   list.Empty->SetActive(false);
   list.Container = &ui::AddColumn(content, "Lines", theme, theme.spacing);
   list.lineTemplate = [&theme](Node& container) -> Node& {

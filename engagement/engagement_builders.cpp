@@ -105,8 +105,9 @@ PartnersRequest& BuildPartnersPage(Node& page, const ui::Theme& theme) {
 
   auto& cards = ui::AddColumn(content, "Cards", theme);
   request.Conteiner = &cards;
-  auto& empty = ui::AddText(cards, "Empty", "Партнёров пока нет", ui::BodyStyle(theme).Align(HAlign::Center));
-  empty.GetNode().SetActive(false);
+  ui::AddEmptyState(cards, "Empty", "Загляните позже или выберите другую категорию", theme,
+                    "Партнёров пока нет")
+      .SetActive(false);
   request.cardTemplate = [&theme](Node& container) -> PartnersField& {
     auto& row = ui::AddRow(container, "Partner", theme, theme.spacing,
                            {theme.padding, theme.padding, theme.padding, theme.padding});

@@ -98,8 +98,8 @@ engine::Button& AddTitleButton(Node& page, const char* name, const char* caption
 
 ChatListController& BuildChatList(Node& content, const ui::Theme& theme) {
   auto& list = content.AddComponent<ChatListController>();
-  list.NoMessages =
-      &ui::AddText(content, "NoMessages", "У вас пока нет сообщений", ui::BodyStyle(theme)).GetNode();
+  list.NoMessages = &ui::AddEmptyState(content, "NoMessages", "Откройте профиль пользователя и напишите ему",
+                                       theme, "У вас пока нет сообщений");
   list.NoMessages->SetActive(false);
   list.Container = &ui::AddColumn(content, "Lines", theme, theme.spacing);
   list.lineTemplate = [&theme](Node& container) -> ChatLineController& {
@@ -204,7 +204,8 @@ UserChatController& BuildChat(Node& page, const ui::Theme& theme) {
 MessagesPage& BuildMessages(Node& page, Node& content, const ui::Theme& theme) {
   auto& messages = page.AddComponent<MessagesPage>();
   messages.LoaderParent = &page;
-  messages.Empty = &ui::AddText(content, "Empty", "Сообщений пока нет", ui::BodyStyle(theme)).GetNode();
+  messages.Empty = &ui::AddEmptyState(content, "Empty", "Здесь появятся сообщения администрации", theme,
+                                      "Сообщений пока нет");
   messages.Empty->SetActive(false);
   messages.Container = &ui::AddColumn(content, "Items", theme, theme.spacing);
   AddTitleButton(page, "MenuBtn", "Меню", theme).onClick.Listen(messages.Guard([m = &messages] {
@@ -229,10 +230,11 @@ MessagesPage& BuildMessages(Node& page, Node& content, const ui::Theme& theme) {
       i->HideSubContent();
       i->BanUser();
     });
-    bind(Shared(ui::AddButton(actions, "RemoveBtn", "Удалить", theme, false), theme), [i = &item] {
-      i->HideSubContent();
-      i->RemoveMessage();
-    });
+    bind(Shared(ui::AddButton(actions, "RemoveBtn", "Удалить", theme, ui::ButtonRole::Destructive), theme),
+         [i = &item] {
+           i->HideSubContent();
+           i->RemoveMessage();
+         });
     actions.SetActive(false);
     item.SubContent = &actions;
     return item;
@@ -250,7 +252,8 @@ MessagesPage& BuildMessages(Node& page, Node& content, const ui::Theme& theme) {
 
 NewsRequest& BuildNews(Node& content, const ui::Theme& theme) {
   auto& news = content.AddComponent<NewsRequest>();
-  news.Empty = &ui::AddText(content, "Empty", "Новостей пока нет", ui::BodyStyle(theme)).GetNode();
+  news.Empty = &ui::AddEmptyState(content, "Empty", "Загляните позже: новости появятся здесь", theme,
+                                  "Новостей пока нет");
   news.Empty->SetActive(false);
   news.Container = &ui::AddColumn(content, "Items", theme, theme.spacing);
   news.itemTemplate = [&theme](Node& container) -> NewsUIItem& {

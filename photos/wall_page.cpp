@@ -172,9 +172,10 @@ void BuildPhotoWallPage(SceneParts& parts, WallPhotoPopup& photoPage) {
 
   // ---- the photos
   Node& block = *content;
-  auto& empty = ui::AddText(block, "Empty", "Фотографий пока нет", ui::CaptionStyle(theme));
-  empty.GetNode().SetActive(false);
-  wall.emptyText = &empty.GetNode();
+  auto& empty =
+      ui::AddEmptyState(block, "Empty", "Добавьте фото в личном кабинете", theme, "Фотографий пока нет");
+  empty.SetActive(false);
+  wall.emptyText = &empty;
   auto& tiles = ui::AddColumn(block, "Photos", theme);
   wall.container = &tiles;
   wall.addRow = [th](Node& container, const std::string& rowName) -> Node& {

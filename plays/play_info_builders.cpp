@@ -106,7 +106,7 @@ ProgressBlock& BuildProgressBlock(Node& content, const std::string& name, bool m
   slider.SetFillRect(&fill);
   slider.SetInteractable(false);
   block.progressslider = &slider;
-  auto& join = ui::AddButton(node, "JoinBtn", "УЧАСТВОВАТЬ", theme);
+  auto& join = ui::AddButton(node, "JoinBtn", "Участвовать", theme);
   block.joinBtn = &join;
   block.joinBtnText = CaptionOf(join);
   block.registerBtn = &join.GetNode().AddComponent<RegisterBtn>();
@@ -128,15 +128,7 @@ Node& PopupCard(Node& popups, const std::string& name, const ui::Theme& theme, N
   auto& node = popups.CreateChild(name);
   node.Rect() = RectTransform::Fill();
   node.AddComponent<engine::Image>(theme.scrim);
-  auto& card =
-      ui::AddPanel(node, "Body", ui::Centered(theme.popupWidth, 0), theme.surface, theme.cornerRadius);
-  auto& group = card.AddComponent<engine::VerticalLayoutGroup>();
-  group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
-  group.SetSpacing(theme.spacing);
-  group.SetChildForceExpandHeight(false);
-  card.AddComponent<engine::ContentSizeFitter>().SetVerticalFit(
-      engine::ContentSizeFitter::FitMode::PreferredSize);
-  *cardOut = &card;
+  *cardOut = &ui::AddCard(node, theme);
   return node;
 }
 
@@ -208,27 +200,27 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
 
   // Actions: one full-width button for what the outcome allows, then the rows of the rest.
   Node& actions = ui::AddColumn(*content, "Actions", theme);
-  auto& registerBtn = ui::AddButton(actions, "RegisterBtn", "УЧАСТВОВАТЬ", theme);
+  auto& registerBtn = ui::AddButton(actions, "RegisterBtn", "Участвовать", theme);
   registration.registerBtn = &registerBtn;
   parts.registerBtn = &registerBtn.GetNode();
   Node& cancel = ui::AddRow(actions, "CancelBlock", theme);
-  auto& optout = RowButton(cancel, "OptoutBtn", "ОТКАЗАТЬСЯ ОТ УЧАСТИЯ", theme);
+  auto& optout = RowButton(cancel, "OptoutBtn", "Отказаться от участия", theme);
   view.cancelButtonBlock = &cancel;
   cancel.SetActive(false);
-  auto& delivery = ui::AddButton(actions, "DeliveryBtn", "ОФОРМИТЬ ДОСТАВКУ", theme);
+  auto& delivery = ui::AddButton(actions, "DeliveryBtn", "Оформить доставку", theme);
   parts.deliveryBtn = &delivery.GetNode();
-  auto& promocode = ui::AddButton(actions, "PromocodeBtn", "СКОПИРОВАТЬ ПРОМОКОД", theme, false);
+  auto& promocode = ui::AddButton(actions, "PromocodeBtn", "Скопировать промокод", theme, false);
   view.promocodeBtn = &promocode;
   parts.promocodeBtn = &promocode.GetNode();
-  auto& prize = ui::AddButton(actions, "PrizeBtn", "ПОЛУЧИТЬ ПРИЗ", theme, false);
+  auto& prize = ui::AddButton(actions, "PrizeBtn", "Получить приз", theme, false);
   view.prizeBtn = &prize;
   view.prizeBtnText = CaptionOf(prize);
   parts.prizeBtn = &prize.GetNode();
-  auto& viewers = ui::AddButton(actions, "OnlineViewersBtn", "СМОТРЕТЬ ТРАНСЛЯЦИЮ", theme, false);
+  auto& viewers = ui::AddButton(actions, "OnlineViewersBtn", "Смотреть трансляцию", theme, false);
   view.onlineViewersBtn = &viewers;
   Node& shareRow = ui::AddRow(actions, "ShareRow", theme);
-  auto& share = RowButton(shareRow, "ShareBtn", "ПОДЕЛИТЬСЯ", theme);
-  auto& toComments = RowButton(shareRow, "CommentsBtn", "КОММЕНТАРИИ", theme);
+  auto& share = RowButton(shareRow, "ShareBtn", "Поделиться", theme);
+  auto& toComments = RowButton(shareRow, "CommentsBtn", "Комментарии", theme);
   if (Node* scroll = page.Find("Scroll"))
     toComments.onClick.Listen(
         request.Guard([content, scroll] { ScrollToChild(*content, *scroll, "CommentsBlock"); }));
@@ -238,7 +230,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   Node& codeBlock = Card(*content, "RegistredCodeBlock", theme);
   Text(codeBlock, "Caption", "Код-пароль Вашей команды:", small.Color(theme.textMuted));
   teamFlow.teamCodeFieldRegistred = &Text(codeBlock, "Code", "", ui::TitleStyle(theme).Align(HAlign::Center));
-  auto& copy = ui::AddButton(codeBlock, "CopyBtn", "СКОПИРОВАТЬ КОД", theme, false);
+  auto& copy = ui::AddButton(codeBlock, "CopyBtn", "Скопировать код", theme, false);
   teamFlow.registredCodeBlock = &codeBlock;
   codeBlock.SetActive(false);
   Node& teamNode = Card(*content, "TeamBlock", theme);
@@ -281,7 +273,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   Node& rules = Card(*content, "RulesBlock", theme, theme.spacing / 2);
   Text(rules, "Title", "Правила", bold);
   view.Rulles = &Text(rules, "Rulles", "", small);
-  auto& rulesLink = ui::AddButton(rules, "RulesLinkBtn", "ПОЛНЫЕ ПРАВИЛА", theme, false);
+  auto& rulesLink = ui::AddButton(rules, "RulesLinkBtn", "Полные правила", theme, false);
   view.rulesLinkBtn = &rulesLink;
   rulesLink.GetNode().SetActive(false);
   auto& summary = rules.AddComponent<PlayRullesUI>();
@@ -315,7 +307,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   partnerText.SetRaycastTarget(true);
   auto& partnerTap = partnerText.GetNode().AddComponent<engine::Button>();
   view.DiscontTextField = &Text(partnerNode, "Slogan", "", description.Color(theme.primary).Bold());
-  auto& slogan = ui::AddButton(partnerNode, "AdLinkBtn", "ПОДРОБНЕЕ", theme, false);
+  auto& slogan = ui::AddButton(partnerNode, "AdLinkBtn", "Подробнее", theme, false);
   view.sloganBtn = &slogan;
   view.AdLinkButtonText = CaptionOf(slogan);
   slogan.GetNode().SetActive(false);
@@ -339,7 +331,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   view.winnersBlock = &winners;
 
   // Shown once the agreement's address is known.
-  auto& agreementBtn = ui::AddButton(*content, "AgreementBtn", "ПОЛЬЗОВАТЕЛЬСКОЕ СОГЛАШЕНИЕ", theme, false);
+  auto& agreementBtn = ui::AddButton(*content, "AgreementBtn", "Пользовательское соглашение", theme, false);
   auto& agreement = page.AddComponent<GetAgreementListRequest>();
   agreement.needPreloder = false;
   agreement.agreementBtn = &agreementBtn;
@@ -363,8 +355,8 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
        "коду-паролю.",
        small);
   teamFlow.teamTextField = &Input(*card, "Input", "Код-пароль команды", theme);
-  auto& create = ui::AddButton(*card, "CreateBtn", "СОЗДАТЬ КОМАНДУ", theme);
-  auto& join = ui::AddButton(*card, "JoinBtn", "ПРИСОЕДИНИТЬСЯ", theme);
+  auto& create = ui::AddButton(*card, "CreateBtn", "Создать команду", theme);
+  auto& join = ui::AddButton(*card, "JoinBtn", "Присоединиться", theme);
   auto& closeTeam = ui::AddButton(*card, "CloseBtn", "Отмена", theme, false);
   auto& teamPopup = teamPopupNode.AddComponent<PopupBase>();
   teamFlow.teamPopup = &teamPopup;
@@ -380,7 +372,7 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   popupInsta.list = &popupList;
   popupInsta.itemTemplate = insta.itemTemplate;
   auto& instaInput = Input(*card, "Input", "Ваш Instagram аккаунт", theme);
-  auto& send = ui::AddButton(*card, "SendBtn", "УЧАСТВОВАТЬ", theme);
+  auto& send = ui::AddButton(*card, "SendBtn", "Участвовать", theme);
   auto& cancelInsta = ui::AddButton(*card, "CancelBtn", "Отмена", theme, false);
   auto& instaPopup = instaPopupNode.AddComponent<InstagramPopupController>();
   instaPopup.input = &instaInput;

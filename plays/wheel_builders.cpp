@@ -43,6 +43,7 @@ WheelPopupParts BuildWheelOfFortunePopup(Node& popups, const ui::Theme& theme, e
 
   // The card is a column that fits its content: the title (of any length), the wheel, the buttons.
   auto& body = ui::AddPanel(node, "Body", ui::Centered(kBodyWidth, 0), theme.surface, theme.cornerRadius);
+  body.GetComponent<engine::Image>()->SetBorder(theme.cardBorder, 2);  // the look of every popup card
   auto& column = body.AddComponent<engine::VerticalLayoutGroup>();
   column.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
   column.SetSpacing(theme.spacing);

@@ -410,10 +410,8 @@ void BuildCartFavPage(SceneParts& parts, PageWithSubPages& page, StorePages& pag
   pages.fav = &fav;
   fav.Balance = &ui::AddText(favNode, "Balance", "", ui::CaptionStyle(theme));
   fav.List = &ui::AddColumn(favNode, "List", theme);
-  fav.EmptyNote =
-      &ui::AddText(favNode, "Empty", "В избранном пока ничего нет. Отметьте товар на его странице.",
-                   ui::BodyStyle(theme).Color(theme.textMuted))
-           .GetNode();
+  fav.EmptyNote = &ui::AddEmptyState(favNode, "Empty", "Отметьте товар на его странице.", theme,
+                                     "В избранном пока ничего нет.");
   fav.tileTemplate = TileTemplate(theme);
 
   // The order.

@@ -142,10 +142,9 @@ StreamsPageRequest& BuildStreamsPage(PageWithSubPages& page, const ui::Theme& th
   request.liveList = &live;
   request.upcomingList = &upcoming;
   request.archiveList = &archive;
-  auto& empty = ui::AddText(*content, "Empty", "Трансляций пока нет. Загляните позже.",
-                            ui::BodyStyle(theme).Color(theme.textMuted));
-  empty.GetNode().SetActive(false);
-  request.emptyNotice = &empty.GetNode();
+  auto& empty = ui::AddEmptyState(*content, "Empty", "Загляните позже.", theme, "Трансляций пока нет.");
+  empty.SetActive(false);
+  request.emptyNotice = &empty;
   request.tileTemplate = [&live, &upcoming, &archive,
                           &theme](StreamsPageRequest::Section s) -> StreamTileController& {
     Node& list = s == StreamsPageRequest::Section::Live       ? live

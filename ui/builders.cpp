@@ -2,6 +2,7 @@
 
 #include "engine/ui/widgets.h"
 #include "ui/animator.h"
+#include "ui/icons.h"
 #include "ui/info_popup.h"
 #include "ui/menus.h"
 #include "ui/scene_parts.h"
@@ -163,22 +164,67 @@ engine::InputField& AddFieldLabels(engine::InputField& field, Node& box, std::st
 }
 
 engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme,
-                          bool primary) {
+                          ButtonRole role) {
+  engine::Color fill = theme.primary, ink = theme.onPrimary;
+  if (role == ButtonRole::Secondary) fill = theme.secondary, ink = theme.onSecondary;
+  if (role == ButtonRole::Destructive) fill = theme.danger, ink = theme.onDanger;
   auto& n =
       AddPanel(parent, std::move(name), Centered(theme.popupWidth - 2 * theme.padding, theme.buttonHeight),
-               primary ? theme.primary : theme.secondary, theme.cornerRadius);
+               fill, theme.cornerRadius);
   auto& element = n.AddComponent<engine::LayoutElement>();
   element.SetPreferredHeight(theme.buttonHeight);
   element.SetMinHeight(theme.buttonHeight);
   auto& button = n.AddComponent<engine::Button>();
   auto& label = AddLabel(n, "Text", std::move(caption),
                          ui::TextStyle{.size = theme.buttonTextSize,
-                                       .color = primary ? theme.onPrimary : theme.onSecondary,
+                                       .color = ink,
                                        .h = engine::HAlign::Center,
-                                       .v = engine::VAlign::Middle});
+                                       .v = engine::VAlign::Middle},
+                         RectTransform::Fill(theme.spacing, 0, theme.spacing, 0));
   label.SetBold(true);
   n.AddComponent<ButtonFeedbackUI>();
   return button;
+}
+
+engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme,
+                          bool primary) {
+  return AddButton(parent, std::move(name), std::move(caption), theme,
+                   primary ? ButtonRole::Primary : ButtonRole::Secondary);
+}
+
+engine::Label& AddIcon(Node& parent, std::string name, std::string_view glyph, float size,
+                       engine::Color color) {
+  auto& label = AddText(parent, std::move(name), std::string(glyph),
+                        TextStyle{.size = size, .color = color, .wrap = false}.Align(engine::HAlign::Center,
+                                                                                     engine::VAlign::Middle));
+  // A square of the glyph's size, whatever the font says of its advance.
+  SetLayoutSize(label.GetNode(), size, size).SetMinHeight(size);
+  label.GetNode().Rect().sizeDelta = {size, size};
+  return label;
+}
+
+engine::Node& AddEmptyState(Node& parent, std::string name, std::string hint, const Theme& theme,
+                            std::string title) {
+  auto& column = AddColumn(parent, std::move(name), theme, theme.spacing / 2,
+                           {theme.padding, theme.padding, 2 * theme.padding, 2 * theme.padding});
+  column.GetComponent<engine::VerticalLayoutGroup>()->SetChildAlignment(engine::ChildAlignment::UpperCenter);
+  AddIcon(column, "Icon", icon::kInbox, 2 * theme.iconSize, theme.textMuted);
+  AddText(column, "Title", std::move(title), TitleStyle(theme).Align(engine::HAlign::Center));
+  AddText(column, "Text", std::move(hint), CaptionStyle(theme).Align(engine::HAlign::Center));
+  return column;
+}
+
+engine::Node& AddErrorState(Node& parent, std::string name, std::string message, std::function<void()> retry,
+                            const Theme& theme) {
+  auto& column = AddColumn(parent, std::move(name), theme, theme.spacing,
+                           {theme.padding, theme.padding, 2 * theme.padding, 2 * theme.padding});
+  column.GetComponent<engine::VerticalLayoutGroup>()->SetChildAlignment(engine::ChildAlignment::UpperCenter);
+  AddIcon(column, "Icon", icon::kAlert, 2 * theme.iconSize, theme.danger);
+  AddText(column, "Title", "Не удалось загрузить", TitleStyle(theme).Align(engine::HAlign::Center));
+  AddText(column, "Text", std::move(message), BodyStyle(theme).Align(engine::HAlign::Center));
+  auto& button = AddButton(column, "RetryBtn", "Попробовать снова", theme, ButtonRole::Primary);
+  if (retry) button.onClick.Listen(std::move(retry));
+  return column;
 }
 
 namespace {
@@ -241,6 +287,7 @@ void MakeCard(Node& panel, const Theme& theme, float maxHeight) {
   if (auto* image = panel.GetComponent<engine::Image>()) {
     image->SetColor(theme.surface);
     image->SetCornerRadius(theme.cornerRadius);
+    image->SetBorder(theme.cardBorder, 2);
   }
   auto& group = panel.AddComponent<engine::VerticalLayoutGroup>();
   group.SetPadding({theme.padding, theme.padding, theme.padding, theme.padding});
@@ -401,6 +448,31 @@ TopPanelController& BuildTopPanel(Node& parent, const Theme& theme) {
   return top;
 }
 
+namespace {
+// One row of the side menu: the entry's icon and caption on a faint tint that the press darkens.
+engine::Button& AddMenuRow(Node& items, const std::string& caption, std::string_view glyph, engine::Color ink,
+                           const Theme& theme) {
+  auto& row = AddPanel(items, caption, Centered(0, theme.menuRowHeight), theme.panelRow, theme.cornerRadius);
+  SetLayoutSize(row, -1, theme.menuRowHeight).SetMinHeight(theme.menuRowHeight);
+  auto& group = row.AddComponent<engine::HorizontalLayoutGroup>();
+  group.SetPadding({theme.padding, theme.padding, 0, 0});
+  group.SetSpacing(theme.padding);
+  group.SetChildAlignment(engine::ChildAlignment::MiddleLeft);
+  group.SetChildControlWidth(true);
+  group.SetChildControlHeight(true);
+  group.SetChildForceExpandWidth(false);
+  group.SetChildForceExpandHeight(false);
+  auto& button = row.AddComponent<engine::Button>();
+  AddIcon(row, "Icon", glyph, theme.iconSize, ink);
+  auto& text =
+      AddText(row, "Text", caption,
+              BodyStyle(theme).Color(ink).NoWrap().Align(engine::HAlign::Left, engine::VAlign::Middle));
+  SetLayoutSize(text.GetNode(), 0, -1, 1);
+  row.AddComponent<ButtonFeedbackUI>();
+  return button;
+}
+}  // namespace
+
 SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<MenuItem> extraItems) {
   auto& root = parent.CreateChild("SideMenu");
   root.Rect() = RectTransform::Fill();
@@ -408,40 +480,79 @@ SideMenuController& BuildSideMenu(Node& parent, const Theme& theme, std::vector<
   SideMenuController* sm = &side;
   AddScrim(root, theme, side.Guard([sm] { sm->Hide(); })).Rect() =
       RectTransform::Fill(theme.sideMenuWidth, 0, 0, 0);  // beside the panel
+  // Under the top panel, which stays visible above the menu; the list scrolls when it is taller.
   RectTransform panelRect;
   panelRect.anchorMin = {0, 0};
   panelRect.anchorMax = {0, 1};
-  panelRect.pivot = {0, 0.5f};
-  panelRect.sizeDelta = {theme.sideMenuWidth, 0};
+  panelRect.pivot = {0, 0};
+  panelRect.anchoredPosition = {0, theme.topPanelHeight};
+  panelRect.sizeDelta = {theme.sideMenuWidth, -theme.topPanelHeight};
   auto& panel = AddPanel(root, "Panel", panelRect, theme.panel);
-  // The column starts under the top panel, which stays visible above the menu.
-  auto& column = panel.AddComponent<engine::VerticalLayoutGroup>();
-  column.SetPadding({0, 0, theme.topPanelHeight, 0});
-  column.SetChildForceExpandHeight(false);
-  // Compact rows: every subsystem's entry fits the height of a phone, sign-out included.
-  const float rowHeight = theme.buttonHeight * 0.72f;
-  auto& items = AddColumn(panel, "Items", theme, theme.spacing / 2,
-                          {theme.padding, theme.padding, theme.padding, theme.padding});
+  panel.AddComponent<engine::RectMask>();
+  auto& items = AddColumn(panel, "Items", theme, theme.spacing / 4,
+                          {theme.spacing, theme.spacing, theme.padding, 2 * theme.padding});
+  items.Rect() = TopBar(0);
+  auto& scroll = panel.AddComponent<engine::ScrollRect>();
+  scroll.SetContent(&items);
+  scroll.SetHorizontal(false);
+
+  // The signed-in user, as the app knows them now; a tap opens the account.
+  auto& header = AddRow(items, "Header", theme, theme.padding,
+                        {theme.spacing, theme.spacing, theme.spacing, theme.padding});
+  auto& headerRow = *header.GetComponent<engine::HorizontalLayoutGroup>();
+  headerRow.SetChildAlignment(engine::ChildAlignment::MiddleLeft);
+  headerRow.SetChildForceExpandHeight(false);
+  header.AddComponent<engine::Image>().SetFillHidden(true);  // takes the tap
+  header.AddComponent<engine::Button>().onClick.Listen(side.Guard([sm] {
+    sm->OpenUserAccount();
+    sm->Hide();
+  }));
+  auto& avatar = AddPanel(header, "Avatar", Centered(theme.avatarSize, theme.avatarSize), theme.secondary,
+                          theme.avatarSize / 2);
+  avatar.GetComponent<engine::Image>()->SetRaycastTarget(false);
+  avatar.GetComponent<engine::Image>()->SetPreserveAspect(true);
+  SetLayoutSize(avatar, theme.avatarSize, theme.avatarSize).SetMinHeight(theme.avatarSize);
+  auto& initials = AddLabel(avatar, "Initials", "",
+                            TitleStyle(theme)
+                                .Color(theme.onSecondary)
+                                .NoWrap()
+                                .Align(engine::HAlign::Center, engine::VAlign::Middle));
+  initials.SetRaycastTarget(false);
+  auto& info = AddColumn(header, "Info", theme, theme.spacing / 4);
+  SetLayoutSize(info, 0, -1, 1);
+  auto& name = AddText(info, "Name", "", TitleStyle(theme).Color(theme.onPanel));
+  auto& balance = AddText(info, "Balance", "", CaptionStyle(theme).Color(theme.onPanelMuted));
+  side.Avatar = &avatar;
+  side.AvatarInitials = &initials;
+  side.UserNameText = &name;
+  side.BalanceText = &balance;
+
   std::vector<MenuItem> all{{"Личный кабинет", side.Guard([sm] { sm->OpenUserAccount(); })}};
   for (auto& item : extraItems) all.push_back(std::move(item));
-  all.push_back({"Выйти", side.Guard([sm] { sm->OnLogout(); })});
   for (auto& item : all) {
-    auto& b = AddButton(items, item.caption, item.caption, theme, false);
-    if (auto* element = b.GetNode().GetComponent<engine::LayoutElement>()) {
-      element->SetPreferredHeight(rowHeight);
-      element->SetMinHeight(rowHeight);
-    }
+    auto& b = AddMenuRow(items, item.caption, icon::ForMenuEntry(item.caption), theme.onPanel, theme);
     b.onClick.Listen([sm, life = side.Life(), action = std::move(item.action)] {
       if (action) action();
       if (!life.expired()) sm->Hide();
     });
   }
+  // Sign-out ends the session: set apart from the entries and in the destructive colour.
+  auto& divider = AddPanel(items, "Divider", Centered(0, 2), theme.onPanelMuted);
+  divider.GetComponent<engine::Image>()->SetRaycastTarget(false);
+  divider.SetOpacity(0.35f);
+  SetLayoutSize(divider, -1, 2).SetMinHeight(2);
+  auto& logout = AddMenuRow(items, "Выйти", icon::kLogout, theme.dangerOnPanel, theme);
+  logout.onClick.Listen(side.Guard([sm] { sm->OnLogout(); }));
   root.SetActive(false);
   return side;
 }
 
 BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vector<MenuItem> items) {
   auto& bar = AddPanel(parent, "BottomMenu", BottomBar(theme.bottomMenuHeight), theme.surface);
+  // A hairline above the bar parts it from the page over it.
+  RectTransform lineRect = TopBar(2);
+  auto& line = AddPanel(bar, "Line", lineRect, theme.divider);
+  line.GetComponent<engine::Image>()->SetRaycastTarget(false);
   auto& content = bar.CreateChild("Content");
   // The panel moves its content 100 down once at start, into place.
   content.Rect() = RectTransform::Fill(0, -100, 0, 100);
@@ -456,16 +567,20 @@ BottomMenuController& BuildBottomMenu(Node& parent, const Theme& theme, std::vec
   BottomMenuController* bm = &menu;
   for (size_t i = 0; i < items.size(); ++i) {
     auto& node = content.CreateChild("Item" + std::to_string(i));
-    node.AddComponent<engine::Image>(theme.secondary).SetCornerRadius(theme.cornerRadius);
+    node.AddComponent<engine::Image>(theme.surface).SetCornerRadius(theme.cornerRadius);
     // Equal shares, whatever the captions.
     SetLayoutSize(node, 0, -1, 1);
     node.AddComponent<engine::CanvasGroup>().SetAlpha(BottomMenuController::kUnselected);
+    auto& column = node.AddComponent<engine::VerticalLayoutGroup>();
+    column.SetChildAlignment(engine::ChildAlignment::MiddleCenter);
+    column.SetChildControlWidth(true);
+    column.SetChildControlHeight(true);
+    column.SetChildForceExpandWidth(true);
+    column.SetChildForceExpandHeight(false);
     auto& b = node.AddComponent<engine::Button>();
-    AddLabel(node, "Text", items[i].caption,
-             ui::TextStyle{.size = theme.captionSize,
-                           .color = theme.onSecondary,
-                           .h = engine::HAlign::Center,
-                           .v = engine::VAlign::Middle});
+    AddIcon(node, "Icon", icon::ForMenuEntry(items[i].caption), theme.iconSize, theme.primary);
+    AddText(node, "Text", items[i].caption,
+            CaptionStyle(theme).Color(theme.primary).NoWrap().Align(engine::HAlign::Center));
     menu.items.push_back({});
     menu.items.back().body = &node;
     if (items[i].action) menu.items.back().OnClick.Listen(std::move(items[i].action));
@@ -550,12 +665,17 @@ MessagePopup& BuildMessagePopup(Node& parent, const Theme& theme) {
 }
 
 engine::Node& BuildLoadingIndicator(Node& parent, const Theme& theme) {
-  auto& root = AddPanel(parent, "Preloader", RectTransform::Fill(), engine::Color{0, 0, 0, 90});
+  auto& root = AddPanel(parent, "Preloader", RectTransform::Fill(), theme.loaderScrim);
   KeepOutOfLayout(root);
-  // A row of its own size in the middle, so the dots stay centred over a parent smaller than them.
-  const float dot = 28, gap = 20;
+  // A card and a row of their own sizes in the middle, so they stay centred over a parent of any
+  // size (smaller ones included).
+  const float dot = theme.loaderDot, gap = theme.loaderGap;
+  const float rowWidth = 3 * dot + 2 * gap;
+  auto& card = AddPanel(root, "Card", Centered(rowWidth + 2 * theme.padding, dot + 2 * theme.padding),
+                        theme.surface, theme.cornerRadius);
+  card.GetComponent<engine::Image>()->SetRaycastTarget(false);
   auto& row = root.CreateChild("Dots");
-  row.Rect() = Centered(3 * dot + 2 * gap, dot);
+  row.Rect() = Centered(rowWidth, dot);
   CentredRow(row, gap);
   AddDots(row, root.AddComponent<LoadingDots>(), dot, theme.primary);
   return root;
@@ -563,19 +683,17 @@ engine::Node& BuildLoadingIndicator(Node& parent, const Theme& theme) {
 
 PopupBase& BuildInitAppPopup(Node& parent, const Theme& theme) {
   auto& root = AddPanel(parent, "InitAppPopup", RectTransform::Fill(), theme.panel);
+  // The name stands above the middle, where the loading indicator is.
+  const float below = 2 * (theme.loaderDot + 2 * theme.padding + 2 * theme.spacing);
   auto& column = root.AddComponent<engine::VerticalLayoutGroup>();
-  column.SetPadding({2 * theme.padding, 2 * theme.padding, 0, 0});
-  column.SetSpacing(2 * theme.spacing);
+  column.SetPadding({2 * theme.padding, 2 * theme.padding, 0, below});
   column.SetChildAlignment(engine::ChildAlignment::MiddleCenter);
   column.SetChildForceExpandHeight(false);
+  // The indicator first, so its scrim dims nothing of the name drawn after it.
+  BuildLoadingIndicator(root, theme);
   TextStyle name = TitleStyle(theme).Color(theme.onPanel).Align(engine::HAlign::Center);
-  name.size = 72;
+  name.size = theme.brandSize;
   AddText(root, "Title", "Lumora", name);
-  AddText(root, "Text", "Загрузка...", BodyStyle(theme).Color(theme.onPanel).Align(engine::HAlign::Center));
-  auto& dotsRow = root.CreateChild("Dots");
-  CentredRow(dotsRow, 20);
-  SetLayoutSize(dotsRow, -1, 24);
-  AddDots(dotsRow, root.AddComponent<LoadingDots>(), 24, theme.onPanel);
   auto& popup = root.AddComponent<PopupBase>(PopupBase::PopupType::InitApp);
   root.SetActive(false);
   return popup;

@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -94,14 +95,30 @@ engine::Node& AddRow(engine::Node& parent, std::string name, const Theme& theme,
 engine::LayoutElement& SetLayoutSize(engine::Node& node, float preferredWidth, float preferredHeight,
                                      float flexibleWidth = -1);
 
-// A rounded button with a caption label child "Text".
 // The one-line caption and placeholder labels of a text field, "Text" and "Placeholder" inside box
 // (the field's frame), wired to field.
 engine::InputField& AddFieldLabels(engine::InputField& field, engine::Node& box, std::string placeholder,
                                    const Theme& theme);
 
+// What a button does, which decides its colours: the main action, another choice, or one that
+// destroys or ends something (sign-out, deletion).
+enum class ButtonRole { Primary, Secondary, Destructive };
+// A rounded button with a caption label child "Text", shown as given (no change of case).
+engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
+                          ButtonRole role);
 engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary = true);
+// A glyph of the icon font (ui/icons.h) as a label of its own, centred in a square of `size`.
+engine::Label& AddIcon(engine::Node& parent, std::string name, std::string_view glyph, float size,
+                       engine::Color color);
+// What a list shows when it has nothing: "<name>/{Icon,Title,Text}", the title "Здесь пока ничего
+// нет" (or the one given) over a hint of what to do. A column, for a list's layout group.
+engine::Node& AddEmptyState(engine::Node& parent, std::string name, std::string hint, const Theme& theme,
+                            std::string title = "Здесь пока ничего нет");
+// What a screen shows when its data could not be had: "<name>/{Icon,Title,Text,RetryBtn}", the
+// title "Не удалось загрузить", the message and "Попробовать снова", which calls retry.
+engine::Node& AddErrorState(engine::Node& parent, std::string name, std::string message,
+                            std::function<void()> retry, const Theme& theme);
 
 // The card every popup shares, "Body": centred, theme.popupWidth wide, the theme's surface and
 // corners; a column with the theme's padding and spacing whose height follows its content up to
@@ -131,13 +148,16 @@ PageWithSubPages& BuildTitledPage(engine::Node& pages, PageBase::ScreenType type
 TopPanelController& BuildTopPanel(engine::Node& parent, const Theme& theme);
 struct MenuItem {
   std::string caption;
-  std::function<void()> action;
+  std::function<void()> action;  // the icon comes with the caption (ui::icon::ForMenuEntry)
 };
-// "SideMenu/{Scrim,Panel/Items/<caption>}": a column under the top panel's height, "Личный кабинет"
-// first, the extra items, then "Выйти".
+// "SideMenu/{Scrim,Panel/Items/...}": under the top panel, a list that scrolls when the canvas is
+// short: "Header/{Avatar/Initials,Info/{Name,Balance}}" (the signed-in user; a tap opens the
+// account), the entries "Items/<caption>/{Icon,Text}" with "Личный кабинет" first and the extra
+// items, then "Divider" and "Выйти" in the destructive colour.
 SideMenuController& BuildSideMenu(engine::Node& parent, const Theme& theme,
                                   std::vector<MenuItem> extraItems = {});
-// "BottomMenu/Content/Item<i>", a row of equal items; pressing an item selects it and runs its action.
+// "BottomMenu/Content/Item<i>/{Icon,Text}", a row of equal items; pressing an item selects it and
+// runs its action.
 BottomMenuController& BuildBottomMenu(engine::Node& parent, const Theme& theme, std::vector<MenuItem> items);
 // "SubMenu/{Scrim,Sheet/Buttons}": a card-style sheet at the bottom that fits its buttons.
 SubMenuController& BuildSubMenu(engine::Node& parent, const Theme& theme);
@@ -146,10 +166,12 @@ SubMenuController& BuildSubMenu(engine::Node& parent, const Theme& theme);
 InfoPopup& BuildInfoPopup(engine::Node& parent, const Theme& theme);
 // "MessagePopup/Body/{Title,Text,Buttons/{CloseBtn,AnswerBtn}}".
 MessagePopup& BuildMessagePopup(engine::Node& parent, const Theme& theme);
-// "Preloader": a scrim that blocks the pointer with pulsing dots centred; fills its parent and
-// stays out of the parent's layout group.
+// The one loading indicator of the app, "Preloader/{Card,Dots}": a scrim that blocks the pointer
+// with pulsing dots on a small card in its middle; fills its parent and stays out of the parent's
+// layout group.
 engine::Node& BuildLoadingIndicator(engine::Node& parent, const Theme& theme);
-// "InitAppPopup/{Title,Text,Dots}": the start screen shown while the app checks in.
+// "InitAppPopup/{Preloader,Title}": the start screen shown while the app checks in, the name above
+// the loading indicator.
 PopupBase& BuildInitAppPopup(engine::Node& parent, const Theme& theme);
 // "BannerPopup/Body/{Picture,TextBlock/Content/Text,Buttons/{CloseBtn,ActionBtn}}".
 BannerPopup& BuildBannerPopup(engine::Node& parent, const Theme& theme);

@@ -1,12 +1,17 @@
 #include "ui/menus.h"
 
 #include "core/app_data.h"
+#include "core/decoder.h"
+#include "core/scene_links.h"
 #include "core/server.h"
 #include "core/storage.h"
+#include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/selectable.h"
+#include "engine/ui/text_target.h"
+#include "services/localization_model.h"
 #include "ui/animator.h"
 #include "ui/page_base.h"
 #include "ui/ui_controller.h"
@@ -90,8 +95,57 @@ void SideMenuController::OnDestroy() {
 
 void SideMenuController::Show() {
   GetNode().SetActive(true);
+  RefreshUser();
   OnOpen();
   isOpen = true;
+}
+
+void SideMenuController::Update() {
+  if (Time() - lastRefresh_ >= refreshPeriod) RefreshUser();
+}
+
+std::string SideMenuController::NameLine(const std::string& name, bool guest) {
+  if (name.find_first_not_of(" \t\r\n") != std::string::npos) return name;
+  return guest ? "Гость" : "Личный кабинет";
+}
+
+std::string SideMenuController::BalanceLine(std::optional<int64_t> coins) {
+  if (!coins) return "";
+  return "Баланс: " + std::to_string(*coins) + " " + LocalizationModel::GetCoinsVariant(*coins);
+}
+
+void SideMenuController::RefreshUser() {
+  lastRefresh_ = Time();
+  const bool signedIn = Server::IsUserLogined();
+  const std::string name = signedIn ? Decoder::Encode(Server::UserName()) : "";
+  const std::string line = signedIn ? NameLine(name, AppData::GuestMode()) : "Войти или зарегистрироваться";
+  if (UserNameText && UserNameText->GetText() != line) UserNameText->SetText(line);
+  std::optional<int64_t> coins;
+  // Read only once the record is there: the reader logs each miss.
+  if (signedIn && UserData::HasUserData() && UserData::userData().contains("coins"))
+    if (auto c = UserData::UserBalance()) coins = *c;
+  const std::string balance = BalanceLine(coins);
+  if (BalanceText && BalanceText->GetText() != balance) BalanceText->SetText(balance);
+  if (auto* text = dynamic_cast<engine::Component*>(BalanceText)) text->GetNode().SetActive(!balance.empty());
+
+  const std::string photo = signedIn ? Server::UserPhoto() : "";
+  if (AvatarInitials) {
+    const std::string_view shown = name.find_first_not_of(' ') == std::string::npos ? line : name;
+    const size_t start = shown.find_first_not_of(' ');
+    std::string first;
+    if (start != std::string::npos) {
+      size_t end = start + 1;
+      while (end < shown.size() && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) ++end;
+      first = std::string(shown.substr(start, end - start));
+    }
+    const std::string initials = photo.empty() ? first : "";
+    if (AvatarInitials->GetText() != initials) AvatarInitials->SetText(initials);
+  }
+  if (Avatar && photo != shownPhoto_) {
+    shownPhoto_ = photo;
+    if (!photo.empty())
+      if (auto* links = SceneLinks::Of(*this)) links->loadPicture(*Avatar, photo);
+  }
 }
 
 void SideMenuController::Hide() {

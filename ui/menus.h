@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 namespace engine {
 class Node;
 class Button;
+class TextTarget;
 }  // namespace engine
 
 namespace lumora {
@@ -46,6 +48,12 @@ class TopPanelController : public engine::Component {
 class SideMenuController : public engine::Component {
  public:
   engine::Event<> OnOpen, OnHide;
+  // The header's views of the signed-in user, refreshed while the menu is open.
+  engine::Node* Avatar = nullptr;
+  engine::TextTarget* AvatarInitials = nullptr;
+  engine::TextTarget* UserNameText = nullptr;
+  engine::TextTarget* BalanceText = nullptr;
+  double refreshPeriod = 0.5;  // seconds between looks at the stored name, photo and balance
   static inline bool isOpen = false;
   // Stored count of presses of the store item.
   static constexpr const char* kStoreOpenKey = "orrinstoreopen";
@@ -57,13 +65,21 @@ class SideMenuController : public engine::Component {
   void OrrinSoreClicked();
   // The back key while the menu is open closes it (pages ignore that press).
   static void CloseOnBackKey();
+  // Shows the stored name, photo and balance (the name's first letter without a photo).
+  void RefreshUser();
+  // What the header says for a name and a balance (nullopt: not known yet).
+  static std::string NameLine(const std::string& name, bool guest);
+  static std::string BalanceLine(std::optional<int64_t> coins);
 
  protected:
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
   static inline SideMenuController* instance_ = nullptr;
+  std::string shownPhoto_;
+  double lastRefresh_ = -1;
 };
 
 struct BottomMenuItemProps {

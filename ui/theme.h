@@ -18,9 +18,17 @@ struct Theme {
   engine::Color panel{40, 24, 80, 255};         // top panel, side menu
   engine::Color onPanel{255, 255, 255, 255};
   engine::Color live{220, 40, 60, 255};
+  engine::Color danger{200, 40, 56, 255};  // destructive actions (sign-out, delete)
+  engine::Color onDanger{255, 255, 255, 255};
+  engine::Color dangerOnPanel{255, 138, 150, 255};  // the destructive colour legible on the panel
+  engine::Color divider{0, 0, 0, 28};
+  engine::Color cardBorder{0, 0, 0, 20};
+  engine::Color onPanelMuted{200, 190, 230, 255};  // secondary text on the panel colour
+  engine::Color panelRow{255, 255, 255, 20};       // the side menu's pressed and hover tint
 
   // Type sizes.
   float titleSize = 36;
+  float brandSize = 72;  // the app's name on the start screen
   float bodySize = 28;
   float captionSize = 22;
   float buttonTextSize = 28;
@@ -39,6 +47,14 @@ struct Theme {
   float pickerItemHeight = 90;
   float pickerViewHeight = 450;  // five lines
   float multiItemHeight = 80;
+  // Icons (glyphs of the icon font) beside captions.
+  float iconSize = 40;
+  float menuRowHeight = 64;
+  float avatarSize = 88;
+  // The loading indicator: pulsing dots on a small card in the middle of a scrim.
+  float loaderDot = 20;
+  float loaderGap = 14;
+  engine::Color loaderScrim{0, 0, 0, 90};
 };
 
 inline const Theme& DefaultTheme() {

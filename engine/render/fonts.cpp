@@ -26,6 +26,8 @@ struct FaceSpec {
 const std::vector<FaceSpec>& Chain() {
   static const std::vector<FaceSpec> chain{
       {"Roboto", {"Roboto-Regular.ttf"}, {"Roboto-Bold.ttf"}},
+      // Icons live in the private use area; ahead of DejaVu, whose own glyphs there would win.
+      {"Material Design Icons", {"materialdesignicons-webfont.ttf"}, {}},
       {"DejaVu Sans", {"DejaVuSans.ttf"}, {"DejaVuSans-Bold.ttf"}},
       {"Droid Sans Fallback", {"DroidSansFallbackFull.ttf", "DroidSansFallback.ttf"}, {}},
       // Outline emoji and symbols: SDL_ttf draws them in the text colour like any glyph.
@@ -43,6 +45,7 @@ std::vector<std::string> SystemDirs() {
       "/usr/share/fonts/truetype/roboto/hinted",
       "/usr/share/fonts/truetype/roboto",
       "/usr/share/fonts/truetype/dejavu",
+      "/usr/share/fonts/truetype/materialdesignicons-webfont",
       "/usr/share/fonts/truetype/droid",
       "/usr/share/fonts/truetype/ancient-scripts",
       "/usr/share/fonts/truetype/noto",

@@ -29,6 +29,7 @@
 #include "ui/page_base.h"
 #include "ui/pickers.h"
 #include "ui/popup_base.h"
+#include "ui/shell_widgets.h"
 #include "ui/ui_controller.h"
 
 namespace lumora::test {
@@ -125,6 +126,18 @@ TEST_F(AppSceneTest, EveryShownButtonActs) {
   };
   walk(scene->Root());
   EXPECT_TRUE(idle.empty()) << "buttons without an action: " << ::testing::PrintToString(idle);
+}
+
+// While the app checks in, one indicator shows: the start popup's, none of the start-up's requests.
+TEST_F(AppSceneTest, TheStartUpShowsOneLoadingIndicator) {
+  engine::Node* init = scene->Root().Find("UI/Popups/InitAppPopup");
+  ASSERT_NE(init, nullptr);
+  ASSERT_TRUE(init->ActiveInHierarchy()) << "the start popup is not up while the first reply is awaited";
+  ASSERT_GT(http.InFlight(), 0u) << "the start-up sent nothing";
+  std::vector<LoadingDots*> dots;
+  scene->Root().GetComponentsInChildren<LoadingDots>(dots);
+  EXPECT_EQ(dots.size(), 1u);
+  EXPECT_EQ(scene->Root().Find("StartUp/Preloader"), nullptr);
 }
 
 // A rebuild (sign-out) leaves no provider of the old scene: sharing after it reaches the new

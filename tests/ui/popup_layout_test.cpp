@@ -221,10 +221,12 @@ TEST_F(ShellLayoutTest, BottomMenuItemsAreEqualAndSideMenuStartsWithTheAccount) 
   Frames();
   engine::Node* items = scene.Root().Find("UI/SideMenu/Panel/Items");
   ASSERT_NE(items, nullptr);
-  EXPECT_EQ(items->Children().front()->Name(), "Личный кабинет");
+  ASSERT_GE(items->Children().size(), 2u);
+  EXPECT_EQ(items->Children().front()->Name(), "Header");
+  EXPECT_EQ(items->Children()[1]->Name(), "Личный кабинет");
   EXPECT_EQ(items->Children().back()->Name(), "Выйти");
   EXPECT_GE(At("UI/SideMenu/Panel/Items/Личный кабинет").y, theme.topPanelHeight);
-  ExpectStacked("UI/SideMenu/Panel/Items", {"Личный кабинет", "Выйти"});
+  ExpectStacked("UI/SideMenu/Panel/Items", {"Header", "Личный кабинет", "Выйти"});
 }
 
 TEST_F(ShellLayoutTest, PageListEndsClearOfTheBottomMenu) {
