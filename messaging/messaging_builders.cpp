@@ -63,11 +63,27 @@ engine::Button& Shared(engine::Button& b, const ui::Theme& theme) {
 
 }  // namespace
 
-engine::Node& AddBadge(Node& owner, const ui::Theme& theme) {
-  auto& badge = ui::AddPanel(owner, "Badge", ui::Centered(40, 40), theme.live, 20);
-  badge.Rect().anchorMin = badge.Rect().anchorMax = badge.Rect().pivot = {1, 0};
-  badge.Rect().anchoredPosition = {-4, 4};
-  badge.Rect().sizeDelta = {40, 40};
+engine::Node& AddBadge(Node& owner, const ui::Theme& theme, BadgePlace place) {
+  const float side = place == BadgePlace::BesideIcon ? 22.0f : 40.0f;
+  auto& badge = ui::AddPanel(owner, "Badge", ui::Centered(side, side), theme.live, side / 2);
+  auto& r = badge.Rect();
+  switch (place) {
+    case BadgePlace::Inside:
+      r.anchorMin = r.anchorMax = r.pivot = {1, 0};
+      r.anchoredPosition = {-4, 4};
+      break;
+    case BadgePlace::Corner:  // on the corner, clear of a short caption
+      r.anchorMin = r.anchorMax = {1, 0};
+      r.pivot = {0.5f, 0.5f};
+      r.anchoredPosition = {-6, 6};
+      break;
+    case BadgePlace::BesideIcon:  // at the top right of an icon centred in its cell
+      r.anchorMin = r.anchorMax = {0.5f, 0};
+      r.pivot = {0, 0};
+      r.anchoredPosition = {theme.iconSize * 0.35f, 6};
+      break;
+  }
+  r.sizeDelta = {side, side};
   auto* el = &badge.AddComponent<engine::LayoutElement>();
   el->SetIgnoreLayout(true);
   ui::AddLabel(badge, "Text", "",

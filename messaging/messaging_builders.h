@@ -31,7 +31,8 @@ SendMessageController& BuildSupportForm(engine::Node& content, engine::Node& pic
 // "SendMessagePopup/Body/{Title,Recipient,Input,Quote,Buttons/{CancelBtn,SendBtn}}".
 SendMessagePopupController& BuildSendMessagePopup(engine::Node& popups, const ui::Theme& theme);
 // A small round counter badge at the top right of `owner` ("Badge/Text"), hidden.
-engine::Node& AddBadge(engine::Node& owner, const ui::Theme& theme);
+enum class BadgePlace { Inside, Corner, BesideIcon };
+engine::Node& AddBadge(engine::Node& owner, const ui::Theme& theme, BadgePlace place = BadgePlace::Inside);
 // A button at the right of a titled page's title band.
 engine::Button& AddTitleButton(engine::Node& page, const char* name, const char* caption,
                                const ui::Theme& theme);

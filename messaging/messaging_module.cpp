@@ -169,7 +169,7 @@ void BuildPoll(SceneParts& parts, NotificationsRequest& poll) {
   // chats entry of the bottom menu.
   Node* top = FindNamed(root, "TopPanel");
   if (Node* menu = top ? top->Find("Content/MenuBtn") : nullptr) {
-    poll.TopPanelBadge = &messaging_ui::AddBadge(*menu, theme);
+    poll.TopPanelBadge = &messaging_ui::AddBadge(*menu, theme, messaging_ui::BadgePlace::Corner);
     poll.TopPanelCounterText = poll.TopPanelBadge->Find("Text")->GetComponent<engine::Label>();
   }
   if (Node* side = FindNamed(root, "SideMenu"))
@@ -179,7 +179,7 @@ void BuildPoll(SceneParts& parts, NotificationsRequest& poll) {
     }
   if (Node* bottom = FindNamed(root, "BottomMenu"))
     if (Node* chats = bottom->Find("Content/Item3"))
-      poll.BottomPanelBadge = &messaging_ui::AddBadge(*chats, theme);
+      poll.BottomPanelBadge = &messaging_ui::AddBadge(*chats, theme, messaging_ui::BadgePlace::BesideIcon);
 
   poll.checkWheel = [&links] { links.checkWheel(); };
   poll.checkLiveStream = [hub] {
