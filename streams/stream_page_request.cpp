@@ -103,6 +103,7 @@ void StreamPageRequest::OnEnable() {
   if (socket) {
     socket->getCommentData = Guard([this](const Json& message) { OnGetComment(message); });
     socket->onlineData = Guard([this](const std::string& count) { OnGetOnline(count); });
+    socket->onDispatched = Guard([this] { ShowPendingComments(); });
   }
 }
 
@@ -111,6 +112,7 @@ void StreamPageRequest::OnDisable() {
     socket->CloseConnection();
     socket->getCommentData = nullptr;
     socket->onlineData = nullptr;
+    socket->onDispatched = nullptr;
   }
   if (player) player->StopVideo();
   ClearComments();
@@ -146,20 +148,30 @@ void StreamPageRequest::InitContent(const Json& reply) {
 }
 
 void StreamPageRequest::OnGetComment(const Json& message) {
-  // A full feed reuses its oldest line as the newest, so a busy stream builds no nodes.
-  StreamCommentLine* line = nullptr;
-  if (allComments.size() >= maxLines && !allComments.empty()) {
-    line = allComments.front();
-    allComments.erase(allComments.begin());
-    line->GetNode().SetAsLastSibling();
-  } else if (lineTemplate) {
-    line = &lineTemplate();
+  pending_.push_back({TextFormAt(message, "comment").value_or(""),
+                      TextFormAt(message, "user_fio").value_or(""),
+                      TextFormAt(message, "user_id").value_or("")});
+  if (pending_.size() > maxLines) pending_.pop_front();
+}
+
+void StreamPageRequest::ShowPendingComments() {
+  if (pending_.empty()) return;
+  for (const Comment& c : pending_) {
+    // A full feed reuses its oldest line as the newest, so a busy stream builds no nodes.
+    StreamCommentLine* line = nullptr;
+    if (allComments.size() >= maxLines && !allComments.empty()) {
+      line = allComments.front();
+      allComments.erase(allComments.begin());
+      line->GetNode().SetAsLastSibling();
+    } else if (lineTemplate) {
+      line = &lineTemplate();
+    }
+    if (!line) break;
+    line->Init(c.text, c.author, c.id);
+    allComments.push_back(line);
   }
-  if (!line) return;
-  line->Init(TextFormAt(message, "comment").value_or(""), TextFormAt(message, "user_fio").value_or(""),
-             TextFormAt(message, "user_id").value_or(""));
-  allComments.push_back(line);
-  scrollToEnd_ = true;
+  pending_.clear();
+  if (feedScroll) feedScroll->SetNormalizedPosition({0, 0});
 }
 
 void StreamPageRequest::OnGetOnline(const std::string& count) {
@@ -192,10 +204,8 @@ void StreamPageRequest::OnStreamActive() { OnActiveStreams(); }
 
 void StreamPageRequest::Update() {
   if (loader && player && player->IsVideoPlaying()) DestroySpinner();
-  if (scrollToEnd_ && feedScroll) {
-    scrollToEnd_ = false;
-    feedScroll->SetNormalizedPosition({0, 0});
-  }
+  // Comments given to OnGetComment by hand rather than through the socket.
+  ShowPendingComments();
 }
 
 void StreamPageRequest::ReplaceSpinner() {
@@ -216,6 +226,7 @@ void StreamPageRequest::ClearComments() {
     line->GetNode().Destroy();
   }
   allComments.clear();
+  pending_.clear();
 }
 
 }  // namespace lumora

@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -105,7 +106,10 @@ class StreamPageRequest : public BaseRequest {
 
   void Init(const std::string& id);
   void InitContent(const Json& reply);
+  // Takes a comment into the feed; the lines show it once the frame's messages are all in.
   void OnGetComment(const Json& message);
+  // Puts the comments taken since the last call on the lines and scrolls to the newest.
+  void ShowPendingComments();
   void OnGetOnline(const std::string& count);
   void OnSend(const std::string& text);
   void Refresh();
@@ -123,7 +127,11 @@ class StreamPageRequest : public BaseRequest {
   void ReplaceSpinner();
   void DestroySpinner();
   void ClearComments();
-  bool scrollToEnd_ = false;
+  struct Comment {
+    std::string text, author, id;
+  };
+  // Only the newest maxLines of a burst: older ones would be pushed out in the same frame.
+  std::deque<Comment> pending_;
 };
 
 }  // namespace lumora

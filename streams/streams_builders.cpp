@@ -114,6 +114,8 @@ StreamCommentLine& BuildCommentLine(Node& feed, const ui::Theme& theme) {
   ui::SetLayoutSize(line, -1, -1);
   auto& c = line.AddComponent<StreamCommentLine>();
   c.Text = &ui::AddText(line, "Text", "", ui::BodyStyle(theme));
+  // The column gives the text its width: measuring the comment unwrapped would be wasted.
+  ui::SetLayoutSize(c.Text->GetNode(), 0, -1, 1).SetMinWidth(0);
   return c;
 }
 

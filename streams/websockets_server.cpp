@@ -126,6 +126,7 @@ void WebSocketsServer::Dispatch() {
       if (text && onlineData) onlineData(*text);
     }
   }
+  if (!taken_.empty() && onDispatched) onDispatched();
 }
 
 void WebSocketsServer::ReapRetired() {

@@ -25,6 +25,8 @@ class WebSocketsServer : public engine::Component {
   SocketFactory makeSocket;
   std::function<void(const Json& message)> getCommentData;
   std::function<void(const std::string& count)> onlineData;
+  // After a Dispatch that handled messages: the frame's whole batch is in.
+  std::function<void()> onDispatched;
 
   // Nothing when a live connection to the same url, stream_id and token exists; otherwise the
   // previous connection is closed and a new one opened, which joins once it is open.

@@ -15,6 +15,12 @@ namespace engine {
 namespace {
 
 constexpr size_t kMaxCornerMasks = 64;
+constexpr size_t kMaxSpareRuns = 64;
+// Run textures are made in steps, so a spare one fits the next run of about the same length.
+constexpr int kRunWidthStep = 64;
+constexpr int kRunHeightStep = 8;
+
+int RoundUp(int v, int step) { return (v + step - 1) / step * step; }
 
 Uint8 Alpha(float a) { return static_cast<Uint8>(std::lround(std::clamp(a, 0.0f, 255.0f))); }
 
@@ -39,7 +45,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, const SdlRendererOptions& optio
       present_(options.presentToWindow),
       fonts_(options.fonts),
       textCache_(options.textCacheEntries, options.textCacheBytes,
-                 [](const std::string&, Tex& t) { SDL_DestroyTexture(t.texture); }) {}
+                 [this](const std::string&, Tex& t) { Retire(t); }) {}
 
 std::unique_ptr<SdlRenderer> SdlRenderer::Create(SDL_Renderer* renderer, const SdlRendererOptions& options,
                                                  std::string* error) {
@@ -79,6 +85,7 @@ bool SdlRenderer::Init(std::string* error) {
 
 SdlRenderer::~SdlRenderer() {
   textCache_.Clear();
+  for (auto& t : spareRuns_) SDL_DestroyTexture(t.texture);
   for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
   for (auto& [key, t] : corners_) SDL_DestroyTexture(t);
   if (canvasTexture_) SDL_DestroyTexture(canvasTexture_);
@@ -191,9 +198,12 @@ void SdlRenderer::DoFillRect(const Rect& q, Color c, float cornerRadius) {
   Corner(mask, q.x + q.w - r, q.y, r, SDL_FLIP_HORIZONTAL);
   Corner(mask, q.x, q.y + q.h - r, r, SDL_FLIP_VERTICAL);
   Corner(mask, q.x + q.w - r, q.y + q.h - r, r, SDL_FLIP_HORIZONTAL | SDL_FLIP_VERTICAL);
+  // Only the corners need blending.
+  if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   Fill(q.x + r, q.y, q.w - 2 * r, r);
   Fill(q.x, q.y + r, q.w, q.h - 2 * r);
   Fill(q.x + r, q.y + q.h - r, q.w - 2 * r, r);
+  if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void SdlRenderer::DoStrokeRect(const Rect& q, Color c, float thickness, float cornerRadius) {
@@ -246,6 +256,55 @@ void SdlRenderer::DoDrawTexture(TextureId id, const Rect& dst, const TextureDraw
   SDL_RenderCopyExF(renderer_, t, srcp, &d, how.rotation, &centre, static_cast<SDL_RendererFlip>(flip));
 }
 
+void SdlRenderer::Retire(Tex& run) {
+  if (spareRuns_.size() < kMaxSpareRuns && run.texWidth > 0) {
+    spareRuns_.push_back(run);
+    return;
+  }
+  SDL_DestroyTexture(run.texture);
+}
+
+bool SdlRenderer::RunTextureFor(SDL_Surface* picture, Tex& out) {
+  const int w = picture->w, h = picture->h;
+  const int tw = std::min(RoundUp(w, kRunWidthStep), maxTexture_);
+  const int th = std::min(RoundUp(h, kRunHeightStep), maxTexture_);
+  // The smallest spare that holds the picture and is not much larger (memory for nothing).
+  size_t best = spareRuns_.size();
+  for (size_t i = 0; i < spareRuns_.size(); ++i) {
+    const Tex& s = spareRuns_[i];
+    if (s.texWidth < w || s.texHeight < h || s.texWidth > 2 * tw || s.texHeight > th) continue;
+    if (best == spareRuns_.size() || s.texWidth < spareRuns_[best].texWidth) best = i;
+  }
+  Tex t;
+  if (best < spareRuns_.size()) {
+    t = spareRuns_[best];
+    spareRuns_[best] = spareRuns_.back();
+    spareRuns_.pop_back();
+  } else {
+    t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
+    if (!t.texture) return false;
+    t.texWidth = tw;
+    t.texHeight = th;
+    SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    // Drawn pixel for pixel: the texels past the picture are never sampled.
+    SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
+  }
+  SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888
+                          ? picture
+                          : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+  const SDL_Rect area{0, 0, w, h};
+  const bool ok = argb && SDL_UpdateTexture(t.texture, &area, argb->pixels, argb->pitch) == 0;
+  if (argb && argb != picture) SDL_FreeSurface(argb);
+  if (!ok) {
+    SDL_DestroyTexture(t.texture);
+    return false;
+  }
+  t.width = w;
+  t.height = h;
+  out = t;
+  return true;
+}
+
 const SdlRenderer::Tex* SdlRenderer::RunTexture(const TextRun& run) {
   std::string key = run.text;
   key.push_back('\0');
@@ -254,16 +313,14 @@ const SdlRenderer::Tex* SdlRenderer::RunTexture(const TextRun& run) {
   SDL_Surface* s = fonts_->RenderRun(run);
   if (!s) return nullptr;
   Tex t;
-  if (s->w <= maxTexture_ && s->h <= maxTexture_) t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-  t.width = s->w;
-  t.height = s->h;
+  const bool made = s->w <= maxTexture_ && s->h <= maxTexture_ && RunTextureFor(s, t);
+  const int w = s->w, h = s->h;
   SDL_FreeSurface(s);
-  if (!t.texture) {
-    Logf("[text] cannot make a texture for a {}x{} run", t.width, t.height);
+  if (!made) {
+    Logf("[text] cannot make a texture for a {}x{} run", w, h);
     return nullptr;
   }
-  SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-  return &textCache_.Put(key, t, size_t(t.width) * t.height * 4);
+  return &textCache_.Put(key, t, size_t(t.texWidth) * t.texHeight * 4);
 }
 
 void SdlRenderer::DoDrawText(const LaidOutText& text, Vec2 origin, Color color, float opacity) {
@@ -295,7 +352,8 @@ void SdlRenderer::DoDrawText(const LaidOutText& text, Vec2 origin, Color color, 
       // Whole pixels keep glyphs as sharp as they were rendered.
       const SDL_FRect d{std::round(lx + run.x), std::round(ly + line.ascent - run.ascent), float(t->width),
                         float(t->height)};
-      SDL_RenderCopyF(renderer_, t->texture, nullptr, &d);
+      const SDL_Rect src{0, 0, t->width, t->height};
+      SDL_RenderCopyF(renderer_, t->texture, &src, &d);
     }
   }
 }

@@ -2,11 +2,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render/lru_cache.h"
 #include "engine/render/renderer.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 struct SDL_Texture;
 
 namespace engine {
@@ -61,11 +63,15 @@ class SdlRenderer : public Renderer {
   struct Tex {
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;
+    int texWidth = 0, texHeight = 0;  // a pooled run's texture may be larger than its picture
   };
   SdlRenderer(SDL_Renderer* renderer, const SdlRendererOptions& options);
   bool Init(std::string* error);
   SDL_Texture* CornerMask(float radius, float thickness);
   const Tex* RunTexture(const TextRun& run);
+  // A texture for a run's picture: a spare one of about its size when there is one.
+  bool RunTextureFor(SDL_Surface* picture, Tex& out);
+  void Retire(Tex& run);
   void Fill(float x, float y, float w, float h);
   void Corner(SDL_Texture* mask, float x, float y, float r, int flip);
 
@@ -78,6 +84,9 @@ class SdlRenderer : public Renderer {
   std::unordered_map<TextureId, Tex> textures_;
   TextureId nextId_ = 1;
   std::unordered_map<uint64_t, SDL_Texture*> corners_;
+  // Textures of runs the cache let go, kept for new runs: a busy feed makes and drops runs every
+  // frame, and re-using one costs an upload instead of an allocation.
+  std::vector<Tex> spareRuns_;
   LruCache<std::string, Tex> textCache_;
 };
 

@@ -166,8 +166,18 @@ float Label::PreferredHeight(float width) {
   st.maxWidth = width > 0 ? width : 0;
   if (width <= 0) st.wrap = false;
   st.boxHeight = 0;
-  prefHeight_ = std::ceil(MeasureText(DisplayText(), st, UiTextMeasurer()).height);
+  LaidOutText t = TextLayout(DisplayText(), st, UiTextMeasurer());
+  prefHeight_ = std::ceil(t.height);
   prefHeightFor_ = width;
+  // Top-aligned, the box's height changes nothing: drawing at this width reuses the layout.
+  if (style_.vAlign == VAlign::Top && !truncate_) {
+    laid_ = std::move(t);
+    laidValid_ = true;
+    laidWidth_ = width;
+    laidHeight_ = prefHeight_;
+    laidGeneration_ = prefGeneration_;
+    ++layoutCount_;
+  }
   return prefHeight_;
 }
 

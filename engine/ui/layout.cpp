@@ -79,16 +79,17 @@ class Pass {
 
   LayoutSizes Sizes(Node& node) {
     if (auto it = memo_.find(&node); it != memo_.end()) return it->second;
-    LayoutSizes s = ContentSizes(node);
-    if (auto* le = Enabled<LayoutElement>(node)) {
-      const bool v = axis_ == 1;
-      const float mn = v ? le->MinHeight() : le->MinWidth();
-      const float pr = v ? le->PreferredHeight() : le->PreferredWidth();
-      const float fl = v ? le->FlexibleHeight() : le->FlexibleWidth();
-      if (mn >= 0) s.min = mn;
-      if (pr >= 0) s.preferred = pr;
-      if (fl >= 0) s.flexible = fl;
-    }
+    LayoutSizes s;
+    auto* le = Enabled<LayoutElement>(node);
+    const bool v = axis_ == 1;
+    const float mn = le ? (v ? le->MinHeight() : le->MinWidth()) : -1;
+    const float pr = le ? (v ? le->PreferredHeight() : le->PreferredWidth()) : -1;
+    const float fl = le ? (v ? le->FlexibleHeight() : le->FlexibleWidth()) : -1;
+    // Hints that say everything leave the content unasked (a wrapped text is not measured).
+    if (mn < 0 || pr < 0 || fl < 0) s = ContentSizes(node);
+    if (mn >= 0) s.min = mn;
+    if (pr >= 0) s.preferred = pr;
+    if (fl >= 0) s.flexible = fl;
     s.preferred = std::max(s.preferred, s.min);
     memo_[&node] = s;
     return s;

@@ -229,6 +229,35 @@ TEST_F(StreamPageTest, ABusyFeedKeepsItsNewestLines) {
   EXPECT_EQ(request->allComments.back()->Text->GetText(), "a (id:)\n\u200c999");
 }
 
+TEST_F(StreamPageTest, BurstsShowTheNewestCommentsInOrderOnTheSameLines) {
+  OpenStream(Details());
+  engine::Node* content = page->GetNode().Find("Body/Feed/Content");
+  ASSERT_NE(content, nullptr);
+  // Comments a frame brings; more than the feed keeps, fewer, and a frame with none.
+  const int bursts[] = {3, 1000, 5, 0, 40};
+  int sent = 0;
+  for (int burst : bursts) {
+    for (int i = 0; i < burst; ++i, ++sent)
+      socket->handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(sent) +
+                                 R"(","user_fio":"a"})");
+    Frame();
+    const size_t kept = std::min<size_t>(sent, request->maxLines);
+    ASSERT_EQ(request->allComments.size(), kept) << burst;
+    // No line nodes beyond the kept ones, shown in the comments' order, the newest last.
+    ASSERT_EQ(content->ChildCount(), kept) << burst;
+    for (size_t i = 0; i < kept; ++i) {
+      EXPECT_EQ(content->Child(i), &request->allComments[i]->GetNode()) << burst << " " << i;
+      EXPECT_EQ(request->allComments[i]->Text->GetText(), "a (id:)\n\u200c" + std::to_string(sent - kept + i))
+          << burst << " " << i;
+    }
+    // Scrolled to the end in the same frame: the newest comment is inside the feed's window.
+    const engine::Rect feed = engine::WorldRect(*content->Parent());
+    const engine::Rect newest = engine::WorldRect(request->allComments.back()->GetNode());
+    EXPECT_GE(newest.y, feed.y - 0.5f) << burst;
+    EXPECT_LE(newest.y + newest.h, feed.y + feed.h + 0.5f) << burst;
+  }
+}
+
 TEST_F(StreamPageTest, LeavingThePageClosesTheSocketAndClearsTheFeed) {
   OpenStream(Details());
   socket->handlers.onMessage(R"({"action":"new_message","comment":"x","user_fio":"a"})");

@@ -409,6 +409,42 @@ TEST_F(OwnRenderer, TextCacheStaysWithinItsBoundAndReusesLines) {
   renderer_->EndFrame();
 }
 
+// A run drawn on a spare texture that held a longer run shows only itself, exactly as on a new one.
+TEST_F(OwnRenderer, ARunOnARecycledTextureLooksAsOnANewOne) {
+  if (!fonts_->HasFonts()) GTEST_SKIP() << "no fonts installed";
+  SdlRendererOptions o;
+  o.canvas = {400, 60};
+  o.presentToWindow = false;
+  ASSERT_NO_FATAL_FAILURE(Make(o));
+  TextStyle st;
+  const LaidOutText longer = TextLayout("ЖЖЖЖЖЖЖЖЖЖ", st, *fonts_);
+  const LaidOutText shorter = TextLayout("ЖЖЖЖЖЖ", st, *fonts_);
+  ASSERT_GT(longer.width, shorter.width + 20);
+  auto draw = [this](const LaidOutText& t) {
+    DecodedImage img;
+    renderer_->BeginFrame(kWhite);
+    renderer_->DrawText(t, {0, 0}, kBlack);
+    renderer_->EndFrame();
+    EXPECT_TRUE(renderer_->ReadPixels(img));
+    return img;
+  };
+  draw(longer);
+  renderer_->ClearTextCache();  // its texture becomes a spare
+  const DecodedImage recycled = draw(shorter);
+  renderer_.reset();
+  ASSERT_NO_FATAL_FAILURE(Make(o));
+  const DecodedImage fresh = draw(shorter);
+  ASSERT_EQ(recycled.rgba.size(), fresh.rgba.size());
+  int dark = 0, differ = 0;
+  for (int y = 0; y < fresh.height; ++y)
+    for (int x = 0; x < fresh.width; ++x) {
+      dark += PixelAt(fresh, x, y).r < 128;
+      differ += !(PixelAt(fresh, x, y) == PixelAt(recycled, x, y));
+    }
+  EXPECT_GT(dark, 0);
+  EXPECT_EQ(differ, 0);
+}
+
 TEST_F(OwnRenderer, PresentingToTheWindowKeepsTheCanvasReadable) {
   SdlRendererOptions o;
   o.canvas = {90, 160};
