@@ -14,7 +14,6 @@
 #include "media/image_loader.h"
 #include "media/media_popup.h"
 #include "services/localization_model.h"
-#include "ui/ru_dates.h"
 #include "ui/text_util.h"
 
 namespace lumora {
@@ -222,7 +221,7 @@ std::string PartnerInfo::DateLine(const std::string& startDate, const std::strin
     int64_t v = 0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return {};
-    return RuDate(Timestamp::ConvertFromUnixTimestamp(static_cast<double>(v)), Timestamp::UtcNow().Year());
+    return Timestamp::ConvertFromUnixTimestamp(static_cast<double>(v)).ToShortDate();
   };
   return LocalizationModel::GetTextVariantById("c") + " " + date(startDate) + " " +
          LocalizationModel::GetTextVariantById("до") + " " + date(endDate);

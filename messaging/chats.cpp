@@ -23,7 +23,6 @@
 #include "services/localization_model.h"
 #include "ui/info_popup.h"
 #include "ui/menus.h"
-#include "ui/ru_dates.h"
 
 namespace lumora {
 namespace {
@@ -58,8 +57,8 @@ bool InBand(const engine::Node& node, float halfHeight) {
 }  // namespace
 
 std::string MskShortDateTime(double unixSeconds) {
-  return RuDateTime(Timestamp::ConvertFromUnixTimestampToMskTime(unixSeconds),
-                    Timestamp::UtcNow().AddHours(Timestamp::MskZoneOffset).Year());
+  auto t = Timestamp::ConvertFromUnixTimestampToMskTime(unixSeconds);
+  return fmt::format("{} {:02}:{:02}", t.ToShortDate(), t.Hour(), t.Minute());
 }
 
 std::string LocalShortTime(double unixSeconds) {

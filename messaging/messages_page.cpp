@@ -17,19 +17,19 @@
 #include "services/localization_model.h"
 #include "ui/info_popup.h"
 #include "ui/menus.h"
-#include "ui/ru_dates.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
 
 std::string LocalShortDate(double unixSeconds) {
-  return RuDate(Timestamp::ConvertFromUnixTimestampToLocal(unixSeconds), Timestamp::LocalNow().Year());
+  return Timestamp::ConvertFromUnixTimestampToLocal(unixSeconds).ToShortDate();
 }
 
 std::string LocalShortDateTime(const std::string& unixSeconds) {
   auto seconds = ParseInt64(unixSeconds);
   if (!seconds) return {};
-  return RuLocalDateTimeText(unixSeconds);
+  auto t = Timestamp::ConvertFromUnixTimestampToLocal(static_cast<double>(*seconds));
+  return fmt::format("{} {:02}:{:02}", t.ToShortDate(), t.Hour(), t.Minute());
 }
 
 size_t CharacterCount(const std::string& text) {

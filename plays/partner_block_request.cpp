@@ -18,13 +18,6 @@ std::string PlayInfoPartnerBlockRequest::InfoTextFor(const Json& partner, size_t
          " \n<color=\"#652D90\">" + LocalizationModel::GetTextVariantById("Подробнее...") + "</color>";
 }
 
-std::string PlayInfoPartnerBlockRequest::WithNameSize(std::string text, float size) {
-  static constexpr std::string_view kTag = "<size=75>";
-  if (size <= 0 || !text.starts_with(kTag)) return text;
-  // The name's size belongs with the page's other titles.
-  return fmt::format("<size={}>", static_cast<int>(size)) + text.substr(kTag.size());
-}
-
 void PlayInfoPartnerBlockRequest::ShowPartnerInfo(const std::string& partnerId, const Json& partner) {
   PartnerID = partnerId;
   if (!partner.is_object()) {
@@ -43,7 +36,7 @@ void PlayInfoPartnerBlockRequest::ShowPartnerInfo(const std::string& partnerId, 
   record["images"] = std::move(pictures);
   if (auto* links = SceneLinks::Of(*this)) links->addPartner(record);
   if (partnerId != record["id"].get<std::string>()) return;
-  if (InfoText) InfoText->SetText(WithNameSize(InfoTextFor(partner, desclength), nameSize));
+  if (InfoText) InfoText->SetText(InfoTextFor(partner, desclength));
   if (PartnerImage) PartnerImage->LoadImage(record["image"].get<std::string>());
 }
 

@@ -18,8 +18,6 @@ class PlayInfoPartnerBlockRequest : public BaseRequest {
   std::string PartnerID;
   size_t desclength = 75;
   engine::TextTarget* InfoText = nullptr;
-  // The size the partner's name is shown at (the text's own size when 0).
-  float nameSize = 0;
   ImageLoader* PartnerImage = nullptr;
   engine::Event<std::string> OnOpenDiscountEvent;
 
@@ -29,8 +27,6 @@ class PlayInfoPartnerBlockRequest : public BaseRequest {
   void Reset();
 
   static std::string InfoTextFor(const Json& partner, size_t descLength);
-  // The text with its name's size tag set to size (as it stands when size is 0).
-  static std::string WithNameSize(std::string text, float size);
 };
 
 }  // namespace lumora

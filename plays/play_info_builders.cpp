@@ -314,7 +314,6 @@ PlayInfoPageParts BuildPlayInfoPage(Node& page, Node& popups, const ui::Theme& t
   auto& partner = partnerNode.AddComponent<PlayInfoPartnerBlockRequest>();
   partner.needPreloder = false;
   partner.InfoText = &partnerText;
-  partner.nameSize = theme.titleSize;
   partner.PartnerImage = &partnerImage;
   partnerTap.onClick.Listen(partner.Guard([p = &partner] { p->OnOpenDiscount(); }));
   partner.OnOpenDiscountEvent.Listen(partner.Guard([p = &partner](const std::string& id) {

@@ -89,7 +89,7 @@ void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   if (sloganBtn) sloganBtn->GetNode().SetActive(!play.discontAdLink.empty());
   Set(DiscontTextField, Form(reply, "ad_slogan"));
 
-  const std::string caption = L("Участвовать");  // buttons keep the case of their texts
+  const std::string caption = UpperRu(L("Участвовать"));
   if (play.isDonation || play.isMultyRegister) {
     ShowProgress(reply, play);
   } else if (donateBlock) {
@@ -99,8 +99,8 @@ void PlayInfoView::ShowInfo(const Json& reply, const PlayState& play) {
   std::string description = Text(reply, "description");
   if (!play.isDonation && !play.showProgressBar) {
     const std::string start = Form(reply, "start_date");
-    description +=
-        "\n" + L("Дата") + ": " + MskDateText(start) + "\n" + GetPlayInfoRequest::GetTimeToStart(start);
+    description += "\n" + L("Дата") + ": " + MskDateText(start, false) + "\n" +
+                   GetPlayInfoRequest::GetTimeToStart(start);
   }
   Set(InfoDesc, description);
 
@@ -153,7 +153,7 @@ void PlayInfoView::ShowProgress(const Json& reply, const PlayState& play) {
   SetActiveOf(donateBlock, play.isDonation && play.showProgressBar);
   SetActiveOf(multiRegisterBlock, play.isMultyRegister && play.showProgressBar);
   ProgressBlock* block = KindBlock(play);
-  const std::string caption = Form(reply, "register_text");
+  const std::string caption = UpperRu(Form(reply, "register_text"));
   if (block) {
     block->SetBtnText(caption);
     block->SetProgress(ProgressBlock::Decimal(Find(reply, "progress_current")), play.progress_max,

@@ -7,7 +7,6 @@
 #include "engine/core/node.h"
 #include "engine/ui/text_target.h"
 #include "services/localization_model.h"
-#include "ui/ru_dates.h"
 
 namespace lumora {
 namespace {
@@ -24,9 +23,14 @@ void SetText(engine::TextTarget* target, std::string text) {
 
 }  // namespace
 
-std::string MskDateText(const std::string& unixSeconds) {
-  if (!ParseInt64(unixSeconds)) return "";
-  return RuMskDateTimeText(unixSeconds);
+std::string MskDateText(const std::string& unixSeconds, bool withSeconds) {
+  auto seconds = ParseInt64(unixSeconds);
+  if (!seconds) return "";
+  DateTime t = Timestamp::ConvertFromUnixTimestampToMskTime(static_cast<double>(*seconds));
+  std::string out =
+      fmt::format("{:02d}.{:02d}.{:04d} {}:{:02d}", t.Day(), t.Month(), t.Year(), t.Hour(), t.Minute());
+  if (withSeconds) out += fmt::format(":{:02d}", t.Second());
+  return out;
 }
 
 void PlayRullesUI::SetData(const std::string& startDate, const std::string& min_players,
@@ -43,9 +47,7 @@ void PlayRullesUI::SetData(const std::string& startDate, const std::string& min_
   }
   SetActive(separator, teamShown_ && linesShown_);
   SetActive(playersInTeamNode, teamShown_ && linesShown_);
-  const std::string when = startDate.empty() ? "" : MskDateText(startDate);
-  // A bare date says nothing of what happens then.
-  const std::string date = when.empty() ? "" : L("Розыгрыш") + ": " + when;
+  const std::string date = startDate.empty() ? "" : MskDateText(startDate, true);
   SetActive(startDateNode, !date.empty());
   SetText(startDateText, date);
   SetText(roundsCountText, FormatLooked(L("Количество туров: {0}"), roundsCount));

@@ -43,9 +43,9 @@ class PlayRullesUI : public engine::Component {
   bool linesShown_ = true;  // false while a donation play hides the non-donation lines
 };
 
-// Unix seconds in Moscow time as a Russian reader writes them ("27 декабря, 03:48"); "" for text
-// that is not a number.
-std::string MskDateText(const std::string& unixSeconds);
+// Unix seconds in Moscow time, "dd.MM.yyyy HH:mm" (withSeconds: ":ss" appended); "" for text that
+// is not a number.
+std::string MskDateText(const std::string& unixSeconds, bool withSeconds);
 
 // Formats a looked-up pattern; a translation with broken placeholders shows the pattern itself.
 template <class... A>

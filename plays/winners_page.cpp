@@ -17,7 +17,6 @@
 #include "engine/ui/ui_context.h"
 #include "media/image_loader.h"
 #include "services/localization_model.h"
-#include "ui/ru_dates.h"
 
 namespace lumora {
 
@@ -160,7 +159,7 @@ std::string WinnerDate(const Json& playDate) {
   auto text = TextForm(playDate);
   auto seconds = text ? ParseInt64(*text) : std::nullopt;
   if (!seconds) return {};
-  return LocalizationModel::GetTextVariantById("Розыгрыш") + ": " + RuMskDateTimeText(*text);
+  return Timestamp::ConvertFromUnixTimestamp(static_cast<double>(*seconds)).ToShortDate();
 }
 
 void InitwinnerData(WinnerLine& line, const Json& entry) {

@@ -9,14 +9,15 @@
 #include "engine/ui/label.h"
 #include "media/image_loader.h"
 #include "media/media_popup.h"
-#include "ui/ru_dates.h"
 
 namespace lumora {
 
 std::string StreamTileController::FormatStart(const std::string& unixSeconds) {
   auto seconds = ParseInt64(unixSeconds);
   if (!seconds) return {};
-  return RuMskDateTimeText(unixSeconds);
+  const DateTime msk = Timestamp::ConvertFromUnixTimestampToMskTime(static_cast<double>(*seconds));
+  return fmt::format("{:02}.{:02}.{:04} {}:{:02}", msk.Day(), msk.Month(), msk.Year(), msk.Hour(),
+                     msk.Minute());
 }
 
 void StreamTileController::SetData(const std::string& id, const std::string& date, const std::string& image,

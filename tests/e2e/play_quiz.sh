@@ -36,7 +36,7 @@ grep -q 'register_to_play.*quiz_result' "$work/quiz.log" || fail "no quiz regist
 run donation "$DEMO_IN
 $(open_play 5 "Конструктор")
 wait_text $P/DonateBlock/Progress \"3500 / 10000 руб.\" 30
-check_text $P/DonateBlock/JoinBtn/Text \"Пожертвовать\"
+check_text $P/DonateBlock/JoinBtn/Text \"ПОЖЕРТВОВАТЬ\"
 sleep 0.5
 screenshot donation_open.png
 tap $P/DonateBlock/JoinBtn

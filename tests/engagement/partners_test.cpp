@@ -41,8 +41,8 @@ TEST(PartnerCard, CutsTheDescriptionAndWritesTheDiscount) {
 }
 
 TEST(PartnerDates, ShowDayMonthYearAndLeaveABadDateEmpty) {
-  EXPECT_EQ(PartnerInfo::DateLine("1704067200", "1735603200"), "c 1 января 2024 до 31 декабря 2024");
-  EXPECT_EQ(PartnerInfo::DateLine("завтра", "1735603200"), "c  до 31 декабря 2024");
+  EXPECT_EQ(PartnerInfo::DateLine("1704067200", "1735603200"), "c 01.01.2024 до 31.12.2024");
+  EXPECT_EQ(PartnerInfo::DateLine("завтра", "1735603200"), "c  до 31.12.2024");
 }
 
 TEST(PartnersHolderRules, KeepTheFirstEntryOfAnIdAndFindByCategory) {
@@ -177,7 +177,7 @@ TEST_F(PartnerPageTest, FillsTheTextsAndHidesWhatThePartnerLacks) {
   info->ShowPartnerInfo("4");
   EXPECT_EQ(plays, (std::vector<std::string>{"4"}));
   EXPECT_EQ(info->InfoText->GetText(), "Красота - Уход");
-  EXPECT_EQ(info->DateText->GetText(), "c 1 января 2024 до ");
+  EXPECT_EQ(info->DateText->GetText(), "c 01.01.2024 до ");
   EXPECT_EQ(info->AdressText->GetText(), "Адрес: Казань");
   EXPECT_TRUE(info->AdressText->GetNode().ActiveSelf());
   EXPECT_FALSE(info->PhoneText->GetNode().ActiveSelf());

@@ -203,7 +203,7 @@ TEST_F(ChatPageTest, DaysAreTheDevicesCalendarDaysEvenAcrossTheRepliesGroups) {
                          {"messages", Json::array({Msg(3, after + 60), Msg(2, after), Msg(1, before)})}}})}};
   chat->RequestInfo("5");
   Ok(Only(), Dump(reply));
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"#14 ноября", "m1", "#15 ноября", "m2", "m3"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"#14.11.2023", "m1", "#15.11.2023", "m2", "m3"}));
   EXPECT_EQ(chat->addedMessages[1]->TimeText->GetText(), "00:01");
 }
 
@@ -213,7 +213,7 @@ TEST_F(ChatPageTest, AnOlderPageContinuesTheTopmostDay) {
   Ok(Only(), Dump(Page(2, 4, 4, 1700000000)));
   chat->buttonGO->GetComponent<engine::Button>()->Press();
   Ok(Only(), Dump(Page(2, 4, 2, 1700000000 - 120)));
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"#14 ноября", "m1", "m2", "m3", "m4"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"#14.11.2023", "m1", "m2", "m3", "m4"}));
 }
 
 TEST_F(ChatPageTest, OnlyAMessageWithDataGetsALinkAndBadDataOpensNothing) {

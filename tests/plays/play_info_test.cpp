@@ -165,8 +165,8 @@ TEST_F(PlayInfoTest, TheDateLineGoesOnlyUnderAPlayWithoutProgressBar) {
   Open(Reply({{"start_date", std::to_string(start)}}));
   EXPECT_EQ(TextAt("InfoDesc"), "Описание");
   Open(Reply({{"start_date", std::to_string(start)}, {"show_progress", "0"}}));
-  EXPECT_EQ(TextAt("InfoDesc"), "Описание\nДата: 15 января 2027, 11:00\n" +
-                                    GetPlayInfoRequest::GetTimeToStart(std::to_string(start)));
+  EXPECT_EQ(TextAt("InfoDesc"),
+            "Описание\nДата: 15.01.2027 11:00\n" + GetPlayInfoRequest::GetTimeToStart(std::to_string(start)));
   Open(Reply({{"start_date", std::to_string(start)}, {"show_progress", "0"}, {"play_type", "donate"}}));
   EXPECT_EQ(TextAt("InfoDesc"), "Описание");
 }
@@ -235,7 +235,7 @@ TEST_F(PlayInfoTest, TheRulesSummaryTellsTeamsAndHidesWhatADonationLacks) {
   EXPECT_TRUE(Visible("RulesBlock/Teams"));
   EXPECT_EQ(TextAt("RulesBlock/Rounds"), "Количество туров: 1");
   EXPECT_EQ(TextAt("RulesBlock/Winners"), "Количество победителей: 2");
-  EXPECT_EQ(TextAt("RulesBlock/StartDate"), "Розыгрыш: 15 января 2027, 11:00");
+  EXPECT_EQ(TextAt("RulesBlock/StartDate"), "15.01.2027 11:00:00");
 
   Open(Reply({{"min_players", "1"}, {"max_players", "100"}}));
   EXPECT_EQ(TextAt("RulesBlock/Players"), "Количество участников: 1 - 100");
@@ -262,11 +262,8 @@ TEST_F(PlayInfoTest, ThePartnerIsCutToItsLengthAndOpensItsPage) {
                 {"description", longText},
                 {"image", ""},
                 {"gallery", Json::array({"a.jpg", 5})}}}}));
-  // The name is shown at the theme's title size.
-  EXPECT_EQ(TextAt("PartnerBlock/InfoText"), "<size=36><b>ТехноМир</b></size> - " + std::string(75, 'x') +
+  EXPECT_EQ(TextAt("PartnerBlock/InfoText"), "<size=75><b>ТехноМир</b></size> - " + std::string(75, 'x') +
                                                  "... \n<color=\"#652D90\">Подробнее...</color>");
-  EXPECT_EQ(PlayInfoPartnerBlockRequest::InfoTextFor(Json{{"title", "Т"}, {"description", "d"}}, 75),
-            "<size=75><b>Т</b></size> - d \n<color=\"#652D90\">Подробнее...</color>");
   ASSERT_EQ(added.size(), 1u);
   EXPECT_EQ(added[0]["images"], Json::array({"", "a.jpg", "5"}));
   view->partnerBlock->OnOpenDiscount();

@@ -194,7 +194,7 @@ TEST_F(ProgressTest, ADonationShowsItsProgressAndTheUpperCasedCaption) {
   EXPECT_FALSE(Visible("MultiRegisterBlock"));
   EXPECT_FALSE(Visible("Actions/RegisterBtn"));
   EXPECT_EQ(Label("DonateBlock/Progress"), "1500 / 12.5 руб.");
-  EXPECT_EQ(Caption(Donate()), "Пожертвовать");
+  EXPECT_EQ(Caption(Donate()), "ПОЖЕРТВОВАТЬ");
   EXPECT_FALSE(Donate().Locked());
   EXPECT_FLOAT_EQ(Donate().progressslider->Value(), 1.0f);  // clamped at the end
 }
@@ -216,7 +216,7 @@ TEST_F(ProgressTest, ASimplePlayUnlocksTheDonationButtonWithTheDefaultCaption) {
   EXPECT_TRUE(Donate().Locked());
   Open(Reply());
   EXPECT_FALSE(Donate().Locked());
-  EXPECT_EQ(Caption(Donate()), "Участвовать");
+  EXPECT_EQ(Caption(Donate()), "УЧАСТВОВАТЬ");
   EXPECT_FALSE(Visible("DonateBlock"));
 }
 
@@ -235,18 +235,18 @@ TEST_P(JoinLockTest, TheWaitLocksTheButtonAndCountsDown) {
               {"allow_register_after", GetParam().after}}));
   EXPECT_EQ(Donate().Locked(), GetParam().locked);
   EXPECT_EQ(Donate().joinBtn->Interactable(), !GetParam().locked);
-  EXPECT_EQ(Caption(Donate()), "Пожертвовать");
+  EXPECT_EQ(Caption(Donate()), "ПОЖЕРТВОВАТЬ");
   Wait(1.0);
   EXPECT_EQ(Caption(Donate()), GetParam().firstUpdate);
 }
 
 INSTANTIATE_TEST_SUITE_P(Waits, JoinLockTest,
-                         ::testing::Values(LockCase{"MinutesAndSeconds", "75", true, "Пожертвовать (01:14)"},
-                                           LockCase{"Hours", "3700", true, "Пожертвовать (01:01:39)"},
-                                           LockCase{"Seconds", 30, true, "Пожертвовать (29 cек.)"},
-                                           LockCase{"Zero", "0", false, "Пожертвовать"},
-                                           LockCase{"Empty", "", false, "Пожертвовать"},
-                                           LockCase{"NotANumber", "soon", false, "Пожертвовать"}),
+                         ::testing::Values(LockCase{"MinutesAndSeconds", "75", true, "ПОЖЕРТВОВАТЬ (01:14)"},
+                                           LockCase{"Hours", "3700", true, "ПОЖЕРТВОВАТЬ (01:01:39)"},
+                                           LockCase{"Seconds", 30, true, "ПОЖЕРТВОВАТЬ (29 cек.)"},
+                                           LockCase{"Zero", "0", false, "ПОЖЕРТВОВАТЬ"},
+                                           LockCase{"Empty", "", false, "ПОЖЕРТВОВАТЬ"},
+                                           LockCase{"NotANumber", "soon", false, "ПОЖЕРТВОВАТЬ"}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProgressTest, AShortLockCountsDownAndUnlocksOnItsOwn) {
@@ -258,8 +258,8 @@ TEST_F(ProgressTest, AShortLockCountsDownAndUnlocksOnItsOwn) {
   }
   EXPECT_FALSE(Donate().Locked());
   EXPECT_TRUE(Donate().joinBtn->Interactable());
-  EXPECT_EQ(captions, (std::vector<std::string>{"Пожертвовать", "Пожертвовать (02 cек.)",
-                                                "Пожертвовать (01 cек.)", "Пожертвовать"}));
+  EXPECT_EQ(captions, (std::vector<std::string>{"ПОЖЕРТВОВАТЬ", "ПОЖЕРТВОВАТЬ (02 cек.)",
+                                                "ПОЖЕРТВОВАТЬ (01 cек.)", "ПОЖЕРТВОВАТЬ"}));
 }
 
 TEST_F(ProgressTest, ANewLockReplacesTheRunningCountdown) {
@@ -268,7 +268,7 @@ TEST_F(ProgressTest, ANewLockReplacesTheRunningCountdown) {
   Open(Reply({{"play_type", "donate"}, {"register_text", "x"}, {"allow_register_after", "600"}}));
   Wait(4.0);
   EXPECT_TRUE(Donate().Locked());
-  EXPECT_EQ(Caption(Donate()).substr(0, 4), "x (0");
+  EXPECT_EQ(Caption(Donate()).substr(0, 4), "X (0");
 }
 
 struct CountCase {
@@ -305,8 +305,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Вы уже зарегистрировались 3 разa!\nКоличество регистраций не "
                                 "ограничено!\nДату розыгрыша определяешь ты!",
                                 "ПОВЫСИТЬ ШАНСЫ"},
-                      CountCase{"Zero", "0", false, "", "Участвовать"},
-                      CountCase{"Null", nullptr, false, "", "Участвовать"}),
+                      CountCase{"Zero", "0", false, "", "УЧАСТВОВАТЬ"},
+                      CountCase{"Null", nullptr, false, "", "УЧАСТВОВАТЬ"}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST_F(ProgressTest, AMultiRegistrationWithoutProgressBarKeepsItsBlockHidden) {

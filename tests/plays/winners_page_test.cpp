@@ -154,7 +154,7 @@ TEST_F(WinnersPageTest, ALineShowsTheEntry) {
   Reply(Json{{"winners", Json::array({entry, second})}});
   WinnerLine& line = *winners->winersIndexesByIndex.at(0);
   EXPECT_EQ(line.Name->GetText(), "Иванов 7 <color=\"grey\">(г. Казань)</color>");
-  EXPECT_EQ(line.Date->GetText(), "Розыгрыш: 5 марта 2024, 03:00");
+  EXPECT_EQ(line.Date->GetText(), "05.03.2024");
   EXPECT_EQ(line.Prize->GetText(), "Приз: Приз 7");
   EXPECT_EQ(line.id, "1007");
   EXPECT_EQ(line.Image->CurUrl(), "http://media/avatar7.png");

@@ -92,15 +92,15 @@ TEST_F(StreamsPageTest, ThePlayButtonOpensTheFirstLiveStreamAtItsMoscowTime) {
   request->Respond(Streams({Entry("3", "0"), Entry("7", "1", "1700000000"), Entry("8", "1", "1800000000")}));
   Frame();
   EXPECT_EQ(request->Id, "7");
-  EXPECT_EQ(request->currentStreamLabel->GetText(), "ЗДЕСЬ 15 ноября, 01:13");
+  EXPECT_EQ(request->currentStreamLabel->GetText(), "ЗДЕСЬ 15.11.2023 1:13");
   page->GetNode().Find("Scroll/Content/Current/PlayBtn")->GetComponent<engine::Button>()->onClick();
   page->GetNode().Find("Scroll/Content/Live/Tiles/Stream8")->GetComponent<engine::Button>()->onClick();
   EXPECT_EQ(opened, (std::vector<std::string>{"7", "8"}));
 }
 
 TEST_F(StreamsPageTest, TileDatesAreMoscowShortDateAndTime) {
-  EXPECT_EQ(StreamTileController::FormatStart("0"), "1 января 1970, 03:00");
-  EXPECT_EQ(StreamTileController::FormatStart("1700000000"), "15 ноября, 01:13");
+  EXPECT_EQ(StreamTileController::FormatStart("0"), "01.01.1970 3:00");
+  EXPECT_EQ(StreamTileController::FormatStart("1700000000"), "15.11.2023 1:13");
   EXPECT_EQ(StreamTileController::FormatStart("soon"), "");
 }
 
