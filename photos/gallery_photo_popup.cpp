@@ -206,7 +206,7 @@ void ProfileGalleryPhotoPopup::Confirm(const std::string& title, const std::stri
 }
 
 void ProfileGalleryPhotoPopup::OnDeleteClick(const std::string& id) {
-  Confirm("Удаление фото", "Удалить это фото из галереи?", [this, id] { DeletePhoto(id); });
+  DeletePhoto(id);
 }
 
 void ProfileGalleryPhotoPopup::OnComplaintButtonClick(const std::string&) {

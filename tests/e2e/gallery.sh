@@ -174,8 +174,6 @@ tap $P/OptionsBtn
 wait_visible \"$MENU/Удалить фото\"
 check_gone $MENU/Заблокировать
 tap \"$MENU/Удалить фото\"
-wait_text $INFO/Title \"Удаление фото\"
-tap $INFO/Buttons/MainBtn
 wait_text $P/Controls/Counter \"1 из 2\" 30
 back
 wait_visible $C/PhotoContainer/Photo$older 30

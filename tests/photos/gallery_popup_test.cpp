@@ -143,8 +143,7 @@ TEST_F(GalleryPopupTest, DeletionShowsTheRightNeighbourOrTheLeftForTheLast) {
     else
       ShowOwn(c.shown, {"1", "2", "3"});
     popup->RunOption("Удалить фото");
-    ASSERT_EQ(shell.popups.size(), 1u) << c.name;
-    shell.Press(0);
+    EXPECT_TRUE(shell.popups.empty()) << c.name << ": the photo goes at once, with no question";
     const size_t i = Only();
     EXPECT_EQ(Op(i), OpCodeIndex(OpCode::delete_photo)) << c.name;
     EXPECT_EQ(DataOf(i), (Keys{{"photo_id", c.shown}})) << c.name;
