@@ -1,0 +1,11 @@
+#pragma once
+#include "devserver/database.h"
+
+namespace lumora::devserver {
+
+// Makes every readable demo text of the database (the Russian ones: names, titles, descriptions,
+// comments, news) much longer, once per data directory, so the client's screens can be looked at
+// with texts that wrap over many lines. Ids, codes, URLs, JSON and dates stay as they are.
+void LengthenDemoTexts(Database& db);
+
+}  // namespace lumora::devserver
