@@ -132,7 +132,8 @@ void DumpGeometry(Node& node, const Rect& r, const EventSystem& events, std::str
       label && !label->GetText().empty() && !IsFieldText(node, *label)) {
     const float w =
         label->Wrap() ? std::min(label->PreferredWidth(), label->Layout().width) : label->PreferredWidth();
-    out += fmt::format(" need={:g}x{:g}", std::ceil(w), label->PreferredHeight(label->Wrap() ? r.w : 0));
+    out += fmt::format("{} need={:g}x{:g}", label->Wrap() ? " wrap" : "", std::ceil(w),
+                       label->PreferredHeight(label->Wrap() ? r.w : 0));
   }
   if (!tap || !visible) return;
   const Rect vis = VisibleRect(node);

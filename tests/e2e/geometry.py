@@ -7,9 +7,11 @@ Faults, one a line, each "KIND PATH [OTHER]: details":
   menu     a control or a scroll view reaches under the bottom menu
   offcanvas  a control lies (partly) off the canvas without a mask cutting it
   cut      a label's text needs more room than its rect gives
+  wide     a wrapped label's widest line is wider than its rect (drawn past its edges)
   popup    a popup's card leaves the canvas, or something inside it sticks out of the card
 
-Controls behind a popup, the side menu or a sheet (a tap there lands on them) are left out.
+Controls behind a popup, the side menu, a sheet, a page coming in or an overlay of its own (the
+network inspector) are left out: a tap there lands on those.
 --known FILE tolerates faults matching its lines ("KIND PATTERN [PATTERN]", shell patterns over
 the paths, quoted when they hold spaces, "#" comments); --under PREFIX checks only the nodes whose path starts with PREFIX and
 fails when no dump shows a control there. Exit 0: no fault.
@@ -24,7 +26,7 @@ CANVAS = (0.0, 0.0, 720.0, 1280.0)
 SLACK = 1.0  # rounding of the dump
 TOKEN = re.compile(r'"(?:[^"\\]|\\.)*"|\[-?[\d.]+,-?[\d.]+ -?[\d.]+x-?[\d.]+\]|\S+')
 # Layers drawn over the pages: a tap that lands on one of them means the control is behind it.
-MODAL = ("UI/Popups/", "UI/SideMenu", "UI/SubMenu", "UI/Pickers", "UI/Loading")
+MODAL = ("UI/Popups/", "UI/SideMenu", "UI/SubMenu", "UI/AdvertOverlay")
 
 
 def unquote(tok):
@@ -44,7 +46,7 @@ class Node:
         toks = TOKEN.findall(body)
         self.name = unquote(toks[0])
         self.kinds, self.text, self.rect = set(), None, None
-        self.hidden = self.tap = False
+        self.hidden = self.tap = self.wrap = False
         self.clip = self.need = self.under = None
         for tok in toks[1:]:
             if tok.startswith("[") and self.rect is None:
@@ -58,6 +60,8 @@ class Node:
                 self.hidden = True
             elif tok == "tap":
                 self.tap = True
+            elif tok == "wrap":
+                self.wrap = True
             elif tok.startswith("clip="):
                 self.clip = numbers(tok[5:])
             elif tok.startswith("need="):
@@ -119,6 +123,34 @@ def related(a, b):
     return a == b or b.startswith(a + "/") or a.startswith(b + "/")
 
 
+def lies_over(nodes, order, shown, under):
+    """Whether the node hit at the centre, or a container of it drawn after the control at
+    `order`, covers the control's whole shown rect."""
+    hit = next((n for n in reversed(nodes) if n.path == under), None)
+    at = {id(n): i for i, n in enumerate(nodes)}
+    while hit is not None and at[id(hit)] > order:
+        if inside(shown, hit.rect):
+            return True
+        hit = hit.parent
+    return False
+
+
+def scrolls(n):
+    return any("Scroll" in k for k in n.kinds)
+
+
+def cut_by_mask(label):
+    """The mask above the label that cuts it without a scroll view in between (a fixed box too
+    small for its text), if any."""
+    between, a = False, label.parent
+    while a is not None:
+        between = between or scrolls(a)
+        if "RectMask" in a.kinds and not between and not inside(label.rect, a.rect):
+            return a
+        a = a.parent
+    return None
+
+
 def check(nodes):
     faults = []  # (kind, paths, details)
     shown = {}
@@ -138,9 +170,14 @@ def check(nodes):
             continue
         if n.tap:
             under = n.under
+            if under is not None and related(under, n.path):
+                under = None  # its own content takes the tap
             if under is not None and not under.startswith(layer(n.path)) and (
-                    any(under.startswith(m) for m in MODAL) or under.startswith("UI/Pages/")):
+                    any(under.startswith(m) for m in MODAL) or under.startswith("UI/Pages/")
+                    or under.split("/")[0] != n.path.split("/")[0]):
                 continue  # behind a popup, a menu or the page that is coming in
+            if under is not None and lies_over(nodes, order, s, under):
+                continue  # behind a panel of its own screen drawn over it (a picker, a sheet)
             if under is not None and below_menu and under.startswith("UI/BottomMenu"):
                 pass  # reported below as reaching under the menu
             elif under is not None:
@@ -154,7 +191,12 @@ def check(nodes):
             if not (n.under and any(n.under.startswith(m) for m in MODAL)):
                 if inter(s, menu.rect) and (n.tap or inter(s, menu.rect)[3] > SLACK):
                     faults.append(("menu", [n.path], "%s reaches under the bottom menu %s" % (fmt(s), fmt(menu.rect))))
-        if n.need and n.text and (n.need[0] > n.rect[2] + SLACK or n.need[1] > n.rect[3] + SLACK):
+        if n.need and n.text and n.wrap and n.need[0] > n.rect[2] + SLACK and n.need[1] <= n.rect[3] + SLACK:
+            faults.append(("wide", [n.path], "a wrapped line needs %g px, its rect is %s: %s" % (n.need[0], fmt(n.rect), n.text[:40])))
+        elif n.need and n.text and cut_by_mask(n):
+            m = cut_by_mask(n)
+            faults.append(("cut", [n.path], "the mask of %s %s cuts the text %s: %s" % (m.path, fmt(m.rect), fmt(n.rect), n.text[:40])))
+        elif n.need and n.text and (n.need[0] > n.rect[2] + SLACK or n.need[1] > n.rect[3] + SLACK):
             faults.append(("cut", [n.path], "the text needs %gx%g, its rect is %s: %s" % (n.need + (fmt(n.rect), n.text[:40]))))
     for i, (a, ra) in enumerate(taps):
         for b, rb in taps[i + 1:]:
@@ -164,6 +206,8 @@ def check(nodes):
                 continue  # told as reaching under the menu
             if a.path.startswith("UI/Pages/") and b.path.startswith("UI/Pages/") and layer(a.path) != layer(b.path):
                 continue  # a page being left stays for its hide animation
+            if inside(rb, ra):
+                continue  # drawn after it and within it: it sits on it as on a backdrop
             both = inter(ra, rb)
             if both and both[2] > SLACK and both[3] > SLACK:
                 faults.append(("overlap", [a.path, b.path], "%s and %s overlap" % (fmt(ra), fmt(rb))))

@@ -62,6 +62,18 @@ A Image Button [600,200 300x80] tap""", "", {"offcanvas"}),
 T Label "Очень длинный текст" [20,200 300x40] need=300x120""", "", {"cut"}),
     ("cut text, too wide", """
 T Label "Одна строка" [20,200 100x40] need=180x34""", "", {"cut"}),
+    ("a wrapped line wider than its rect", """
+T Label "Две строки текста" [20,200 300x80] wrap need=306x66""", "", {"wide"}),
+    ("a wrapped text taller than its rect", """
+T Label "Две строки текста" [20,200 300x40] wrap need=306x66""", "", {"cut"}),
+    ("text cut by a fixed box", """
+Card Image RectMask [20,200 680x100]
+  T Label "Текст" [20,280 680x60] clip=20,280,680,20 need=300x34""", "", {"cut"}),
+    ("text scrolled by a row inside a fixed box", """
+Card Image RectMask [20,200 680x300]
+  Row Image RowScroll [20,200 680x300]
+    Content HorizontalLayoutGroup [20,200 2000x300] clip=20,200,680,300
+      T Label "Текст" [600,220 300x60] clip=600,220,100,60 need=300x34""", "", set()),
     ("text within rounding", """
 T Label "Текст" [20,200 100x40] need=101x41""", "", set()),
     ("behind a popup", """

@@ -176,8 +176,8 @@ TEST_F(UiDriverTest, DumpTellsTheGeometryWhatItNeeds) {
       {"Button Image Button", "[100,100 300x100] tap", "under="},
       {"Covered Image Button", "[100,700 300x100] tap under=\"Main/Overlay\"", ""},
       {"Half Image Button", "[0,1050 300x100] tap clip=0,1050,300,50", "hidden"},
-      {"Label Label \"Наполовину\"", "clip=0,1050,300,50 need=", " tap"},
-      {"Title Label", "[0,0 720x80] need=", "clip="},
+      {"Label Label \"Наполовину\"", "clip=0,1050,300,50 wrap need=", " tap"},
+      {"Title Label", "[0,0 720x80] wrap need=", "clip="},
       {"Overlay Label", "[50,650 400x200]", "need="},
       {"\"Две кнопки\" Image Button", "[400,1200 100x60] tap", ""},
       {"Text Label", "[100,400 500x80]", "need="},  // the field's own text, windowed
@@ -192,6 +192,7 @@ TEST_F(UiDriverTest, DumpTellsTheGeometryWhatItNeeds) {
   }
   // The long line asks for more width than its 40 px and the height of one line.
   const std::string narrow = DumpLine(log, "Narrow Label");
+  EXPECT_THAT(narrow, ::testing::Not(HasSubstr(" wrap")));
   float w = 0, h = 0;
   ASSERT_EQ(std::sscanf(narrow.c_str() + narrow.find("need=") + 5, "%fx%f", &w, &h), 2) << narrow;
   EXPECT_GT(w, 200);
