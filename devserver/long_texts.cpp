@@ -64,4 +64,12 @@ void LengthenDemoTexts(Database& db) {
   tx.Commit();
 }
 
+void LengthenDemoTexts(Json& value) {
+  if (value.is_string()) {
+    if (IsReadableText(value.get_ref<const std::string&>())) value = value.get<std::string>() + kTail;
+  } else if (value.is_structured()) {
+    for (auto& item : value) LengthenDemoTexts(item);
+  }
+}
+
 }  // namespace lumora::devserver

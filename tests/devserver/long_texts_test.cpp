@@ -73,6 +73,21 @@ TEST_F(LongTextsTest, OnlyRussianTextsGrowAndOnlyOnce) {
   EXPECT_EQ(st.Int(1), 7);
 }
 
+TEST(LongTextsJsonTest, OnlyRussianStringsGrowKeysAndOtherValuesStay) {
+  Json v = Json::parse(R"({"title":"Кружка","id":"12","price":50,"url":"https://x.invalid/Кружка.png",
+                           "options":[{"value":"Синяя"},{"value":"XL"}],"ok":true})");
+  LengthenDemoTexts(v);
+  EXPECT_EQ(v["title"].get<std::string>().rfind("Кружка — ", 0), 0u);
+  EXPECT_GT(v["title"].get<std::string>().size(), 100u);
+  EXPECT_EQ(v["options"][0]["value"].get<std::string>().rfind("Синяя — ", 0), 0u);
+  EXPECT_EQ(v["options"][1]["value"], "XL");
+  EXPECT_EQ(v["id"], "12");
+  EXPECT_EQ(v["price"], 50);
+  EXPECT_EQ(v["url"], "https://x.invalid/Кружка.png");
+  EXPECT_EQ(v["ok"], true);
+  EXPECT_TRUE(v.contains("title"));
+}
+
 TEST(LongTextsCommandLineTest, TheSwitchIsOffUnlessGiven) {
   std::string error;
   auto plain = ParseCommandLine({}, &error);
