@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Node geometry of every page and popup: the side menu's entries, the bottom menu's pages, a play
 # with its registration popups, comments, chats, the store with its cart, streams and stories, the
-# profile and its settings, sign-in and registration, the network inspector. Each is dumped and
-# checked (geometry.py): no overlapping controls, nothing under the bottom menu or off the canvas,
-# no cut text, popups around their content. Then the same pages again with very long demo texts
+# account page with its editing, picker and settings sheet, sign-in and registration, the network
+# inspector. Each is dumped and checked (geometry.py): no overlapping controls, nothing under the
+# bottom menu or off the canvas, no cut text, popups around their content. Then the same pages again with very long demo texts
 # (a second dev server started with --long-texts).
 # Faults of screens being mended elsewhere are listed in geometry_known.txt.
 # Usage: geometry.sh LUMORA DEVSERVER (LUMORA_GEOMETRY_RUNS="menus play" tours only those runs)
@@ -169,6 +169,47 @@ tap UI/Pages/MeinMenuPage/Scroll/Content/Stories/Row/Story1
 wait_visible UI/Pages/StoriesPage/Body/Stories/Story1/Overlay/Quiz/Answers/LeftBtn 30
 $look"
 
+U=UI/Pages/UserAccountPage
+UD=$U/Scroll/Content/UserData
+account="$DEMO_IN
+tap UI/TopPanel/Content/MenuBtn
+tap \"$MENU/Личный кабинет\"
+wait_visible $UD/TextFields/EditBtn 30
+tap $UD/TextFields/EditBtn
+wait_visible $UD/EditableText/Instagram 10
+$look
+tap $UD/EditableText/CityBtn
+wait_visible $U/CityPanel/DoneBtn 10
+$look
+tap $U/CityPanel/DoneBtn
+wait_gone $U/CityPanel/DoneBtn 10
+sleep 1
+drag $UD/EditableText/Gender 0 -600 20
+$look
+tap UI/BottomMenu/Content/Item0
+tap UI/TopPanel/Content/MenuBtn
+tap \"$MENU/Личный кабинет\"
+wait_visible $UD/TextFields/EditBtn 30
+sleep 1
+drag $UD/Counters 0 -900 20
+sleep 1
+tap $UD/Buttons/OptionsBtn
+wait_visible \"$SHEET/Удалить аккаунт\" 10
+$look"
+
+# The account page from top to bottom, for its long texts.
+account_scroll="$DEMO_IN
+tap UI/TopPanel/Content/MenuBtn
+tap \"$MENU/Личный кабинет\"
+wait_visible $UD/Head 30
+$look
+drag $U/Scroll 0 -700 20
+$look
+drag $U/Scroll 0 -700 20
+$look
+drag $U/Scroll 0 -700 20
+$look"
+
 A=UI/Pages/LoginPage
 signup="$AGE_OK
 $look
@@ -212,7 +253,7 @@ tour() {  # SUFFIX RUN...: each run against the current dev server; the logs are
   for i in "${!pids[@]}"; do wait "${pids[$i]}" || fail "the ${names[$i]} run failed"; done
 }
 
-tour plain menus play paid store chats streams signup age anna
+tour plain menus play paid store chats streams account signup age anna
 run "inspector-plain" "$inspector" --inspector --time-scale 4 || fail "the inspector run failed"
 
 # The same screens with very long texts from a second dev server.
@@ -228,7 +269,7 @@ for _ in $(seq 100); do
 done
 [ -n "$long_main" ] || fail "the long-text dev server did not start"
 # The paid play is found by its place in the list, which longer texts move.
-main="$long_main" backup="$long_backup" tour long menus play store chats streams signup anna
+main="$long_main" backup="$long_backup" tour long menus play store chats streams account_scroll signup anna
 
 bad=0
 for log in "$work"/*.log; do
