@@ -123,9 +123,12 @@ tap $S/List/Item_2
 wait_visible $PP/Title 30
 $look
 tap $PP/Params/Param0
-wait_visible \"$SHEET/В подарок\" 10
+wait_visible UI/SubMenu/Sheet 10
 $look
-tap \"$SHEET/В подарок\"
+back
+wait_gone UI/SubMenu/Sheet 10
+drag UI/Pages/ProductPagePage/Scroll 0 -700 20
+$look
 tap $PP/AddBtn
 wait_text $INFO/Title Готово 30
 $look
