@@ -167,6 +167,9 @@ def check(nodes):
         below_menu = order < menu_at
         s = shown.get(id(n))
         if not s:
+            # A text squeezed to nothing by its group while its box shows.
+            if n.need and n.text and (n.rect[2] < 1 or n.rect[3] < 1) and n.parent and id(n.parent) in shown:
+                faults.append(("cut", [n.path], "the text needs %gx%g, its group left it %s: %s" % (n.need + (fmt(n.rect), n.text[:40]))))
             continue
         if n.tap:
             under = n.under

@@ -74,6 +74,13 @@ Card Image RectMask [20,200 680x300]
   Row Image RowScroll [20,200 680x300]
     Content HorizontalLayoutGroup [20,200 2000x300] clip=20,200,680,300
       T Label "Текст" [600,220 300x60] clip=600,220,100,60 need=300x34""", "", set()),
+    ("text squeezed to nothing by its row", """
+Row HorizontalLayoutGroup [20,200 680x60]
+  Name Label "Очень длинное имя" [20,200 680x60] wrap need=660x60
+  Value Label "Себе" [700,200 0x60] hidden wrap need=2078x26""", "", {"cut"}),
+    ("text faded out", """
+Row HorizontalLayoutGroup [20,200 680x60]
+  Value Label "Себе" [20,200 300x60] hidden wrap need=60x26""", "", set()),
     ("text within rounding", """
 T Label "Текст" [20,200 100x40] need=101x41""", "", set()),
     ("behind a popup", """
