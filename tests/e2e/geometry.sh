@@ -135,6 +135,8 @@ $look
 tap $INFO/Buttons/MainBtn
 wait_visible $CART/Cart/List/Line0 30
 $look
+drag UI/Pages/CartFavPage/Scroll 0 -1200 20
+$look
 tap $CART/Cart/List/BuyBtn/Btn
 wait_visible $CART/Order/OrderBtn 30
 $look"
