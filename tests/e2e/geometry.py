@@ -125,11 +125,16 @@ def related(a, b):
 
 def lies_over(nodes, order, shown, under):
     """Whether the node hit at the centre, or a container of it drawn after the control at
-    `order`, covers the control's whole shown rect."""
+    `order`, is a control that covers the whole of it (a scrim), or a panel of the control's
+    screen (a picker or a sheet sliding over it) that covers its centre."""
     hit = next((n for n in reversed(nodes) if n.path == under), None)
     at = {id(n): i for i, n in enumerate(nodes)}
+    screen = layer(nodes[order].path)
+    centre = (shown[0] + shown[2] / 2, shown[1] + shown[3] / 2, 0, 0)
     while hit is not None and at[id(hit)] > order:
-        if inside(shown, hit.rect):
+        if hit.tap and inside(shown, hit.rect):
+            return True  # a scrim or a sheet that takes the taps around its content
+        if hit.parent is not None and hit.parent.path == screen and not hit.tap and inside(centre, hit.rect):
             return True
         hit = hit.parent
     return False

@@ -15,6 +15,7 @@ SHELL = """UI Image [0,0 720x1280]
       Scroll Image ScrollRect RectMask [0,100 720x1070]
         Content VerticalLayoutGroup [0,100 720x2000] clip=0,100,720,1070
 {page}
+{over}
   TopPanel Image [0,0 720x100]
     MenuBtn Image Button [10,10 80x80] tap
   BottomMenu Image [0,1170 720x110]
@@ -23,9 +24,9 @@ SHELL = """UI Image [0,0 720x1280]
 {popups}"""
 
 
-def dump(page="", popups=""):
+def dump(page="", popups="", over=""):
     indent = lambda text, n: "\n".join(" " * n + l for l in text.strip("\n").splitlines()) if text.strip() else ""
-    body = SHELL.format(page=indent(page, 10), popups=indent(popups, 4))
+    body = SHELL.format(page=indent(page, 10), popups=indent(popups, 4), over=indent(over, 6))
     lines = ["script: step 3 (tap UI/TopPanel/Content/MenuBtn)", "script: dump of the active tree"]
     lines += ["dump: " + l for l in body.splitlines() if l.strip()]
     return "\n".join(lines) + "\n"
@@ -120,6 +121,17 @@ class GeometryCheckTest(unittest.TestCase):
                 (nodes,) = [n for _, n in geometry.read_dumps(dump(page, popups).splitlines(True))]
                 found = {k for k, _, _ in geometry.check(nodes)}
                 self.assertEqual(found, kinds)
+
+    def test_panels_of_a_screen_over_its_controls(self):
+        # A picker sliding up over the page covers the centre of a control, not all of it: that
+        # control is behind it. A card of the same page lying on a control is a fault.
+        page = 'A Image Button [20,900 300x80] tap under="UI/Pages/HomePage/Picker/Roller"\n' \
+               'B Image Button [20,300 300x80] tap under="UI/Pages/HomePage/Scroll/Content/Card/Shade"\n' \
+               'Card Image [0,250 720x200]\n' \
+               '  Shade Image [0,250 720x200]'
+        over = 'Picker Image [0,820 720x350]\n  Roller Image RollerScrollRect [0,820 720x300]'
+        (nodes,) = [n for _, n in geometry.read_dumps(dump(page, "", over).splitlines(True))]
+        self.assertEqual([(k, p[0].rsplit("/", 1)[1]) for k, p, _ in geometry.check(nodes)], [("covered", "B")])
 
     def test_names_with_spaces_and_quotes_in_texts(self):
         page = '"Личный кабинет" Image Button "Кнопка \\"в кавычках\\" [1,2 3x4]" [20,200 300x80] tap\n' \
