@@ -131,10 +131,12 @@ def lies_over(nodes, order, shown, under):
     at = {id(n): i for i, n in enumerate(nodes)}
     screen = layer(nodes[order].path)
     centre = (shown[0] + shown[2] / 2, shown[1] + shown[3] / 2, 0, 0)
+    # A panel catches the tap with its own surface; a control of a floating widget is no panel.
+    panel = hit is not None and not hit.tap
     while hit is not None and at[id(hit)] > order:
         if hit.tap and inside(shown, hit.rect):
             return True  # a scrim or a sheet that takes the taps around its content
-        if hit.parent is not None and hit.parent.path == screen and not hit.tap and inside(centre, hit.rect):
+        if panel and hit.parent is not None and hit.parent.path == screen and inside(centre, hit.rect):
             return True
         hit = hit.parent
     return False

@@ -132,6 +132,11 @@ class GeometryCheckTest(unittest.TestCase):
         over = 'Picker Image [0,820 720x350]\n  Roller Image RollerScrollRect [0,820 720x300]'
         (nodes,) = [n for _, n in geometry.read_dumps(dump(page, "", over).splitlines(True))]
         self.assertEqual([(k, p[0].rsplit("/", 1)[1]) for k, p, _ in geometry.check(nodes)], [("covered", "B")])
+        # A floating widget of the page whose control lies on a card's control is no panel.
+        page = 'Card Image Button [20,900 300x80] tap under="UI/Pages/HomePage/Wheel/Spin"'
+        over = 'Wheel [200,850 300x300]\n  Spin Image Button [250,900 150x150] tap'
+        (nodes,) = [n for _, n in geometry.read_dumps(dump(page, "", over).splitlines(True))]
+        self.assertEqual(sorted(k for k, _, _ in geometry.check(nodes)), ["covered", "overlap"])
 
     def test_names_with_spaces_and_quotes_in_texts(self):
         page = '"Личный кабинет" Image Button "Кнопка \\"в кавычках\\" [1,2 3x4]" [20,200 300x80] tap\n' \
