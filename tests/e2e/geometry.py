@@ -125,18 +125,19 @@ def related(a, b):
 
 def lies_over(nodes, order, shown, under):
     """Whether the node hit at the centre, or a container of it drawn after the control at
-    `order`, is a control that covers the whole of it (a scrim), or a panel of the control's
-    screen (a picker or a sheet sliding over it) that covers its centre."""
+    `order`, is a control that covers the whole of it (a scrim), or a sheet of the control's
+    screen (a picker sliding up over it) that covers its centre."""
     hit = next((n for n in reversed(nodes) if n.path == under), None)
     at = {id(n): i for i, n in enumerate(nodes)}
     screen = layer(nodes[order].path)
     centre = (shown[0] + shown[2] / 2, shown[1] + shown[3] / 2, 0, 0)
-    # A panel catches the tap with its own surface; a control of a floating widget is no panel.
-    panel = hit is not None and not hit.tap
+    # A sheet spans its screen's width; a floating widget (a small badge or wheel) is no sheet.
+    top = next((n for n in nodes if n.path == screen), None)
+    wide = 0.9 * top.rect[2] if top else CANVAS[2]
     while hit is not None and at[id(hit)] > order:
         if hit.tap and inside(shown, hit.rect):
             return True  # a scrim or a sheet that takes the taps around its content
-        if panel and hit.parent is not None and hit.parent.path == screen and inside(centre, hit.rect):
+        if hit.parent is top and hit.rect[2] >= wide and inside(centre, hit.rect):
             return True
         hit = hit.parent
     return False

@@ -125,11 +125,11 @@ class GeometryCheckTest(unittest.TestCase):
     def test_panels_of_a_screen_over_its_controls(self):
         # A picker sliding up over the page covers the centre of a control, not all of it: that
         # control is behind it. A card of the same page lying on a control is a fault.
-        page = 'A Image Button [20,900 300x80] tap under="UI/Pages/HomePage/Picker/Roller"\n' \
+        page = 'A Image Button [20,900 300x80] tap under="UI/Pages/HomePage/Picker/Roller/Item"\n' \
                'B Image Button [20,300 300x80] tap under="UI/Pages/HomePage/Scroll/Content/Card/Shade"\n' \
                'Card Image [0,250 720x200]\n' \
                '  Shade Image [0,250 720x200]'
-        over = 'Picker Image [0,820 720x350]\n  Roller Image RollerScrollRect [0,820 720x300]'
+        over = 'Picker Image [0,820 720x350]\n  Roller Image RollerScrollRect [0,820 720x300]\n    Item Image Button [0,880 720x90] tap'
         (nodes,) = [n for _, n in geometry.read_dumps(dump(page, "", over).splitlines(True))]
         self.assertEqual([(k, p[0].rsplit("/", 1)[1]) for k, p, _ in geometry.check(nodes)], [("covered", "B")])
         # A floating widget of the page whose control lies on a card's control is no panel.
