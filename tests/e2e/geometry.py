@@ -159,6 +159,12 @@ def cut_by_mask(label):
     return None
 
 
+def lies_on(nodes, under, shown):
+    """Whether the node hit at a control's centre is not a control and lies within the control."""
+    hit = next((n for n in reversed(nodes) if n.path == under), None)
+    return hit is not None and not hit.tap and inside(hit.rect, shown)
+
+
 def check(nodes):
     faults = []  # (kind, paths, details)
     shown = {}
@@ -189,6 +195,8 @@ def check(nodes):
                 continue  # behind a popup, a menu or the page that is coming in
             if under is not None and lies_over(nodes, order, s, under):
                 continue  # behind a panel of its own screen drawn over it (a picker, a sheet)
+            if under is not None and lies_on(nodes, under, s):
+                under = None  # content drawn on it, as a popup's card on its scrim
             if under is not None and below_menu and under.startswith("UI/BottomMenu"):
                 pass  # reported below as reaching under the menu
             elif under is not None:
@@ -217,8 +225,8 @@ def check(nodes):
                 continue  # told as reaching under the menu
             if a.path.startswith("UI/Pages/") and b.path.startswith("UI/Pages/") and layer(a.path) != layer(b.path):
                 continue  # a page being left stays for its hide animation
-            if inside(rb, ra):
-                continue  # drawn after it and within it: it sits on it as on a backdrop
+            if inside(rb, ra) or inside(ra, rb):
+                continue  # one on the other as on a backdrop; a hidden one is told as covered
             both = inter(ra, rb)
             if both and both[2] > SLACK and both[3] > SLACK:
                 faults.append(("overlap", [a.path, b.path], "%s and %s overlap" % (fmt(ra), fmt(rb))))

@@ -156,6 +156,24 @@ tap \"$SHEET/Перейти в профиль\"
 wait_visible UI/Pages/ProfilePage/Scroll/Content/ProfileView/Head 30
 $look"
 
+# A message opens in the message popup; the support form's theme opens a picker.
+messages="$DEMO_IN
+tap UI/TopPanel/Content/MenuBtn
+tap $MENU/Сообщения
+wait_visible UI/Pages/MessagesPage/Scroll/Content/Items/Message5 30
+sleep 1
+tap UI/Pages/MessagesPage/Scroll/Content/Items/Message5
+wait_visible UI/Popups/MessagePopup/Body/Buttons/CloseBtn 30
+$look
+tap UI/Popups/MessagePopup/Body/Buttons/CloseBtn
+wait_gone UI/Popups/MessagePopup 10
+tap UI/BottomMenu/Content/Item0
+tap UI/TopPanel/Content/MenuBtn
+tap $MENU/Поддержка
+wait_visible UI/Pages/SupportPage/Scroll/Content/SupportForm/ThemeBtn 30
+tap UI/Pages/SupportPage/Scroll/Content/SupportForm/ThemeBtn
+$look"
+
 ST=UI/Pages/StreamsPage/Scroll/Content
 streams="$DEMO_IN
 tap UI/TopPanel/Content/MenuBtn
@@ -258,7 +276,7 @@ tour() {  # SUFFIX RUN...: each run against the current dev server; the logs are
   for i in "${!pids[@]}"; do wait "${pids[$i]}" || fail "the ${names[$i]} run failed"; done
 }
 
-tour plain menus play paid store chats streams account signup age anna
+tour plain menus play paid store chats messages streams account signup age anna
 run "inspector-plain" "$inspector" --inspector --time-scale 4 || fail "the inspector run failed"
 
 # The same screens with very long texts from a second dev server.
@@ -274,7 +292,7 @@ for _ in $(seq 100); do
 done
 [ -n "$long_main" ] || fail "the long-text dev server did not start"
 # The paid play is found by its place in the list, which longer texts move.
-main="$long_main" backup="$long_backup" tour long menus play store chats streams account_scroll signup anna
+main="$long_main" backup="$long_backup" tour long menus play store chats messages streams account_scroll signup anna
 
 bad=0
 for log in "$work"/*.log; do

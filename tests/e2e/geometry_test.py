@@ -87,7 +87,7 @@ T Label "Текст" [20,200 100x40] need=101x41""", "", set()),
     ("behind a popup", """
 A Image Button [20,200 300x80] tap under="UI/Popups/InfoPopup/Scrim\"""", """
 InfoPopup InfoPopup [0,0 720x1280]
-  Scrim Image [0,0 720x1280]
+  Scrim Image Button [0,0 720x1280] tap under="UI/Popups/InfoPopup/Body"
   Body Image VerticalLayoutGroup [60,150 600x400]
     Title Label "Готово" [100,170 520x40] need=120x40
     MainBtn Image Button [100,460 520x80] tap""", set()),
