@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "devserver/connection.h"
+#include "devserver/long_texts.h"
 #include "devserver/media_files.h"
 #include "devserver/request_har.h"
 
@@ -55,6 +56,7 @@ Backend::Backend(BackendOptions options, Console& console)
   registry_.SetMediaDir(options_.dataDir / "media");
   db_ = std::make_unique<Database>(options_.dataDir / "devserver.db");
   registry_.Prepare(*db_, SeedContext{Now(), options_.settings});
+  if (options_.settings.longTexts) LengthenDemoTexts(*db_);
   for (auto& rule : options_.faults) faults_.Add(rule);
 }
 

@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     options.dataDir = cl->dataDir;
     options.settings.serverAddress = cl->serverAddress;
     options.settings.demoPassword = cl->demoPassword;
+    options.settings.longTexts = cl->longTexts;
     options.faults = cl->faults;
     Backend backend(std::move(options), console);
     if (!backend.Bind(cl->port, cl->backupPort, &error)) {

@@ -57,6 +57,7 @@ Json Envelope(const OpResult& result);
 struct ServerSettings {
   std::string serverAddress;  // sent by init_connection when not empty
   std::string demoPassword;   // the demo accounts' password; no demo accounts when empty
+  bool longTexts = false;     // the demo texts are made very long (screens looked at with them)
 };
 
 class Registry;

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "devserver/crypto.h"
+#include "devserver/long_texts.h"
 #include "devserver/ops.h"
 #include "devserver/users.h"
 #include "devserver/validate.h"
@@ -250,6 +251,7 @@ PageReply NotFound() {
 
 OpResult GetStore(OpContext& ctx) {
   Json reply{{"goods", Catalogue([&ctx](std::string_view name) { return MediaUrl(ctx, name); })}};
+  if (ctx.settings.longTexts) LengthenDemoTexts(reply["goods"]);
   // The pages' addresses on the port the request came in on, like the pictures.
   std::string origin = MediaUrl(ctx, "x");
   origin.resize(origin.rfind("/media/"));

@@ -26,6 +26,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
       cl.help = true;
     } else if (a == "--quiet") {
       cl.quiet = true;
+    } else if (a == "--long-texts") {
+      cl.longTexts = true;
     } else if (a == "--port" || a == "--backup-port") {
       const std::string* v = value();
       auto port = v ? ParsePort(*v) : std::nullopt;
@@ -65,6 +67,7 @@ std::string Usage() {
   return "usage: lumora-devserver [--port N] [--backup-port N] [--data-dir DIR] [--server-address URL]\n"
          "                        [--demo-password P] [--fault op:kind[:value[:count[:where]]]]... "
          "[--quiet]\n"
+         "                        [--long-texts]\n"
          "  --port N            main port on 127.0.0.1 (0: a free one; default 0)\n"
          "  --backup-port N     also serve a backup port (0: a free one)\n"
          "  --data-dir DIR      state directory, created if missing\n"
@@ -74,7 +77,8 @@ std::string Usage() {
          "  --fault SPEC        op is a name, a wire number or *; kind is close, http500, notjson,\n"
          "                      delay (value ms) or error (value = code); count -1 = until cleared;\n"
          "                      where is main, backup or both\n"
-         "  --quiet             no per-request log lines\n";
+         "  --quiet             no per-request log lines\n"
+         "  --long-texts        a new data directory gets very long demo texts (names, titles...)\n";
 }
 
 }  // namespace lumora::devserver

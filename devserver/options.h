@@ -20,6 +20,7 @@ struct CommandLine {
   std::string demoPassword = kDefaultDemoPassword;
   std::vector<FaultRule> faults;
   bool quiet = false;
+  bool longTexts = false;
   bool help = false;
 };
 

@@ -12,6 +12,7 @@
 #include "engine/core/easing.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/render/utf8.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/label.h"
@@ -23,9 +24,27 @@
 #include "services/localization_model.h"
 #include "ui/info_popup.h"
 #include "ui/menus.h"
+#include "ui/text_util.h"
 
 namespace lumora {
 namespace {
+
+// The title band keeps one line: a longer name ends in "…" where it stops fitting.
+void SetOneLineTitle(engine::Label& label, const std::string& text) {
+  label.SetWrap(false);
+  label.SetText(text);
+  const float width = engine::WorldRect(label.GetNode()).w;
+  if (width <= 0 || label.PreferredWidth() <= width) return;
+  size_t fits = 0, over = engine::CountCodePoints(text);
+  while (over - fits > 1) {
+    const size_t mid = (fits + over) / 2;
+    label.SetText(FirstChars(text, mid) + "\u2026");
+    (label.PreferredWidth() <= width ? fits : over) = mid;
+  }
+  std::string head = FirstChars(text, fits);
+  while (!head.empty() && head.back() == ' ') head.pop_back();
+  label.SetText(head + "\u2026");
+}
 
 std::string Text(const Json& obj, std::string_view key) { return TextFormAt(obj, key).value_or(""); }
 
@@ -502,7 +521,7 @@ void UserChatController::Respond(const ServerRespond& r) {
 }
 
 void UserChatController::InitContent(const Json& reply) {
-  if (Title) Title->SetText(Decoder::Encode(Text(reply, "user_fio")));
+  if (Title) SetOneLineTitle(*Title, Decoder::Encode(Text(reply, "user_fio")));
   if (buttonGO) Drop(*buttonGO);
   buttonGO = nullptr;
   if (isFirstLoading) ClearAll();

@@ -99,7 +99,12 @@ void MessageItem::OnDestroy() {
   BaseRequest::OnDestroy();
 }
 
-std::string MessageItem::CutText() const { return FirstCharacters(MessageData.message, maxCharsShow); }
+std::string MessageItem::CutText() const {
+  std::string shown = FirstCharacters(MessageData.message, maxCharsShow);
+  // A cut preview says so; the whole text opens on a tap.
+  if (shown.size() < MessageData.message.size()) shown += "\u2026";
+  return shown;
+}
 
 void MessageItem::SetData(const MessegesHolder::MessagesStruct& record) {
   MessageData = record;

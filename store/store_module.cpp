@@ -14,6 +14,7 @@
 #include "store/shop_cart_order.h"
 #include "store/shop_product_page.h"
 #include "store/shop_request.h"
+#include "store/store_builders.h"
 #include "store/web_view_manager.h"
 #include "ui/scene_parts.h"
 #include "ui/ui_controller.h"
@@ -316,6 +317,8 @@ void BuildProductPage(SceneParts& parts, PageWithSubPages& page, StorePages& pag
   toCart.onClick.Listen(product.Guard([p = &product] { p->OnOpenCart(); }));
 }
 
+}  // namespace
+
 ShopCartItem& BuildCartLine(Node& list, const ui::Theme& theme) {
   auto& card = Card(list, "Line", theme);
   auto& line = card.AddComponent<ShopCartItem>();
@@ -338,7 +341,10 @@ ShopCartItem& BuildCartLine(Node& list, const ui::Theme& theme) {
   line.propTemplate = [&theme](Node& props) -> ShopCartItemProp& {
     auto& row = ui::AddRow(props, "Prop", theme, 8);
     auto& prop = row.AddComponent<ShopCartItemProp>();
+    // Name and value share the row and wrap in their halves: a long name cannot squeeze the
+    // value out of the card.
     prop.propName = &ui::AddText(row, "Name", "", ui::CaptionStyle(theme));
+    ui::SetLayoutSize(prop.propName->GetNode(), 0, -1, 1);
     prop.propValue = &ui::AddText(row, "Value", "", ui::CaptionStyle(theme).Color(theme.text));
     ui::SetLayoutSize(prop.propValue->GetNode(), 0, -1, 1);
     return prop;
@@ -363,6 +369,8 @@ ShopCartItem& BuildCartLine(Node& list, const ui::Theme& theme) {
   remove.onClick.Listen(line.Guard([l = &line] { l->RemoveItem(); }));
   return line;
 }
+
+namespace {
 
 void BuildCartFavPage(SceneParts& parts, PageWithSubPages& page, StorePages& pages) {
   const ui::Theme& theme = parts.theme;

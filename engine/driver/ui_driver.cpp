@@ -9,10 +9,13 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/scene.h"
+#include "engine/render/clip_stack.h"
 #include "engine/render/renderer.h"
 #include "engine/render/utf8.h"
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/label.h"
 #include "engine/ui/text_target.h"
 #include "engine/ui/ui_context.h"
 
@@ -82,9 +85,76 @@ const TextTarget* FirstText(const Node& node) {
   return nullptr;
 }
 
-void DumpNode(const Node& node, int depth, const EventSystem& events, std::string& out) {
+// A label that shows an input field's own text scrolls inside the field; its size says nothing.
+bool IsFieldText(const Node& node, const Label& label) {
+  for (const Node* n = node.Parent(); n; n = n->Parent())
+    if (auto* field = n->GetComponent<InputField>()) return field->TextComponent() == &label;
+  return false;
+}
+
+bool TakesTapsItself(const Node& node) {
+  for (auto& c : node.Components())
+    if (c->Enabled() && dynamic_cast<const IPointerClickHandler*>(c.get())) return true;
+  return false;
+}
+
+// What the masks above leave of the node; the canvas edge is left to the check, which tells a
+// control scrolled out of its list from one placed off the screen.
+Rect MaskedRect(const Node& node, Rect r) {
+  for (const Node* p = node.Parent(); p; p = p->Parent())
+    for (auto& c : p->Components())
+      if (auto* mask = dynamic_cast<const RectMask*>(c.get()); mask && mask->Enabled()) {
+        const Rect m = WorldRect(*p);
+        const float pad = mask->Padding();
+        r = Intersect(r,
+                      {m.x + pad, m.y + pad, std::max(0.0f, m.w - 2 * pad), std::max(0.0f, m.h - 2 * pad)});
+      }
+  return r;
+}
+
+std::string RectText(const Rect& r) {
+  return fmt::format("{:g},{:g},{:g},{:g}", std::round(r.x), std::round(r.y), std::round(r.w),
+                     std::round(r.h));
+}
+
+// What the geometry check reads: whether the node takes taps itself, what its masks and the
+// canvas leave of it, what a label's text needs at its width, and where a tap at the centre of
+// a control lands when something else catches it.
+void DumpGeometry(Node& node, const Rect& r, const EventSystem& events, std::string& out) {
+  const bool visible = events.IsVisible(node);
+  const bool tap = TakesTapsItself(node);
+  if (tap) out += " tap";
+  const Rect masked = MaskedRect(node, r);
+  if (visible && (std::abs(masked.x - r.x) > 0.5f || std::abs(masked.y - r.y) > 0.5f ||
+                  std::abs(masked.w - r.w) > 0.5f || std::abs(masked.h - r.h) > 0.5f))
+    out += " clip=" + RectText(masked);
+  if (auto* label = node.GetComponent<Label>();
+      label && !label->GetText().empty() && !IsFieldText(node, *label)) {
+    const float w =
+        label->Wrap() ? std::min(label->PreferredWidth(), label->Layout().width) : label->PreferredWidth();
+    out += fmt::format("{} need={:g}x{:g}", label->Wrap() ? " wrap" : "", std::ceil(w),
+                       label->PreferredHeight(label->Wrap() ? r.w : 0));
+  }
+  if (!tap || !visible) return;
+  const Rect vis = VisibleRect(node);
+  const Node* hit = events.Raycast({vis.x + vis.w / 2, vis.y + vis.h / 2});
+  const Component* there = dynamic_cast<const Component*>(FindHandler<IPointerClickHandler>(hit));
+  if (!there) there = dynamic_cast<const Component*>(FindHandler<IPointerDownHandler>(hit));
+  if (!hit)
+    out += " under=\"\"";
+  else if (!there || &there->GetNode() != &node)
+    out += " under=" + Shown(hit->Path());
+}
+
+std::string ShownName(const Node& node) {
+  if (node.Name().empty()) return "(unnamed)";
+  if (node.Name().find_first_of(" \"") != std::string::npos) return Shown(node.Name());
+  return node.Name();
+}
+
+void DumpNode(Node& node, int depth, const EventSystem& events, std::string& out) {
   const Rect r = WorldRect(node);
-  out += fmt::format("{:{}}{}", "", depth * 2, node.Name().empty() ? "(unnamed)" : node.Name());
+  out += fmt::format("{:{}}{}", "", depth * 2, ShownName(node));
   for (auto& c : node.Components()) {
     out += ' ';
     out += KindName(*c);
@@ -94,6 +164,7 @@ void DumpNode(const Node& node, int depth, const EventSystem& events, std::strin
   out += fmt::format(" [{:g},{:g} {:g}x{:g}]", std::round(r.x), std::round(r.y), std::round(r.w),
                      std::round(r.h));
   if (!events.IsVisible(node)) out += " hidden";
+  DumpGeometry(node, r, events, out);
   out += '\n';
   for (auto& child : node.Children())
     if (child->ActiveSelf() && !child->IsDestroyPending()) DumpNode(*child, depth + 1, events, out);

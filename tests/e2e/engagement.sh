@@ -52,56 +52,7 @@ code=$(sql "SELECT code FROM invite_codes WHERE user_id = 1")
 is_canvas_png "$work/shots/bonus.png" || fail "bonus.png is not a canvas PNG"
 
 # No two tappable controls overlap on the pages just shown, none lies under the bottom menu.
-python3 - "$work/invite.log" <<'PY' || fail "tappable controls overlap or lie under the bottom menu"
-import re, sys
-dumps, cur = [], None
-for line in open(sys.argv[1], encoding="utf-8"):
-    if "script: dump of the active tree" in line:
-        cur = []
-        dumps.append(cur)
-    elif line.startswith("dump:") and cur is not None:
-        cur.append(line[5:].rstrip("\n"))
-def inter(a, b):
-    x, y = max(a[0], b[0]), max(a[1], b[1])
-    r, t = min(a[0] + a[2], b[0] + b[2]), min(a[1] + a[3], b[1] + b[3])
-    return (x, y, r - x, t - y) if r - x > 1 and t - y > 1 else None
-bad, checked = [], 0
-for lines in dumps:
-    stack, buttons, menu = [], [], None
-    for l in lines:
-        m = re.match(r"(\s*)(\S+)(.*)\[(-?[\d.]+),(-?[\d.]+) (-?[\d.]+)x(-?[\d.]+)\]", l)
-        if not m:
-            continue
-        depth = len(m.group(1))
-        rect = tuple(map(float, m.groups()[3:]))
-        while stack and stack[-1][0] >= depth:
-            stack.pop()
-        stack.append((depth, m.group(2), rect))
-        path = "/".join(n for _, n, _ in stack)
-        if m.group(2) == "BottomMenu":
-            menu = rect
-        if " Button" not in m.group(3) or "/Pages/" not in path:
-            continue
-        # What a scroll view shows of a button is what can be tapped.
-        view = next((r for _, n, r in reversed(stack[:-1]) if n == "Scroll"), None)
-        shown = inter(rect, view) if view else rect
-        if shown:
-            buttons.append((path, shown))
-    for i, (pa, ra) in enumerate(buttons):
-        checked += 1
-        if menu and inter(ra, menu):
-            bad.append(("under the bottom menu", pa))
-        for pb, rb in buttons[i + 1:]:
-            # A page being left stays active for its hide animation: pages are judged one by one.
-            if pa.split("/")[2] != pb.split("/")[2]:
-                continue
-            if not (pb.startswith(pa + "/") or pa.startswith(pb + "/")) and inter(ra, rb):
-                bad.append((pa, pb))
-print("checked", checked, "buttons")
-if bad or checked == 0:
-    print(bad[:5])
-    sys.exit(1)
-PY
+geometry "$work/invite.log" --under UI/Pages/ || fail "tappable controls overlap or lie under the bottom menu"
 
 # 2. A new device opened through the link signs in as user 2: the inviter is credited once.
 link="https://lumora.local/i/$code?feature=invite&channel=mobile&stage=2"

@@ -61,3 +61,8 @@ wait_visible UI/Pages/LoginPage/password 30
 type UI/Pages/LoginPage/password/Password secret1
 tap UI/Pages/LoginPage/password/LoginBtn
 wait_visible UI/Pages/MeinMenuPage 30"
+# geometry LOG [--under PATH-PREFIX] [--known FILE]: every dump of the run passes the node
+# geometry check (tests/e2e/geometry.py); each fault is printed.
+geometry() {
+  python3 "$(dirname "${BASH_SOURCE[0]}")/geometry.py" "$@"
+}

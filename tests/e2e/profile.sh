@@ -84,34 +84,7 @@ if missing:
 PY
 
 # No two buttons of the profile overlap.
-python3 - "$work/profile.log" <<'PY' || fail "buttons of the profile overlap"
-import re, sys
-stack, buttons = [], []
-for line in open(sys.argv[1], encoding="utf-8"):
-    if not line.startswith("dump: "):
-        continue
-    body = line[6:].rstrip("\n")
-    depth = (len(body) - len(body.lstrip(" "))) // 2
-    name = body.strip().split(" ")[0]
-    del stack[depth:]
-    stack.append(name)
-    m = re.search(r"\[(-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+)\]\s*$", body)
-    path = "/".join(stack)
-    if m and " Button" in body and path.startswith("UI/Pages/ProfilePage/"):
-        x, y, w, h = map(float, m.groups())
-        if y + h <= 1170 and w > 0 and h > 0:
-            buttons.append((path, x, y, w, h))
-bad = []
-for i, a in enumerate(buttons):
-    for b in buttons[i + 1:]:
-        if b[0].startswith(a[0] + "/") or a[0].startswith(b[0] + "/"):
-            continue
-        if a[1] < b[1] + b[3] and b[1] < a[1] + a[3] and a[2] < b[2] + b[4] and b[2] < a[2] + a[4]:
-            bad.append((a[0], b[0]))
-if not buttons or bad:
-    print("buttons:", len(buttons), "overlapping:", bad)
-    sys.exit(1)
-PY
+geometry "$work/profile.log" --under UI/Pages/ProfilePage || fail "buttons of the profile overlap"
 grep -q 'secret1' "$work/profile.log" && fail "the password was logged"
 for shot in profile subscriptions blacklist; do
   is_canvas_png "$work/shots/$shot.png" || fail "$shot.png is not a canvas PNG"

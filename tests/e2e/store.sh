@@ -44,60 +44,6 @@ since=0
 py() { requests | python3 -c "import json,sys; r=[x for x in json.load(sys.stdin) if x['seq'] > $since]; print($1)"; }
 mark() { since=$(py 'max([x["seq"] for x in r] or ['"$since"'])'); }
 
-# geometry LOG: in every dump of the run, no two shown tappable controls overlap (a control and
-# the controls inside it aside) and none reaches under the bottom menu, each clipped by its masks.
-geometry() {
-  python3 - "$1" <<'PY'
-import re, sys
-dumps, cur = [], None
-for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
-    if "script: dump of the active tree" in line:
-        cur = []
-        dumps.append(cur)
-    elif line.startswith("dump:") and cur is not None:
-        cur.append(line[5:].rstrip("\n"))
-TAP = {"Button", "Toggle", "Slider", "InputField", "ScrollRect", "RollerScrollRect"}
-def inter(a, b):
-    x, y = max(a[0], b[0]), max(a[1], b[1])
-    w, h = min(a[0] + a[2], b[0] + b[2]) - x, min(a[1] + a[3], b[1] + b[3]) - y
-    return (x, y, w, h) if w > 0 and h > 0 else None
-bad = []
-for n, dump in enumerate(dumps):
-    stack, taps, menu = [], [], None
-    for raw in dump:
-        depth = (len(raw) - len(raw.lstrip(" "))) // 2
-        m = re.search(r"\[(-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+)\](.*)$", raw)
-        if not m:
-            continue
-        words = raw.strip().split(" ")
-        name, rect = words[0], tuple(float(v) for v in m.groups()[:4])
-        hidden = "hidden" in m.group(5)
-        del stack[depth:]
-        clip = stack[-1]["clip"] if stack else (0, 0, 720, 1280)
-        own = inter(clip, rect) if clip else None
-        node = {"name": name, "path": "/".join([s["name"] for s in stack] + [name]), "clip": own if "RectMask" in words else clip}
-        stack.append(node)
-        if node["path"] == "UI/BottomMenu":
-            menu = rect
-        if hidden or own is None or not (TAP & set(words[1:])) or node["path"].startswith("UI/BottomMenu"):
-            continue
-        if "ScrollRect" in words or "RollerScrollRect" in words:
-            continue
-        taps.append((node["path"], own))
-    for i, (pa, ra) in enumerate(taps):
-        if menu and inter(ra, menu):
-            bad.append(f"dump {n}: {pa} {ra} reaches under the bottom menu")
-        for pb, rb in taps[i + 1:]:
-            if pb.startswith(pa + "/") or pa.startswith(pb + "/"):
-                continue
-            if inter(ra, rb):
-                bad.append(f"dump {n}: {pa} {ra} overlaps {pb} {rb}")
-if not dumps:
-    bad.append("no dump in the log")
-print("\n".join(bad))
-sys.exit(1 if bad else 0)
-PY
-}
 
 TO_STORE="tap UI/TopPanel/Content/MenuBtn
 tap UI/SideMenu/Panel/Items/Магазин"

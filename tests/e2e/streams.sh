@@ -80,39 +80,7 @@ assert ops.count("get_live_streams") >= 2, ops
 PY
 
 # Nothing tappable on the stream page overlaps another or lies under the bottom menu.
-geometry() {  # LOG PAGE: the page's first dump; parts hidden by a mask (a scrolled list) are left out
-  python3 - "$1" "$2" <<'PY'
-import re, sys
-lines = [l for l in open(sys.argv[1], encoding="utf-8") if l.startswith("dump:")]
-rect = re.compile(r"\[(-?\d+),(-?\d+) (\d+)x(\d+)\]\s*$")
-def depth(l): return len(l[5:]) - len(l[5:].lstrip(" "))
-def cut(a, b):
-    x, y = max(a[0], b[0]), max(a[1], b[1])
-    return (x, y, max(0, min(a[0] + a[2], b[0] + b[2]) - x), max(0, min(a[1] + a[3], b[1] + b[3]) - y))
-start = next(i for i, l in enumerate(lines) if l[5:].strip().startswith(sys.argv[2] + " "))
-base = depth(lines[start])
-masks, taps = [], []  # (depth, rect) of the masks above the current line
-for l in lines[start + 1:]:
-    d = depth(l)
-    if d <= base: break
-    masks = [m for m in masks if m[0] < d]
-    m = rect.search(l)
-    if not m: continue
-    words = l[5:].split()
-    r = tuple(map(int, m.groups()))
-    for _, mr in masks: r = cut(r, mr)
-    if "RectMask" in words: masks.append((d, r))
-    if "Button" in words and r[2] and r[3]: taps.append((words[0],) + r)
-for n, x, y, w, h in taps:
-    assert y + h <= 1170, f"{n} reaches under the bottom menu: {y + h}"
-for i, a in enumerate(taps):
-    for b in taps[i + 1:]:
-        if a[1] < b[1] + b[3] and b[1] < a[1] + a[3] and a[2] < b[2] + b[4] and b[2] < a[2] + a[4]:
-            raise AssertionError(f"{a[0]} and {b[0]} overlap")
-print(f"{sys.argv[2]}: {len(taps)} tappable controls, none overlapping")
-PY
-}
-geometry "$work/viewer1.log" StreamPage || fail "the stream page's controls overlap"
+geometry "$work/viewer1.log" --under UI/Pages/StreamPage || fail "the stream page's controls overlap"
 
 # An archived recording opens in the media popup; a story group plays with its quiz answered.
 run archive "$DEMO_IN
@@ -154,8 +122,8 @@ tap $T/Stories/Story5/Media/NextZone
 wait_visible $T/Stories/Story6 30
 tap $T/Stories/Story6/Media/NextZone
 wait_visible UI/Pages/MeinMenuPage 30" --time-scale 2 || fail "the archive and stories script failed"
-geometry "$work/archive.log" StreamsPage || fail "the streams page's controls overlap"
-geometry "$work/archive.log" StoriesPage || fail "the story page's controls overlap"
+geometry "$work/archive.log" --under UI/Pages/StreamsPage || fail "the streams page's controls overlap"
+geometry "$work/archive.log" --under UI/Pages/StoriesPage || fail "the story page's controls overlap"
 
 curl -fsS "$admin/requests" >"$work/requests2.json" || fail "no request list"
 python3 - "$work/requests2.json" <<'PY' || fail "the back end did not get the quiz answers"

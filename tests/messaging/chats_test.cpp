@@ -8,6 +8,7 @@
 #include "engine/ui/label.h"
 #include "messaging/messaging_builders.h"
 #include "messaging_fixture.h"
+#include "ui/builders.h"
 
 namespace lumora::test {
 namespace {
@@ -181,6 +182,54 @@ TEST_F(ChatPageTest, AfterASendThePagesGoOnFromTheShownMessagesWithoutAHole) {
   chat->buttonGO->GetComponent<engine::Button>()->Press();
   // Not 50 + 50: the eleventh newest message comes next.
   EXPECT_EQ(StartCount(Only()), (std::pair<std::string, std::string>{"10", "50"}));
+}
+
+// The page's title band as the shell builds it, with the menu button's room taken off.
+class ChatTitleTest : public ChatPageTest {
+ protected:
+  void SetUp() override {
+    MessagingFixture::SetUp();
+    auto& page = scene->Root().CreateChild("ChatPage");
+    page.Rect() = engine::RectTransform::Fill();
+    auto& title = page.CreateChild("Title");
+    title.Rect() = ui::TopBar(theme.titleSize * 2);
+    title.Rect().sizeDelta.x = -2 * theme.padding;
+    label = &title.AddComponent<engine::Label>("", theme.titleSize);
+    auto& scroll = page.CreateChild("Scroll");
+    scroll.CreateChild("Content").AddComponent<engine::VerticalLayoutGroup>();
+    chat = &messaging_ui::BuildChat(page, theme);
+    Frame();
+  }
+  engine::Label* label = nullptr;
+};
+
+TEST_F(ChatTitleTest, ALongNameKeepsToOneLineOfTheBand) {
+  const std::string longName =
+      "Анна Смирнова-Петрова-Иванова-Кузнецова из очень далёкого города с длинным названием";
+  struct Case {
+    std::string name;
+    bool cut;
+  };
+  for (const auto& c : {Case{"Анна", false}, Case{longName, true}}) {
+    SCOPED_TRACE(c.name);
+    chat->RequestInfo("5");
+    Json reply = Page(1, 1, 1, 1700000000);
+    reply["user_fio"] = c.name;
+    Ok(Only(), Dump(reply));
+    Frame();
+    const float width = engine::WorldRect(label->GetNode()).w;
+    EXPECT_LE(label->PreferredWidth(), width);
+    EXPECT_LE(label->PreferredHeight(width), theme.titleSize * 2);
+    if (!c.cut) {
+      EXPECT_EQ(label->GetText(), c.name);
+    } else {
+      const std::string shown = label->GetText();
+      ASSERT_GT(shown.size(), std::string("\u2026").size());
+      EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+      EXPECT_EQ(longName.rfind(shown.substr(0, shown.size() - 3), 0), 0u) << shown;
+      EXPECT_GT(shown.size(), 10u);
+    }
+  }
 }
 
 TEST_F(ChatPageTest, AnEmptySendSendsNothing) {

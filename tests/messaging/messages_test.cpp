@@ -95,6 +95,26 @@ TEST_F(MessagesTest, AnUnreadItemIsBoldUntilTappedAndKeepsItsPrefix) {
   EXPECT_TRUE(item.isReaded);
 }
 
+TEST_F(MessagesTest, ALongMessageShowsItsStartWithAnEllipsis) {
+  std::string exact;
+  for (int i = 0; i < 20; ++i) exact += "Сообщение ";  // 200 characters: shown whole
+  struct Case {
+    std::string message, shown;
+  };
+  const Case cases[] = {
+      {"Коротко", "Коротко"},
+      {exact, exact},
+      {exact + "и ещё", exact + "\u2026"},
+  };
+  for (const auto& c : cases) {
+    Json reply = Messages(1);
+    reply["messages"][0]["message"] = c.message;
+    Load(reply);
+    ASSERT_EQ(page->items.size(), 1u);
+    EXPECT_EQ(page->items[0]->Text->GetText(), c.shown) << c.message.size();
+  }
+}
+
 TEST_F(MessagesTest, ALinkThatIsNotJsonOpensNothing) {
   std::vector<std::string> opened;
   Json list =

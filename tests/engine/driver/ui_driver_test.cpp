@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "tests/engine/driver/driver_fixture.h"
@@ -141,6 +142,62 @@ TEST_F(UiDriverTest, DumpListsTheActiveTreeWithTexts) {
   EXPECT_TRUE(log.Contains("Offscreen Label \"Далеко\" [2000,300 200x60] hidden"));
   EXPECT_FALSE(log.Contains("Скрыто"));
   for (auto& line : log.Lines()) EXPECT_THAT(line, ::testing::Not(HasSubstr("hunter22")));
+}
+
+// The line of the node whose dump begins with `head` (after the indent), "" when none.
+std::string DumpLine(const LogCapture& log, std::string_view head) {
+  for (auto& line : log.Lines()) {
+    if (line.rfind("dump:", 0) != 0) continue;
+    const size_t start = line.find_first_not_of(' ', 5);
+    if (start != std::string::npos && line.compare(start, head.size(), head) == 0) return line;
+  }
+  return "";
+}
+
+TEST_F(UiDriverTest, DumpTellsTheGeometryWhatItNeeds) {
+  // A list cut at y=1000..1100 with a button half inside it, a one-line text too long for its
+  // rect, a name with a space, and a field whose own text scrolls inside it.
+  auto& list = Main().CreateChild("List");
+  list.Rect() = At(0, 1000, 720, 100);
+  list.AddComponent<RectMask>();
+  AddButton(list, "Half", "Наполовину", At(0, 50, 300, 100));
+  AddLabel(Main(), "Narrow", "Очень длинная строка без переноса", At(0, 1200, 40, 40)).SetWrap(false);
+  AddButton(Main(), "Две кнопки", "Ок", At(400, 1200, 100, 60));
+  scene.Find("Main/Name")->GetComponent<InputField>()->SetText("Текст поля, длиннее самого поля в разы");
+  LogCapture log;
+  EXPECT_EQ(Run("dump"), "");
+
+  struct Case {
+    const char* head;
+    const char* has;     // a part of the node's line
+    const char* hasNot;  // "" for none
+  };
+  const Case cases[] = {
+      {"Button Image Button", "[100,100 300x100] tap", "under="},
+      {"Covered Image Button", "[100,700 300x100] tap under=\"Main/Overlay\"", ""},
+      {"Half Image Button", "[0,1050 300x100] tap clip=0,1050,300,50", "hidden"},
+      {"Label Label \"Наполовину\"", "clip=0,1050,300,50 wrap need=", " tap"},
+      {"Title Label", "[0,0 720x80] wrap need=", "clip="},
+      {"Overlay Label", "[50,650 400x200]", "need="},
+      {"\"Две кнопки\" Image Button", "[400,1200 100x60] tap", ""},
+      {"Text Label", "[100,400 500x80]", "need="},  // the field's own text, windowed
+      {"Box Image", "[500,100 100x100]", " tap"},
+  };
+  for (const auto& c : cases) {
+    const std::string line = DumpLine(log, c.head);
+    EXPECT_THAT(line, HasSubstr(c.has)) << c.head;
+    if (*c.hasNot) {
+      EXPECT_THAT(line, ::testing::Not(HasSubstr(c.hasNot))) << c.head;
+    }
+  }
+  // The long line asks for more width than its 40 px and the height of one line.
+  const std::string narrow = DumpLine(log, "Narrow Label");
+  EXPECT_THAT(narrow, ::testing::Not(HasSubstr(" wrap")));
+  float w = 0, h = 0;
+  ASSERT_EQ(std::sscanf(narrow.c_str() + narrow.find("need=") + 5, "%fx%f", &w, &h), 2) << narrow;
+  EXPECT_GT(w, 200);
+  EXPECT_GT(h, 0);
+  EXPECT_LT(h, 80);
 }
 
 TEST_F(UiDriverTest, StepsSurviveASceneRebuild) {
