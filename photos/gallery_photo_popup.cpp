@@ -205,9 +205,7 @@ void ProfileGalleryPhotoPopup::Confirm(const std::string& title, const std::stri
         InfoPopupData(title, message, 0, "Да", "Отменить", "", Guard(std::move(onYes)), {}, true, true));
 }
 
-void ProfileGalleryPhotoPopup::OnDeleteClick(const std::string& id) {
-  DeletePhoto(id);
-}
+void ProfileGalleryPhotoPopup::OnDeleteClick(const std::string& id) { DeletePhoto(id); }
 
 void ProfileGalleryPhotoPopup::OnComplaintButtonClick(const std::string&) {
   Confirm("Жалоба на фотографию", "Вы уверены, что хотите отправить жалобу?", [this] { ComplaintComment(); });

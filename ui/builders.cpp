@@ -1,5 +1,7 @@
 #include "ui/builders.h"
 
+#include <cmath>
+
 #include "engine/ui/widgets.h"
 #include "ui/animator.h"
 #include "ui/icons.h"
@@ -197,9 +199,11 @@ engine::Label& AddIcon(Node& parent, std::string name, std::string_view glyph, f
   auto& label = AddText(parent, std::move(name), std::string(glyph),
                         TextStyle{.size = size, .color = color, .wrap = false}.Align(engine::HAlign::Center,
                                                                                      engine::VAlign::Middle));
-  // A square of the glyph's size, whatever the font says of its advance.
-  SetLayoutSize(label.GetNode(), size, size).SetMinHeight(size);
-  label.GetNode().Rect().sizeDelta = {size, size};
+  // The glyph's width, whatever the font says of its advance, and the font's line height, so that
+  // the line box is not cut.
+  const float height = std::ceil(size * 1.2f);
+  SetLayoutSize(label.GetNode(), size, height).SetMinHeight(height);
+  label.GetNode().Rect().sizeDelta = {size, height};
   return label;
 }
 

@@ -8,12 +8,14 @@
 #include "core/user_data.h"
 #include "engine/core/log.h"
 #include "engine/core/node.h"
+#include "engine/render/utf8.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/selectable.h"
 #include "engine/ui/text_target.h"
 #include "services/localization_model.h"
 #include "ui/animator.h"
 #include "ui/page_base.h"
+#include "ui/text_util.h"
 #include "ui/ui_controller.h"
 
 namespace lumora {
@@ -105,7 +107,10 @@ void SideMenuController::Update() {
 }
 
 std::string SideMenuController::NameLine(const std::string& name, bool guest) {
-  if (name.find_first_not_of(" \t\r\n") != std::string::npos) return name;
+  // Two lines of the header at most, so the entries under it stay in view.
+  constexpr size_t kMaxChars = 40;
+  if (name.find_first_not_of(" \t\r\n") != std::string::npos)
+    return engine::CountCodePoints(name) <= kMaxChars ? name : FirstChars(name, kMaxChars - 1) + "\u2026";
   return guest ? "Гость" : "Личный кабинет";
 }
 

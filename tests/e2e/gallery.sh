@@ -48,50 +48,7 @@ reply=$(curl -sf -c "$two" -b "$two" "${main}?op_code=55" --data-urlencode "data
 foreign=$(printf '%s' "$reply" | python3 -c 'import json,sys; print(json.load(sys.stdin)["response"]["comment_id"])')
 mine=$((foreign + 1))
 
-check_geometry() {  # $1 log, $2 the page whose controls are judged
-  python3 - "$1" "$2" <<'EOF'
-import re, sys
-page = sys.argv[2]
-dumps, nodes, stack = [], None, []
-for line in open(sys.argv[1], encoding="utf-8"):
-    if line.startswith("script: dump of the active tree"):
-        nodes, stack = [], []
-        dumps.append(nodes)
-        continue
-    m = re.match(r"dump: ( *)(\S+)(.*)\[(-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+)\]", line)
-    if not m or nodes is None:
-        continue
-    depth = len(m.group(1)) // 2
-    stack[depth:] = [m.group(2)]
-    x, y, w, h = (float(m.group(i)) for i in range(4, 8))
-    nodes.append(("/".join(stack), m.group(3).split(), (x, y, x + w, y + h)))
-assert dumps, "no dump in the log"
-def cut(a, b):
-    return (max(a[0], b[0]), max(a[1], b[1]), min(a[2], b[2]), min(a[3], b[3]))
-def area(r):
-    return max(0, r[2] - r[0]) * max(0, r[3] - r[1])
-judged = 0
-for nodes in dumps:
-    views = [r for p, c, r in nodes if p.endswith(page + "/Scroll")]
-    if not views:
-        continue
-    judged += 1
-    view = views[0]
-    menu = next(r for p, c, r in nodes if p.endswith("/BottomMenu"))
-    assert view[3] <= menu[1] + 0.5, f"the page's list reaches under the bottom menu: {view} {menu}"
-    taps = [(p, cut(r, view)) for p, c, r in nodes
-            if page + "/Scroll/" in p and ("Button" in c or "Toggle" in c or "InputField" in c)]
-    taps = [(p, r) for p, r in taps if area(r) > 0]
-    assert taps, "no control of the page shows"
-    for i, (pa, ra) in enumerate(taps):
-        for pb, rb in taps[i + 1:]:
-            if pb.startswith(pa + "/") or pa.startswith(pb + "/"):
-                continue
-            assert area(cut(ra, rb)) < 1, f"{pa} {ra} overlaps {pb} {rb}"
-assert judged, f"no dump shows {page}"
-print("geometry ok:", judged, "dumps of", page)
-EOF
-}
+check_geometry() { geometry "$1" --under "UI/Pages/$2"; }
 
 OPEN_PROFILE='tap UI/TopPanel/Content/MenuBtn
 tap "UI/SideMenu/Panel/Items/Личный кабинет"

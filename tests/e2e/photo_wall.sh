@@ -32,49 +32,7 @@ upload_as() {
 upload_as 1
 upload_as 2
 
-check_geometry() {  # LOG PAGE: for every dump of the log that shows PAGE
-  python3 - "$1" "$2" <<'PY'
-import re, sys
-page = sys.argv[2]
-dumps, nodes, stack = [], None, []
-for line in open(sys.argv[1], encoding="utf-8"):
-    if line.startswith("script: dump of the active tree"):
-        nodes, stack = [], []
-        dumps.append(nodes)
-        continue
-    m = re.match(r"dump: ( *)(\S+)(.*)\[(-?[\d.]+),(-?[\d.]+) ([\d.]+)x([\d.]+)\]", line)
-    if not m or nodes is None:
-        continue
-    depth = len(m.group(1)) // 2
-    stack[depth:] = [m.group(2)]
-    x, y, w, h = (float(m.group(i)) for i in range(4, 8))
-    nodes.append(("/".join(stack), m.group(3).split(), (x, y, x + w, y + h)))
-def cut(a, b):
-    return (max(a[0], b[0]), max(a[1], b[1]), min(a[2], b[2]), min(a[3], b[3]))
-def area(r):
-    return max(0, r[2] - r[0]) * max(0, r[3] - r[1])
-checked = 0
-for nodes in dumps:
-    views = [r for p, c, r in nodes if p.endswith(page + "/Scroll")]
-    if not views:
-        continue
-    view = views[0]
-    menu = next(r for p, c, r in nodes if p.endswith("/BottomMenu"))
-    assert view[3] <= menu[1] + 0.5, f"{page}'s list reaches under the bottom menu: {view} {menu}"
-    taps = [(p, cut(r, view)) for p, c, r in nodes
-            if page + "/Scroll/" in p and ("Button" in c or "Toggle" in c or "InputField" in c)]
-    taps = [(p, r) for p, r in taps if area(r) > 0]
-    assert taps, f"no control of {page} shows"
-    for i, (pa, ra) in enumerate(taps):
-        for pb, rb in taps[i + 1:]:
-            if pb.startswith(pa + "/") or pa.startswith(pb + "/"):
-                continue
-            assert area(cut(ra, rb)) < 1, f"{pa} {ra} overlaps {pb} {rb}"
-    checked += 1
-assert checked, f"no dump shows {page}"
-print("geometry ok:", page, checked, "dumps")
-PY
-}
+check_geometry() { geometry "$1" --under "UI/Pages/$2"; }
 
 OPEN_WALL="tap UI/TopPanel/Content/MenuBtn
 tap \"UI/SideMenu/Panel/Items/Личный кабинет\"

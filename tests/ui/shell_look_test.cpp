@@ -144,10 +144,13 @@ TEST(SideMenuLines, NameAndBalance) {
     bool guest;
     std::string line;
   };
-  for (const auto& c : std::vector<Case>{{"Анна", false, "Анна"},
-                                         {"", false, "Личный кабинет"},
-                                         {"   ", true, "Гость"},
-                                         {"", true, "Гость"}})
+  for (const auto& c : std::vector<Case>{
+           {"Анна", false, "Анна"},
+           {"", false, "Личный кабинет"},
+           {"   ", true, "Гость"},
+           {"", true, "Гость"},
+           {std::string(40, 'x'), false, std::string(40, 'x')},
+           {"Александра" + std::string(40, 'x'), false, "Александра" + std::string(29, 'x') + "\u2026"}})
     EXPECT_EQ(SideMenuController::NameLine(c.name, c.guest), c.line) << "'" << c.name << "'";
   EXPECT_EQ(SideMenuController::BalanceLine(std::nullopt), "");
   EXPECT_EQ(SideMenuController::BalanceLine(0), "Баланс: 0 монет");
