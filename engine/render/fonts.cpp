@@ -5,6 +5,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -96,6 +97,12 @@ void SetShaping(TTF_Font* font, std::string_view utf8, bool rtl) {
     break;
   }
   TTF_SetFontScriptName(font, tag);
+}
+
+void AppendNumber(std::string& out, int n) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  if (ec == std::errc()) out.append(digits, end);
 }
 
 // Glyph coverage does not depend on size; one small instance answers for all.
@@ -215,9 +222,15 @@ float FontLibrary::Width(std::string_view utf8, int face, float size, bool bold)
 
 float FontLibrary::ShapedWidth(std::string_view utf8, int face, float size, bool bold, bool rtl) {
   if (utf8.empty()) return 0;
-  std::string key(utf8);
+  // Layout asks for every word of every text: the key is built in a kept buffer, so a hit
+  // allocates nothing.
+  std::string& key = widthKey_;
+  key.assign(utf8);
   key.push_back('\0');
-  key += std::to_string(face) + (bold ? "b" : "r") + (rtl ? "<" : ">") + std::to_string(Pixels(size));
+  AppendNumber(key, face);
+  key.push_back(bold ? 'b' : 'r');
+  key.push_back(rtl ? '<' : '>');
+  AppendNumber(key, Pixels(size));
   if (auto it = widths_.find(key); it != widths_.end()) return it->second;
   const Opened o = Open(face, size, bold);
   float w = 0;
@@ -230,7 +243,7 @@ float FontLibrary::ShapedWidth(std::string_view utf8, int face, float size, bool
     if (TTF_SizeUTF8(o.font, text.c_str(), &iw, &ih) == 0) w = static_cast<float>(iw) * o.scale;
   }
   if (widths_.size() >= kMaxWidthMemo) widths_.clear();
-  widths_.emplace(std::move(key), w);
+  widths_.emplace(key, w);
   return w;
 }
 

@@ -70,6 +70,7 @@ class FontLibrary : public TextMeasurer {
   int emojiFace_ = -1;
   std::unordered_map<uint64_t, int8_t> faceFor_;
   std::unordered_map<std::string, float> widths_;
+  std::string widthKey_;
   bool ttfInit_ = false;
 };
 

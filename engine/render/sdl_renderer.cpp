@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -306,9 +307,12 @@ bool SdlRenderer::RunTextureFor(SDL_Surface* picture, Tex& out) {
 }
 
 const SdlRenderer::Tex* SdlRenderer::RunTexture(const TextRun& run) {
-  std::string key = run.text;
+  // Every visible run is looked up every frame: the key is built in a kept buffer.
+  std::string& key = runKey_;
+  key.assign(run.text);
   key.push_back('\0');
-  key += fmt::format("{}{}{}{}", run.face, run.bold ? 'b' : 'r', run.rtl ? '<' : '>', std::lround(run.size));
+  fmt::format_to(std::back_inserter(key), "{}{}{}{}", run.face, run.bold ? 'b' : 'r', run.rtl ? '<' : '>',
+                 std::lround(run.size));
   if (Tex* hit = textCache_.Find(key)) return hit;
   SDL_Surface* s = fonts_->RenderRun(run);
   if (!s) return nullptr;

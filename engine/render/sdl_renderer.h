@@ -88,6 +88,7 @@ class SdlRenderer : public Renderer {
   // frame, and re-using one costs an upload instead of an allocation.
   std::vector<Tex> spareRuns_;
   LruCache<std::string, Tex> textCache_;
+  std::string runKey_;
 };
 
 }  // namespace engine

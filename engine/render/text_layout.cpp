@@ -231,7 +231,10 @@ class Layouter {
       size_t t = s + 1;
       while (t < b && SameLook(glyphs_[s], glyphs_[t])) ++t;
       const GlyphStyle& gs = styles_[glyphs_[s].style];
-      w += m_.ShapedWidth(Utf8(s, t), glyphs_[s].face, gs.size, gs.bold, glyphs_[s].level & 1);
+      // Measured once per word and per line: one buffer instead of a string each time.
+      scratch_.clear();
+      for (size_t i = s; i < t; ++i) AppendUtf8(scratch_, glyphs_[i].cp);
+      w += m_.ShapedWidth(scratch_, glyphs_[s].face, gs.size, gs.bold, glyphs_[s].level & 1);
       s = t;
     }
     return w;
@@ -449,6 +452,7 @@ class Layouter {
   bool paraMixed_ = false;
   LaidOutText out_;
   bool stop_ = false;
+  std::string scratch_;
 };
 
 struct NamedColor {

@@ -1,6 +1,7 @@
 #include "engine/ui/layout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -72,15 +73,29 @@ float AlignmentOn(ChildAlignment a, int axis) {
   return k * 0.5f;
 }
 
+// The components a pass asks a node for, found once a pass: groups ask for their children's
+// elements again and again, and every failed cast walks the class tree.
+struct NodeParts {
+  enum : uint8_t { kElement = 1, kGroup = 2, kFitter = 4, kScroll = 8, kLabel = 16, kImage = 32 };
+  uint8_t known = 0;
+  LayoutElement* element = nullptr;
+  LayoutGroup* group = nullptr;
+  ContentSizeFitter* fitter = nullptr;
+  ScrollRect* scroll = nullptr;
+  Label* label = nullptr;
+  Image* image = nullptr;
+};
+
 // One pass over one axis; sizes are remembered for the pass (nested groups ask repeatedly).
 class Pass {
  public:
-  explicit Pass(int axis) : axis_(axis) {}
+  using Parts = std::unordered_map<const Node*, NodeParts>;
+  Pass(int axis, Parts& parts) : axis_(axis), parts_(parts) {}
 
   LayoutSizes Sizes(Node& node) {
     if (auto it = memo_.find(&node); it != memo_.end()) return it->second;
     LayoutSizes s;
-    auto* le = Enabled<LayoutElement>(node);
+    auto* le = ElementOf(node);
     const bool v = axis_ == 1;
     const float mn = le ? (v ? le->MinHeight() : le->MinWidth()) : -1;
     const float pr = le ? (v ? le->PreferredHeight() : le->PreferredWidth()) : -1;
@@ -99,7 +114,7 @@ class Pass {
     if (!node.ActiveSelf()) return;
     ++visited_;
     touched_.push_back(&node);
-    if (auto* fit = Enabled<ContentSizeFitter>(node)) {
+    if (auto* fit = Part(node, &NodeParts::fitter, NodeParts::kFitter)) {
       const auto mode = axis_ == 0 ? fit->HorizontalFit() : fit->VerticalFit();
       if (mode != ContentSizeFitter::FitMode::Unconstrained) {
         const LayoutSizes s = Sizes(node);
@@ -114,7 +129,7 @@ class Pass {
       }
     }
     const Rect rect = node.Rect().Resolve(parentRect);
-    if (auto* group = Enabled<LayoutGroup>(node)) Place(node, *group, rect);
+    if (auto* group = GroupOf(node)) Place(node, *group, rect);
     for (auto& child : node.Children()) Visit(*child, rect);
   }
 
@@ -122,9 +137,21 @@ class Pass {
   const std::vector<Node*>& Touched() const { return touched_; }
 
  private:
-  static bool InLayout(const Node& child) {
+  template <class T>
+  T* Part(const Node& n, T* NodeParts::*slot, uint8_t bit) {
+    NodeParts& p = parts_[&n];
+    if (!(p.known & bit)) {
+      p.*slot = Enabled<T>(n);
+      p.known |= bit;
+    }
+    return p.*slot;
+  }
+  LayoutElement* ElementOf(const Node& n) { return Part(n, &NodeParts::element, NodeParts::kElement); }
+  LayoutGroup* GroupOf(const Node& n) { return Part(n, &NodeParts::group, NodeParts::kGroup); }
+
+  bool InLayout(const Node& child) {
     if (!child.ActiveSelf() || child.IsDestroyPending()) return false;
-    auto* le = Enabled<LayoutElement>(child);
+    auto* le = ElementOf(child);
     return !(le && le->IgnoreLayout());
   }
 
@@ -171,17 +198,19 @@ class Pass {
 
   LayoutSizes ContentSizes(Node& node) {
     if (!node.ActiveSelf()) return {};
-    if (auto* scroll = Enabled<ScrollRect>(node); scroll && axis_ == 1 && scroll->Vertical()) {
+    if (auto* scroll = Part(node, &NodeParts::scroll, NodeParts::kScroll);
+        scroll && axis_ == 1 && scroll->Vertical()) {
       Node* content = scroll->Content();
       if (content && content != &node) return {0, Sizes(*content).preferred, 0};
     }
-    if (auto* g = Enabled<LayoutGroup>(node)) return GroupSizes(node, *g);
-    if (auto* label = Enabled<Label>(node)) {
+    if (auto* g = GroupOf(node)) return GroupSizes(node, *g);
+    if (auto* label = Part(node, &NodeParts::label, NodeParts::kLabel)) {
       if (axis_ == 0) return {0, label->PreferredWidth(), 0};
       const float h = label->PreferredHeight(label->Wrap() ? WorldRect(node).w : 0);
       return {h, h, 0};
     }
-    if (auto* image = Enabled<Image>(node); image && image->Texture() != kNoTexture)
+    if (auto* image = Part(node, &NodeParts::image, NodeParts::kImage);
+        image && image->Texture() != kNoTexture)
       return {0, Axis(image->TextureSize(), axis_), 0};
     return {};
   }
@@ -255,6 +284,7 @@ class Pass {
 
   int axis_;
   std::unordered_map<const Node*, LayoutSizes> memo_;
+  Parts& parts_;  // shared by the two passes of one layout
   size_t visited_ = 0;
   std::vector<Node*> touched_;
 };
@@ -267,9 +297,10 @@ Rect ParentRect(const Node& node) {
 
 size_t LayoutTree(Node& node) {
   const Rect parent = ParentRect(node);
-  Pass horizontal(0);
+  Pass::Parts parts;
+  Pass horizontal(0, parts);
   horizontal.Visit(node, parent);
-  Pass vertical(1);
+  Pass vertical(1, parts);
   vertical.Visit(node, parent);
   for (Node* n : vertical.Touched()) n->ClearLayoutDirty();
   for (Node* n : horizontal.Touched()) n->ClearLayoutDirty();
@@ -294,7 +325,8 @@ void UiLayout::Rebuild(Node& node) {
 }
 
 LayoutSizes UiLayout::Sizes(Node& node, bool vertical) {
-  Pass pass(vertical ? 1 : 0);
+  Pass::Parts parts;
+  Pass pass(vertical ? 1 : 0, parts);
   return pass.Sizes(node);
 }
 
