@@ -19,6 +19,8 @@ constexpr float kMaxRunWidth = 4096;
 constexpr float kMinFontSize = 1;
 constexpr float kMaxFontSize = 400;
 constexpr size_t kMaxTagLength = 64;
+// Share of a line's width within which a sum of word widths is checked against the shaped line.
+constexpr float kWholeLineSlack = 0.03f;
 
 // Returns false for characters that are never shown; maps the rest to what layout handles.
 bool NormalizeChar(char32_t& cp) {
@@ -299,9 +301,22 @@ class Layouter {
         lineW = pendingW = 0;
         placed = false;
       }
-      if (lineW + pendingW + w <= maxW) {
+      // Words are measured one by one; the line is shaped whole (kerning, pixel rounding), so a
+      // sum close to the limit is checked against the whole line's width.
+      float candidate = lineW + pendingW + w;
+      if (placed && candidate <= maxW && candidate > maxW - kWholeLineSlack * maxW) {
+        candidate = RangeWidth(lineStart, j);
+        if (candidate > maxW) {
+          Emit(lineStart, lineEnd);
+          lineStart = lineEnd = i;
+          lineW = pendingW = 0;
+          placed = false;
+          candidate = w;
+        }
+      }
+      if (candidate <= maxW) {
         lineEnd = j;
-        lineW += pendingW + w;
+        lineW = candidate;
         pendingW = 0;
         placed = true;
         i = j;

@@ -75,6 +75,33 @@ INSTANTIATE_TEST_SUITE_P(
                       WrapCase{"NoBreakAtNoBreakSpace", "aa\u00A0bb cc", 50, {"aa\u00A0bb", "cc"}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
+// Shaping a whole line can make it wider than its words measured one by one (kerning across a
+// space, pixel rounding): here each space between two letters adds 3 px.
+class KerningMeasurer : public FixedMeasurer {
+ public:
+  float ShapedWidth(std::string_view utf8, int face, float size, bool bold, bool) override {
+    float w = Width(utf8, face, size, bold);
+    for (size_t i = 1; i + 1 < utf8.size(); ++i)
+      if (utf8[i] == ' ' && utf8[i - 1] != ' ' && utf8[i + 1] != ' ') w += 3;
+    return w;
+  }
+};
+
+TEST(TextLayout, ALineIsBrokenByItsShapedWidthNotTheSumOfItsWords) {
+  KerningMeasurer m;
+  struct Case {
+    float maxWidth;
+    std::vector<std::string> lines;
+  };
+  // The words sum to 100 px; shaped whole, the line is 103.
+  for (const Case& c :
+       {Case{100, {"aaaa", "bbbbb"}}, Case{102, {"aaaa", "bbbbb"}}, Case{103, {"aaaa bbbbb"}}}) {
+    const LaidOutText t = TextLayout("aaaa bbbbb", Style(c.maxWidth), m);
+    EXPECT_EQ(Lines(t), c.lines) << c.maxWidth;
+    for (const auto& line : t.lines) EXPECT_LE(line.width, c.maxWidth) << c.maxWidth;
+  }
+}
+
 TEST(TextLayout, EmptyTextHasNoLines) {
   FixedMeasurer m;
   for (const char* text : {"", "<b></b>", "\r"}) {
