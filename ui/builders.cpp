@@ -188,7 +188,7 @@ engine::Button& AddButton(Node& parent, std::string name, std::string caption, c
   return button;
 }
 
-engine::Button& GrowWithCaption(engine::Button& button, const Theme& theme) {
+engine::Button& FitButtonToCaption(engine::Button& button, const Theme& theme) {
   auto& n = button.GetNode();
   auto& group = n.AddComponent<engine::VerticalLayoutGroup>();
   group.SetPadding({theme.spacing, theme.spacing, theme.spacing, theme.spacing});
@@ -621,7 +621,7 @@ SubMenuController& BuildSubMenu(Node& parent, const Theme& theme) {
   sub.ButtonsConteiner = &buttons;
   const Theme* th = &theme;
   sub.buttonTemplate = [th](Node& container, const std::string& title) -> engine::Button& {
-    return GrowWithCaption(AddButton(container, title, title, *th, false), *th);
+    return FitButtonToCaption(AddButton(container, title, title, *th, false), *th);
   };
   root.SetActive(false);
   return sub;
