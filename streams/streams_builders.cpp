@@ -341,8 +341,8 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     quiz.QuestionText = &ui::AddText(quizNode, "Question", "", ui::BodyStyle(theme).Bold());
     auto& answers = ui::AddButtonRow(quizNode, theme);
     answers.SetName("Answers");
-    auto& left = ui::AddButton(answers, "LeftBtn", "", theme, false);
-    auto& right = ui::AddButton(answers, "RightBtn", "", theme, false);
+    auto& left = ui::FitButtonToCaption(ui::AddButton(answers, "LeftBtn", "", theme, false), theme);
+    auto& right = ui::FitButtonToCaption(ui::AddButton(answers, "RightBtn", "", theme, false), theme);
     left.onClick.Listen(quiz.Guard([q = &quiz] { q->LeftClick(); }));
     right.onClick.Listen(quiz.Guard([q = &quiz] { q->RightClick(); }));
     quiz.AnswerButtonsBlock = &answers;

@@ -188,6 +188,21 @@ engine::Button& AddButton(Node& parent, std::string name, std::string caption, c
   return button;
 }
 
+engine::Button& FitButtonToCaption(engine::Button& button, const Theme& theme) {
+  auto& n = button.GetNode();
+  auto& group = n.AddComponent<engine::VerticalLayoutGroup>();
+  group.SetPadding({theme.spacing, theme.spacing, theme.spacing, theme.spacing});
+  auto* element = n.GetComponent<engine::LayoutElement>();
+  if (!element) element = &n.AddComponent<engine::LayoutElement>();
+  element->SetMinHeight(theme.buttonHeight);
+  element->SetPreferredHeight(-1);
+  // The width stays the row's to give: a caption's length must not share it out.
+  element->SetMinWidth(0);
+  element->SetPreferredWidth(0);
+  element->SetFlexibleWidth(0);
+  return button;
+}
+
 engine::Button& AddButton(Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary) {
   return AddButton(parent, std::move(name), std::move(caption), theme,
@@ -606,7 +621,7 @@ SubMenuController& BuildSubMenu(Node& parent, const Theme& theme) {
   sub.ButtonsConteiner = &buttons;
   const Theme* th = &theme;
   sub.buttonTemplate = [th](Node& container, const std::string& title) -> engine::Button& {
-    return AddButton(container, title, title, *th, false);
+    return FitButtonToCaption(AddButton(container, title, title, *th, false), *th);
   };
   root.SetActive(false);
   return sub;

@@ -108,6 +108,9 @@ engine::Button& AddButton(engine::Node& parent, std::string name, std::string ca
                           ButtonRole role);
 engine::Button& AddButton(engine::Node& parent, std::string name, std::string caption, const Theme& theme,
                           bool primary = true);
+// Lets an AddButton button grow taller than one button when its caption wraps; its row still
+// decides its width.
+engine::Button& FitButtonToCaption(engine::Button& button, const Theme& theme);
 // A glyph of the icon font (ui/icons.h) as a label of its own, centred in a square of `size`.
 engine::Label& AddIcon(engine::Node& parent, std::string name, std::string_view glyph, float size,
                        engine::Color color);

@@ -1,6 +1,7 @@
 #include "ui/pickers.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/info_popup_data.h"
 #include "core/shell.h"
@@ -126,30 +127,33 @@ void PickerDataController::BuildLines() {
       auto& hit = line->AddComponent<engine::Image>();
       hit.SetFillHidden(true);
       line->AddComponent<engine::Button>();
+      // A long choice wraps and its line grows; the text's own padding keeps it off the edges.
+      const float inset = itemHeight * 0.15f;
+      line->AddComponent<engine::VerticalLayoutGroup>().SetPadding({inset, inset, inset, inset});
       auto& text = line->CreateChild("Text");
       text.Rect() = engine::RectTransform::Fill();
       auto& label = text.AddComponent<engine::Label>(data[i].Text, itemHeight * 0.4f, darkColor);
       label.SetAlignment(engine::HAlign::Center, engine::VAlign::Middle);
+      label.SetWrap(true);
     }
     line->SetName(std::to_string(i));
     if (!line->GetComponent<SnappableScrollItem>()) line->AddComponent<SnappableScrollItem>();
     auto* element = line->GetComponent<engine::LayoutElement>();
     if (!element) element = &line->AddComponent<engine::LayoutElement>();
-    element->SetPreferredHeight(itemHeight);
+    const bool grows = line->GetComponent<engine::LayoutGroup>() != nullptr;
+    element->SetPreferredHeight(grows ? -1 : itemHeight);
     element->SetMinHeight(itemHeight);
+    if (grows) {
+      // The column gives the width; the text's length must not ask for more.
+      element->SetMinWidth(0);
+      element->SetPreferredWidth(0);
+      element->SetFlexibleWidth(0);
+    }
     line->Rect().sizeDelta.y = itemHeight;
     lines.push_back(line);
   }
-  // Half a view of room above the first line and below the last, so that every line can reach
-  // the centre.
   if (rooler && rooler->scroll) {
-    engine::Node* view = rooler->scroll->Viewport() ? rooler->scroll->Viewport() : &rooler->scroll->GetNode();
-    float pad = std::max(0.0f, (engine::WorldRect(*view).h - itemHeight) / 2);
-    if (auto* group = conteiner->GetComponent<engine::VerticalLayoutGroup>()) {
-      auto p = group->GetPadding();
-      p.top = p.bottom = pad;
-      group->SetPadding(p);
-    }
+    FitEnds();
     engine::UiLayout::Rebuild(*conteiner);
   }
   isInited = true;
@@ -157,6 +161,31 @@ void PickerDataController::BuildLines() {
     rooler->Init();
     rooler->OnChoosen = Guard([this](int i) { SetByIndex(i); });
   }
+}
+
+// Room above the first line and below the last, so that every line can reach the centre. Lines
+// grow with their text once laid out at the column's width, so this follows their heights.
+void PickerDataController::FitEnds() {
+  if (!rooler || !rooler->scroll || !conteiner) return;
+  auto* group = conteiner->GetComponent<engine::VerticalLayoutGroup>();
+  if (!group) return;
+  engine::Node* view = rooler->scroll->Viewport() ? rooler->scroll->Viewport() : &rooler->scroll->GetNode();
+  const float viewHeight = engine::WorldRect(*view).h;
+  auto height = [this](engine::Node* line) {
+    const float h = line ? engine::WorldRect(*line).h : 0;
+    return h > 0 ? h : itemHeight;
+  };
+  auto p = group->GetPadding();
+  const float top = std::max(0.0f, (viewHeight - height(lines.empty() ? nullptr : lines.front())) / 2);
+  const float bottom = std::max(0.0f, (viewHeight - height(lines.empty() ? nullptr : lines.back())) / 2);
+  if (std::fabs(p.top - top) < 0.5f && std::fabs(p.bottom - bottom) < 0.5f) return;
+  p.top = top;
+  p.bottom = bottom;
+  group->SetPadding(p);
+}
+
+void PickerDataController::Update() {
+  if (isInited) FitEnds();
 }
 
 void PickerDataController::SetByIndex(int i) {

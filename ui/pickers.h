@@ -93,9 +93,11 @@ class PickerDataController : public engine::Component {
 
  protected:
   void OnEnable() override;
+  void Update() override;
 
  private:
   void BuildLines();
+  void FitEnds();
   void ClearLines();
   engine::Label* outSideText_ = nullptr;
   int selectedIndex_ = -1;

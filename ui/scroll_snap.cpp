@@ -90,9 +90,38 @@ void ScrollSnap::SetNormalizedY(float v) {
   if (scroll) scroll->SetVerticalNormalizedPosition(v);
 }
 
+bool ScrollSnap::Uneven() const {
+  if (items.size() < 2) return false;
+  const float h = engine::WorldRect(*items.front()).h;
+  for (const auto* item : items)
+    if (std::fabs(engine::WorldRect(*item).h - h) >= 0.5f) return true;
+  return false;
+}
+
+float ScrollSnap::StopOf(int index) const {
+  const float even = 1 - step * static_cast<float>(index);
+  if (!Uneven()) return even;
+  auto centre = [](const engine::Node& n) {
+    const engine::Rect r = engine::WorldRect(n);
+    return r.y + r.h / 2;
+  };
+  const float first = centre(*items.front()), span = centre(*items.back()) - first;
+  if (!(span > 0)) return even;
+  // Lines of their own heights: a line's place is how far down its centre is.
+  return 1 - (centre(*items[static_cast<size_t>(index)]) - first) / span;
+}
+
+int ScrollSnap::NearestIndex(double normalized) const {
+  if (!Uneven()) return RoundHalfEven((1.0 - normalized) / step);
+  int best = 0;
+  for (int i = 1; i < static_cast<int>(items.size()); ++i)
+    if (std::fabs(StopOf(i) - normalized) < std::fabs(StopOf(best) - normalized)) best = i;
+  return best;
+}
+
 int ScrollSnap::IndexUnderCenter() const {
   if (items.empty()) return 0;
-  int i = RoundHalfEven((1.0 - NormalizedY()) / step);
+  int i = NearestIndex(NormalizedY());
   return std::clamp(i, 0, static_cast<int>(items.size()) - 1);
 }
 
@@ -108,7 +137,7 @@ void ScrollSnap::Tick() {
 void ScrollSnap::SetPosbyIndex(int index) {
   if (items.empty() || !scroll) return;
   index = std::clamp(index, 0, static_cast<int>(items.size()) - 1);
-  float target = 1 - step * static_cast<float>(index);
+  float target = StopOf(index);
   float from = NormalizedY();
   if (std::fabs(from - target) > step / 3) Tick();
   scroll->StopMovement();
@@ -203,8 +232,7 @@ void ScrollSnap::FixedStep() {
     mouseSpeed = distance - prevMouseDistance;
     prevMouseDistance = distance;
   }
-  double raw = (1.0 - NormalizedY()) / step;
-  int index = RoundHalfEven(raw);
+  int index = NearestIndex(NormalizedY());
   if (index >= 0 && index < static_cast<int>(items.size()) && index != curselectedIndex) {
     Tick();
     curselectedIndex = index;

@@ -24,9 +24,9 @@ float RowSnapOffset(float offset, float stride, float maxOffset, float velocity 
 // Marks an item of a ScrollSnap list; items are named by their index.
 class SnappableScrollItem : public engine::Component {};
 
-// A vertical list of equal items that always comes to rest with one item in the centre.
-// The holder is laid out so that item i is centred at the normalized position 1 - step * i
-// (half a view of padding above the first item and below the last).
+// A vertical list of items that always comes to rest with one item in the centre.
+// The holder is laid out so that the first item is centred at the normalized position 1 and the
+// last at 0 (equal items: item i at 1 - step * i).
 class ScrollSnap : public engine::Component {
  public:
   engine::ScrollRect* scroll = nullptr;
@@ -73,6 +73,10 @@ class ScrollSnap : public engine::Component {
  private:
   void Tick();
   void Snap();
+  // The normalized position that centres item `index`, and the item nearest a position.
+  bool Uneven() const;
+  float StopOf(int index) const;
+  int NearestIndex(double normalized) const;
   float NormalizedY() const;
   void SetNormalizedY(float v);
   void FixedStep();

@@ -159,6 +159,29 @@ TEST_F(StoriesTest, TheQuizShowsUpToTwoAnswersAndAFreeTextOnlyWhenAllowed) {
   EXPECT_FALSE(stories->addedStories.at(0)->quizController->QuestionBlock->ActiveSelf());
 }
 
+// A long answer makes both answer buttons taller, its text whole, and the quiz holds them.
+TEST_F(StoriesTest, ALongQuizAnswerGrowsItsButtons) {
+  std::string longAnswer;
+  for (int i = 0; i < 12; ++i) longAnswer += "длинный ответ ";
+  Json s = Story("5", "5");
+  s["question"] = "Вопрос?";
+  s["answers"] = Json::array({{{"id", "11"}, {"text", longAnswer}}, {{"id", "12"}, {"text", "Нет"}}});
+  s["allow_custom_answer"] = "0";
+  Reply(Json::array({s}));
+  for (int i = 0; i < 3; ++i) Frame();
+  engine::Node& quiz = *page->GetNode().Find("Body/Stories/Story5/Overlay/Quiz");
+  const engine::Rect left = engine::WorldRect(*quiz.Find("Answers/LeftBtn"));
+  const engine::Rect right = engine::WorldRect(*quiz.Find("Answers/RightBtn"));
+  EXPECT_GT(left.h, theme.buttonHeight);
+  EXPECT_FLOAT_EQ(right.h, left.h) << "the row keeps its buttons one height";
+  EXPECT_FLOAT_EQ(right.w, left.w) << "a long answer took more of the row";
+  engine::Node& text = *quiz.Find("Answers/LeftBtn/Text");
+  const engine::Rect box = engine::WorldRect(text);
+  EXPECT_LE(text.GetComponent<engine::Label>()->PreferredHeight(box.w), box.h + 0.01f) << "the answer is cut";
+  const engine::Rect panel = engine::WorldRect(quiz);
+  EXPECT_LE(left.y + left.h, panel.y + panel.h + 0.01f) << "the answers leave the quiz";
+}
+
 TEST_F(StoriesTest, AnswersAreSentAndThankedOnlyWhenTheBackEndTookThem) {
   Json s = Story("5", "5");
   s["question"] = "Вопрос?";

@@ -109,6 +109,36 @@ TEST_F(PickerTest, ShowStartsAtItsStartPositionAndFindLineIgnoresCase) {
   EXPECT_EQ(p.SelectedIndex(), 3);
 }
 
+// A choice too long for one line makes its line taller, whole; every line, the tall one and those
+// after it, still comes to rest in the centre and is the one chosen.
+TEST_F(PickerTest, ALongChoiceGrowsItsLineAndStillComesToTheCentre) {
+  std::string longText;
+  for (int i = 0; i < 3; ++i) longText += "очень длинная тема ";
+  auto& p = Picker({{"Тема", "0"}, {"Оплата", "1"}, {longText, "2"}, {"Призы", "3"}, {longText, "4"}});
+  Outside(p);
+  p.Show();
+  Frames(30);
+  const float itemHeight = ui::DefaultTheme().pickerItemHeight;
+  ASSERT_EQ(p.lines.size(), 5u);
+  EXPECT_FLOAT_EQ(engine::WorldRect(*p.lines[1]).h, itemHeight);
+  const engine::Rect tall = engine::WorldRect(*p.lines[2]);
+  EXPECT_GT(tall.h, itemHeight);
+  engine::Node& text = *p.lines[2]->Find("Text");
+  const engine::Rect box = engine::WorldRect(text);
+  EXPECT_LE(text.GetComponent<engine::Label>()->PreferredHeight(box.w), box.h + 0.01f) << "the choice is cut";
+  EXPECT_GE(box.y, tall.y);
+  EXPECT_LE(box.y + box.h, tall.y + tall.h + 0.01f);
+  const engine::Rect roller = engine::WorldRect(p.rooler->scroll->GetNode());
+  for (int i : {2, 3, 4, 0, 1}) {
+    p.rooler->SetPosbyIndex(i);
+    Frames(30);
+    const engine::Rect line = engine::WorldRect(*p.lines[static_cast<size_t>(i)]);
+    EXPECT_NEAR(line.y + line.h / 2, roller.y + roller.h / 2, 1.0f) << "line " << i;
+    EXPECT_EQ(p.rooler->IndexUnderCenter(), i);
+    EXPECT_EQ(p.SelectedIndex(), i);
+  }
+}
+
 TEST_F(PickerTest, NewDataReplacesTheLinesAtOnce) {
   auto& p = Picker(Cities());
   p.panelController->Show();

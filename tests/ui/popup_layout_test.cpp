@@ -170,6 +170,26 @@ TEST_F(ShellLayoutTest, SubMenuSheetFitsItsButtonsAtTheBottom) {
   ExpectStacked("UI/SubMenu/Sheet", {"Buttons"});
 }
 
+// A caption too long for one line makes its button taller, whole; the others keep one height.
+TEST_F(ShellLayoutTest, SubMenuButtonGrowsWithAWrappedCaption) {
+  const std::string longCaption = Letters(120);
+  SubMenuController::ShowMenu({{"a", "Изменить", {}}, {"b", longCaption, {}}, {"c", "Удалить", {}}});
+  Frames(2);
+  const std::string buttons = "UI/SubMenu/Sheet/Buttons/";
+  EXPECT_FLOAT_EQ(At(buttons + "Изменить").h, theme.buttonHeight);
+  EXPECT_FLOAT_EQ(At(buttons + "Удалить").h, theme.buttonHeight);
+  const Rect grown = At(buttons + longCaption);
+  EXPECT_GT(grown.h, theme.buttonHeight);
+  EXPECT_FLOAT_EQ(grown.w, At(buttons + "Изменить").w) << "a long caption took more of the width";
+  auto* label = scene.Root().Find(buttons + longCaption + "/Text")->GetComponent<engine::Label>();
+  const Rect text = At(buttons + longCaption + "/Text");
+  EXPECT_LE(label->PreferredHeight(text.w), text.h + 0.01f) << "the caption is cut";
+  EXPECT_GE(text.y, grown.y);
+  EXPECT_LE(Bottom(text), Bottom(grown) + 0.01f);
+  EXPECT_FLOAT_EQ(Bottom(At("UI/SubMenu/Sheet")), 1280);
+  ExpectStacked("UI/SubMenu/Sheet", {"Buttons"});
+}
+
 TEST_F(ShellLayoutTest, PickerPanelHidesWhollyAndShowsItsRollerAndButton) {
   auto& picker = ui::BuildPicker(*parts.popups, "Day", DayPickerData(), theme);
   Frames(2);
