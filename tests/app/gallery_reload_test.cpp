@@ -15,6 +15,7 @@
 #include "engine/platform/credentials.h"
 #include "engine/platform/preferences.h"
 #include "engine/ui/event_system.h"
+#include "tests/app/app_scene_fixture.h"
 #include "tests/core/fake_http.h"
 #include "tests/support/headless_display.h"
 #include "ui/ui_controller.h"
@@ -22,33 +23,8 @@
 namespace lumora::test {
 namespace {
 
-class GalleryReloadTest : public ::testing::Test {
+class GalleryReloadTest : public AppSceneFixture {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(display.Open(assets)) << display.error;
-    prefs = engine::MakeMemoryPreferences();
-    creds = engine::MakeMemoryCredentialStore();
-    Storage::Install(prefs.get(), creds.get(), &clock);
-    scene = std::make_unique<engine::Scene>(clock);
-    events = std::make_unique<engine::EventSystem>(*scene);
-    ctx = std::make_unique<AppContext>(AppContext{*scene, display.window->GetRenderer(), *events, http,
-                                                  config, clock, display.window.get(), display.fonts.get(),
-                                                  nullptr, assets, [](int) {}, [] {}});
-    BuildScene(*ctx);
-    Frames(3);
-  }
-  void TearDown() override {
-    if (scene) scene->Clear();
-    events.reset();
-    scene.reset();
-    Storage::Uninstall();
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      clock.Advance(1.0 / 60);
-      scene->Frame();
-    }
-  }
   // Requests for the comments of photo `id` sent since `from`.
   int PhotoCommentFetches(size_t from, const std::string& id) const {
     int n = 0;
@@ -63,17 +39,6 @@ class GalleryReloadTest : public ::testing::Test {
     }
     return n;
   }
-
-  const std::string assets = std::string(LUMORA_SOURCE_DIR) + "/assets";
-  engine::ManualClock clock;
-  HeadlessDisplay display;
-  std::unique_ptr<engine::Preferences> prefs;
-  std::unique_ptr<engine::CredentialStore> creds;
-  std::unique_ptr<engine::Scene> scene;
-  std::unique_ptr<engine::EventSystem> events;
-  FakeHttp http;
-  AppConfig config;
-  std::unique_ptr<AppContext> ctx;
 };
 
 TEST_F(GalleryReloadTest, ACommentChangeReloadsTheShownPhotosComments) {
