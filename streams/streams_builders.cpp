@@ -338,7 +338,8 @@ StoriesController& BuildStoriesPage(PageWithSubPages& page, const ui::Theme& the
     quizColumn.SetChildForceExpandHeight(false);
     auto& quiz = quizNode.AddComponent<QuizController>();
     quiz.QuestionBlock = &quizNode;
-    quiz.QuestionText = &ui::AddText(quizNode, "Question", "", ui::BodyStyle(theme).Bold());
+    // A long question scrolls in what the answers leave of the story.
+    quiz.QuestionText = &ui::AddScrollText(quizNode, "Question", "", ui::BodyStyle(theme).Bold());
     auto& answers = ui::AddButtonRow(quizNode, theme);
     answers.SetName("Answers");
     auto& left = ui::FitButtonToCaption(ui::AddButton(answers, "LeftBtn", "", theme, false), theme);

@@ -195,6 +195,7 @@ engine::Button& FitButtonToCaption(engine::Button& button, const Theme& theme) {
   auto* element = n.GetComponent<engine::LayoutElement>();
   if (!element) element = &n.AddComponent<engine::LayoutElement>();
   element->SetMinHeight(theme.buttonHeight);
+  element->SetMinHeightAtLeastContent(true);  // a squeezed column never cuts the caption
   element->SetPreferredHeight(-1);
   // The width stays the row's to give: a caption's length must not share it out.
   element->SetMinWidth(0);

@@ -21,6 +21,7 @@ void LayoutElement::Dirty() { GetNode().MarkLayoutDirty(); }
     Dirty();                                 \
   }
 LAYOUT_SETTER(LayoutElement, IgnoreLayout, ignoreLayout_)
+LAYOUT_SETTER(LayoutElement, MinHeightAtLeastContent, minHeightAtLeastContent_)
 LAYOUT_SETTER(LayoutElement, MinWidth, minWidth_)
 LAYOUT_SETTER(LayoutElement, MinHeight, minHeight_)
 LAYOUT_SETTER(LayoutElement, PreferredWidth, preferredWidth_)
@@ -101,8 +102,9 @@ class Pass {
     const float pr = le ? (v ? le->PreferredHeight() : le->PreferredWidth()) : -1;
     const float fl = le ? (v ? le->FlexibleHeight() : le->FlexibleWidth()) : -1;
     // Hints that say everything leave the content unasked (a wrapped text is not measured).
-    if (mn < 0 || pr < 0 || fl < 0) s = ContentSizes(node);
-    if (mn >= 0) s.min = mn;
+    const bool floor = v && le && le->MinHeightAtLeastContent();
+    if (mn < 0 || pr < 0 || fl < 0 || floor) s = ContentSizes(node);
+    if (mn >= 0) s.min = floor ? std::max(mn, s.min) : mn;
     if (pr >= 0) s.preferred = pr;
     if (fl >= 0) s.flexible = fl;
     s.preferred = std::max(s.preferred, s.min);

@@ -12,6 +12,9 @@ class LayoutElement : public Component {
  public:
   bool IgnoreLayout() const { return ignoreLayout_; }
   void SetIgnoreLayout(bool v);
+  // The min height is a floor: content that needs more (a wrapped caption) is never squeezed.
+  bool MinHeightAtLeastContent() const { return minHeightAtLeastContent_; }
+  void SetMinHeightAtLeastContent(bool v);
   float MinWidth() const { return minWidth_; }
   void SetMinWidth(float v);
   float MinHeight() const { return minHeight_; }
@@ -28,6 +31,7 @@ class LayoutElement : public Component {
  private:
   void Dirty();
   bool ignoreLayout_ = false;
+  bool minHeightAtLeastContent_ = false;
   float minWidth_ = -1, minHeight_ = -1;
   float preferredWidth_ = -1, preferredHeight_ = -1;
   float flexibleWidth_ = -1, flexibleHeight_ = -1;

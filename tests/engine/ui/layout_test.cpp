@@ -90,6 +90,32 @@ TEST_F(LayoutTest, FlexibleChildTakesTheRest) {
   EXPECT_EQ(engine::WorldRect(text), (Rect{60, 0, 440, 50}));
 }
 
+// A 100 px column holding a button-like box (min 20, its content 80) and a text that wants 200:
+// squeezed, the box keeps its content's height only when its min height is a floor.
+TEST_F(LayoutTest, AMinHeightFloorKeepsContentFromBeingSqueezed) {
+  for (const bool floor : {false, true}) {
+    auto& column = Box(floor ? "Floor" : "Plain", {0, 0, 300, 100});
+    auto& g = column.AddComponent<engine::VerticalLayoutGroup>();
+    g.SetChildForceExpandHeight(false);
+    auto& box = column.CreateChild("Box");
+    box.AddComponent<engine::VerticalLayoutGroup>();
+    auto& le = box.AddComponent<engine::LayoutElement>();
+    le.SetMinHeight(20);
+    le.SetMinHeightAtLeastContent(floor);
+    auto& inner = box.CreateChild("Caption");
+    auto& ile = inner.AddComponent<engine::LayoutElement>();
+    ile.SetMinHeight(80);
+    ile.SetPreferredHeight(80);
+    auto& text = Child(column, "Text", 300, 200);
+    text.GetComponent<engine::LayoutElement>()->SetMinHeight(0);
+    Frames(1);
+    if (floor)
+      EXPECT_EQ(engine::WorldRect(box).h, 80);
+    else
+      EXPECT_LT(engine::WorldRect(box).h, 80);
+  }
+}
+
 TEST_F(LayoutTest, InactiveAndIgnoredChildrenTakeNoSpace) {
   auto& col = Box("Col", {0, 0, 300, 1000});
   auto& g = col.AddComponent<engine::VerticalLayoutGroup>();
