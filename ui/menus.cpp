@@ -108,7 +108,7 @@ void SideMenuController::Update() {
 
 std::string SideMenuController::NameLine(const std::string& name, bool guest) {
   // Two lines of the header at most, so the entries under it stay in view.
-  constexpr size_t kMaxChars = 40;
+  constexpr size_t kMaxChars = 28;
   if (name.find_first_not_of(" \t\r\n") != std::string::npos)
     return engine::CountCodePoints(name) <= kMaxChars ? name : FirstChars(name, kMaxChars - 1) + "\u2026";
   return guest ? "Гость" : "Личный кабинет";

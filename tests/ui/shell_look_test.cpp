@@ -149,8 +149,8 @@ TEST(SideMenuLines, NameAndBalance) {
            {"", false, "Личный кабинет"},
            {"   ", true, "Гость"},
            {"", true, "Гость"},
-           {std::string(40, 'x'), false, std::string(40, 'x')},
-           {"Александра" + std::string(40, 'x'), false, "Александра" + std::string(29, 'x') + "\u2026"}})
+           {std::string(28, 'x'), false, std::string(28, 'x')},
+           {"Александра" + std::string(40, 'x'), false, "Александра" + std::string(17, 'x') + "\u2026"}})
     EXPECT_EQ(SideMenuController::NameLine(c.name, c.guest), c.line) << "'" << c.name << "'";
   EXPECT_EQ(SideMenuController::BalanceLine(std::nullopt), "");
   EXPECT_EQ(SideMenuController::BalanceLine(0), "Баланс: 0 монет");
