@@ -4,12 +4,10 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
-#include <charconv>
-#include <cmath>
 #include <map>
 #include <memory>
 
-#include "core/storage.h"
+#include "core/timestamp.h"
 #include "engine/core/log.h"
 
 namespace lumora {
@@ -45,49 +43,7 @@ std::string Format(const DateTime& t, const char* pattern) {
   return text;
 }
 
-// Unix seconds, written as an integer or a decimal number.
-std::optional<double> Seconds(const std::string& text) {
-  double value = 0;
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-  // Beyond these a DateTime's milliseconds would overflow.
-  if (std::fabs(value) > 1e14) return std::nullopt;
-  return value;
-}
-
-template <typename Convert, typename Write>
-std::string FromText(const std::string& unixSeconds, Convert convert, Write write) {
-  auto seconds = Seconds(unixSeconds);
-  if (!seconds) {
-    if (unixSeconds.empty()) return unixSeconds;
-    engine::Logf("[LOG][DATE] not a time in seconds: \"{}\"", unixSeconds.substr(0, 40));
-    return unixSeconds;
-  }
-  return write(convert(*seconds), convert(Storage::UnixNow()).Year());
-}
-
-DateTime Msk(double s) { return Timestamp::ConvertFromUnixTimestampToMskTime(s); }
-DateTime Local(double s) { return Timestamp::ConvertFromUnixTimestampToLocal(s); }
-
 }  // namespace
-
-std::string RuDateTime(const DateTime& t, int currentYear) {
-  return Format(t, t.Year() == currentYear ? "d MMMM, HH:mm" : "d MMMM y, HH:mm");
-}
-
-std::string RuDate(const DateTime& t, int currentYear) {
-  return Format(t, t.Year() == currentYear ? "d MMMM" : "d MMMM y");
-}
-
-std::string RuMskDateTimeText(const std::string& unixSeconds) {
-  return FromText(unixSeconds, Msk, RuDateTime);
-}
-std::string RuMskDateText(const std::string& unixSeconds) { return FromText(unixSeconds, Msk, RuDate); }
-std::string RuLocalDateTimeText(const std::string& unixSeconds) {
-  return FromText(unixSeconds, Local, RuDateTime);
-}
-std::string RuLocalDateText(const std::string& unixSeconds) { return FromText(unixSeconds, Local, RuDate); }
 
 std::optional<std::string> RuMonthName(int month) {
   if (month < 1 || month > 12) return std::nullopt;
