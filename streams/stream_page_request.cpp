@@ -49,6 +49,32 @@ void StreamCommentLine::Init(const std::string& text, const std::string& autorNa
   for (auto* label : labels) label->SetText(shown);
 }
 
+void StreamCommentLine::Defer(float height) {
+  auto* size = GetNode().GetComponent<engine::LayoutElement>();
+  if (!Text || !size) return;
+  deferred_ = true;
+  Text->GetNode().SetActive(false);
+  size->SetMinHeight(height);
+  size->SetPreferredHeight(height);
+}
+
+void StreamCommentLine::Undefer() {
+  if (!deferred_) return;
+  deferred_ = false;
+  if (Text) Text->GetNode().SetActive(true);
+  if (auto* size = GetNode().GetComponent<engine::LayoutElement>()) {
+    size->SetMinHeight(-1);
+    size->SetPreferredHeight(-1);
+  }
+}
+
+float StreamCommentLine::MeasuredHeight(float textWidth) {
+  float padding = 0;
+  if (auto* column = GetNode().GetComponent<engine::VerticalLayoutGroup>())
+    padding = column->GetPadding().top + column->GetPadding().bottom;
+  return (Text ? Text->PreferredHeight(textWidth) : 0) + padding;
+}
+
 float StreamCommentLine::FadeOpacity(float lineCentreY, float screenHeight) {
   const float half = screenHeight / 2;
   if (half <= 0) return 1;
@@ -156,6 +182,7 @@ void StreamPageRequest::OnGetComment(const Json& message) {
 
 void StreamPageRequest::ShowPendingComments() {
   if (pending_.empty()) return;
+  shownSinceUpdate_ = true;
   for (const Comment& c : pending_) {
     // A full feed reuses its oldest line as the newest, so a busy stream builds no nodes.
     StreamCommentLine* line = nullptr;
@@ -167,11 +194,48 @@ void StreamPageRequest::ShowPendingComments() {
       line = &lineTemplate();
     }
     if (!line) break;
+    line->Undefer();
     line->Init(c.text, c.author, c.id);
     allComments.push_back(line);
   }
+  DeferUnseen(pending_.size());
   pending_.clear();
   if (feedScroll) feedScroll->SetNormalizedPosition({0, 0});
+}
+
+void StreamPageRequest::DeferUnseen(size_t fresh) {
+  engine::Node* content = feedScroll ? feedScroll->Content() : nullptr;
+  if (!content || allComments.empty()) return;
+  const float view = engine::WorldRect(feedScroll->GetNode()).h;
+  const auto* column = content->GetComponent<engine::VerticalLayoutGroup>();
+  const auto* lineColumn = allComments.back()->GetNode().GetComponent<engine::VerticalLayoutGroup>();
+  if (!column || !lineColumn) return;
+  // Lines span the feed (their text stretches), so the text's width follows from the feed's:
+  // lines made this frame have not been placed yet.
+  const float width = engine::WorldRect(*content).w - column->GetPadding().left - column->GetPadding().right -
+                      lineColumn->GetPadding().left - lineColumn->GetPadding().right;
+  if (view <= 0 || width <= 0) return;
+  fresh = std::min(fresh, allComments.size());
+  float filled = 0, last = 0;
+  for (size_t k = 0; k < fresh; ++k) {
+    StreamCommentLine* line = allComments[allComments.size() - 1 - k];
+    if (filled > view) {
+      line->Defer(last);
+      continue;
+    }
+    last = line->MeasuredHeight(width);
+    filled += last + column->Spacing();
+  }
+}
+
+void StreamPageRequest::MeasureDeferred() {
+  bool any = false;
+  for (auto* line : allComments) any = any || line->Deferred();
+  if (!any) return;
+  // All at once: measured a few at a time, the lines above the view would keep moving it.
+  const bool atEnd = feedScroll && feedScroll->VerticalNormalizedPosition() <= 0.001f;
+  for (auto* line : allComments) line->Undefer();
+  if (atEnd) feedScroll->SetNormalizedPosition({0, 0});
 }
 
 void StreamPageRequest::OnGetOnline(const std::string& count) {
@@ -206,6 +270,9 @@ void StreamPageRequest::Update() {
   if (loader && player && player->IsVideoPlaying()) DestroySpinner();
   // Comments given to OnGetComment by hand rather than through the socket.
   ShowPendingComments();
+  // A frame without comments measures the lines a burst left waiting.
+  if (!shownSinceUpdate_) MeasureDeferred();
+  shownSinceUpdate_ = false;
 }
 
 void StreamPageRequest::ReplaceSpinner() {

@@ -59,11 +59,21 @@ class StreamCommentLine : public engine::Component {
   engine::Label* Text = nullptr;
 
   void Init(const std::string& text, const std::string& autorName, const std::string& id);
+  // A line the viewer cannot see yet stands at an estimated height with its text unmeasured:
+  // a burst pushes most of its lines out of view before they are ever shown.
+  void Defer(float height);
+  void Undefer();
+  bool Deferred() const { return deferred_; }
+  // The line's height with its text laid out at that width (the layout reuses the measure).
+  float MeasuredHeight(float textWidth);
   // -6 * y / h clamped to 0..1: y the line's height above the screen's centre, h half the screen.
   static float FadeOpacity(float lineCentreY, float screenHeight);
 
  protected:
   void Update() override;
+
+ private:
+  bool deferred_ = false;
 };
 
 // The sheet the user writes a comment in.
@@ -127,11 +137,15 @@ class StreamPageRequest : public BaseRequest {
   void ReplaceSpinner();
   void DestroySpinner();
   void ClearComments();
+  // Lines of the last burst beyond the feed's height wait unmeasured; a quiet frame measures them.
+  void DeferUnseen(size_t fresh);
+  void MeasureDeferred();
   struct Comment {
     std::string text, author, id;
   };
   // Only the newest maxLines of a burst: older ones would be pushed out in the same frame.
   std::deque<Comment> pending_;
+  bool shownSinceUpdate_ = false;
 };
 
 }  // namespace lumora

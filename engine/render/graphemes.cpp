@@ -27,6 +27,27 @@ UBreakIterator* CharacterBreaker() {
 
 bool RegionalIndicator(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
 
+// Characters that never join their neighbours into a cluster (Grapheme_Cluster_Break Other,
+// or a line feed): Latin, Greek and Cyrillic letters without combining marks, punctuation,
+// currency. Text made of them alone needs no break iterator.
+bool StandsAlone(char32_t c) {
+  if (c >= 0x20 && c <= 0x7E) return true;
+  if (c == '\n') return true;
+  if (c >= 0xA0 && c <= 0x24F) return c != 0xAD;  // the soft hyphen is a control
+  return (c >= 0x370 && c <= 0x482) || (c >= 0x48A && c <= 0x52F) || (c >= 0x2010 && c <= 0x2027) ||
+         (c >= 0x2030 && c <= 0x205E) || (c >= 0x20A0 && c <= 0x20C0) || (c >= 0x2100 && c <= 0x214F);
+}
+
+bool AllAlone(std::span<const char32_t> cps) {
+  for (size_t i = 0; i < cps.size(); ++i) {
+    if (StandsAlone(cps[i])) continue;
+    // A zero-width non-joiner right after a line break (or first) has nothing to join.
+    if (cps[i] == 0x200C && (i == 0 || cps[i - 1] == '\n')) continue;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::vector<size_t> GraphemeBoundaries(std::span<const char32_t> cps) {
@@ -34,6 +55,10 @@ std::vector<size_t> GraphemeBoundaries(std::span<const char32_t> cps) {
   out.reserve(cps.size() + 1);
   out.push_back(0);
   if (cps.empty()) return out;
+  if (AllAlone(cps)) {
+    for (size_t i = 1; i <= cps.size(); ++i) out.push_back(i);
+    return out;
+  }
   // UTF-16 for ICU, with the code point index of every unit.
   std::vector<UChar> u16;
   std::vector<size_t> cpAt;

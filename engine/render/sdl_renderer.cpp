@@ -23,6 +23,17 @@ constexpr int kRunHeightStep = 8;
 
 int RoundUp(int v, int step) { return (v + step - 1) / step * step; }
 
+// ARGB8888 pixels become ABGR8888 in place.
+void SwapRedBlue(SDL_Surface& s) {
+  for (int y = 0; y < s.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s.pixels) + size_t(y) * s.pitch);
+    for (int x = 0; x < s.w; ++x) {
+      const uint32_t p = row[x];
+      row[x] = (p & 0xFF00FF00u) | ((p >> 16) & 0xFFu) | ((p & 0xFFu) << 16);
+    }
+  }
+}
+
 Uint8 Alpha(float a) { return static_cast<Uint8>(std::lround(std::clamp(a, 0.0f, 255.0f))); }
 
 bool Blank(const std::string& s) {
@@ -193,6 +204,33 @@ void SdlRenderer::DoFillRect(const Rect& q, Color c, float cornerRadius) {
     if (c.a == 255) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return;
   }
+  const int rr = std::max(1, static_cast<int>(std::lround(r)));
+  if (rr >= 2) {
+    // One textured mesh: corners from the mask, the rest from its innermost texel (opaque from
+    // two pixels up). A draw call costs far more than the blending it saves.
+    const SDL_Color vc{c.r, c.g, c.b, c.a};
+    const float in = (rr - 0.5f) / rr;
+    SDL_Vertex v[42];
+    int n = 0;
+    auto quad = [&](float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1) {
+      if (x1 <= x0 || y1 <= y0) return;
+      const SDL_Vertex a{{x0, y0}, vc, {u0, v0}}, b{{x1, y0}, vc, {u1, v0}}, d{{x1, y1}, vc, {u1, v1}},
+          e{{x0, y1}, vc, {u0, v1}};
+      for (const SDL_Vertex& p : {a, b, d, a, d, e}) v[n++] = p;
+    };
+    const float x1 = q.x + q.w, y1 = q.y + q.h;
+    quad(q.x, q.y, q.x + r, q.y + r, 0, 0, 1, 1);
+    quad(x1 - r, q.y, x1, q.y + r, 1, 0, 0, 1);
+    quad(q.x, y1 - r, q.x + r, y1, 0, 1, 1, 0);
+    quad(x1 - r, y1 - r, x1, y1, 1, 1, 0, 0);
+    quad(q.x + r, q.y, x1 - r, q.y + r, in, in, in, in);
+    quad(q.x, q.y + r, x1, y1 - r, in, in, in, in);
+    quad(q.x + r, y1 - r, x1 - r, y1, in, in, in, in);
+    SDL_SetTextureColorMod(mask, 255, 255, 255);
+    SDL_SetTextureAlphaMod(mask, 255);
+    SDL_RenderGeometry(renderer_, mask, v, n, nullptr, 0);
+    return;
+  }
   SDL_SetTextureColorMod(mask, c.r, c.g, c.b);
   SDL_SetTextureAlphaMod(mask, c.a);
   Corner(mask, q.x, q.y, r, SDL_FLIP_NONE);
@@ -265,7 +303,7 @@ void SdlRenderer::Retire(Tex& run) {
   SDL_DestroyTexture(run.texture);
 }
 
-bool SdlRenderer::RunTextureFor(SDL_Surface* picture, Tex& out) {
+bool SdlRenderer::RunTextureFor(SDL_Surface* picture, bool grey, Tex& out) {
   const int w = picture->w, h = picture->h;
   const int tw = std::min(RoundUp(w, kRunWidthStep), maxTexture_);
   const int th = std::min(RoundUp(h, kRunHeightStep), maxTexture_);
@@ -282,7 +320,7 @@ bool SdlRenderer::RunTextureFor(SDL_Surface* picture, Tex& out) {
     spareRuns_[best] = spareRuns_.back();
     spareRuns_.pop_back();
   } else {
-    t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, tw, th);
+    t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, tw, th);
     if (!t.texture) return false;
     t.texWidth = tw;
     t.texHeight = th;
@@ -290,12 +328,16 @@ bool SdlRenderer::RunTextureFor(SDL_Surface* picture, Tex& out) {
     // Drawn pixel for pixel: the texels past the picture are never sampled.
     SDL_SetTextureScaleMode(t.texture, SDL_ScaleModeNearest);
   }
-  SDL_Surface* argb = picture->format->format == SDL_PIXELFORMAT_ARGB8888
+  // Runs are stored in the GL's own byte order: uploading ARGB makes the driver convert every
+  // texel (several times the cost of the copy). Text is rendered white, so only colour glyphs
+  // need their red and blue swapped.
+  SDL_Surface* rgba = picture->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(picture)
                           ? picture
                           : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
+  if (rgba && !grey) SwapRedBlue(*rgba);
   const SDL_Rect area{0, 0, w, h};
-  const bool ok = argb && SDL_UpdateTexture(t.texture, &area, argb->pixels, argb->pitch) == 0;
-  if (argb && argb != picture) SDL_FreeSurface(argb);
+  const bool ok = rgba && SDL_UpdateTexture(t.texture, &area, rgba->pixels, rgba->pitch) == 0;
+  if (rgba && rgba != picture) SDL_FreeSurface(rgba);
   if (!ok) {
     SDL_DestroyTexture(t.texture);
     return false;
@@ -317,7 +359,7 @@ const SdlRenderer::Tex* SdlRenderer::RunTexture(const TextRun& run) {
   SDL_Surface* s = fonts_->RenderRun(run);
   if (!s) return nullptr;
   Tex t;
-  const bool made = s->w <= maxTexture_ && s->h <= maxTexture_ && RunTextureFor(s, t);
+  const bool made = s->w <= maxTexture_ && s->h <= maxTexture_ && RunTextureFor(s, !run.colorGlyphs, t);
   const int w = s->w, h = s->h;
   SDL_FreeSurface(s);
   if (!made) {

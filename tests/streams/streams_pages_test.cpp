@@ -258,6 +258,60 @@ TEST_F(StreamPageTest, BurstsShowTheNewestCommentsInOrderOnTheSameLines) {
   }
 }
 
+TEST_F(StreamPageTest, ABurstMeasuresOnlyTheLinesInViewUntilAQuietFrame) {
+  OpenStream(Details());
+  engine::Node* content = page->GetNode().Find("Body/Feed/Content");
+  ASSERT_NE(content, nullptr);
+  const engine::Rect feed = engine::WorldRect(*content->Parent());
+  auto send = [&](int from, int count, const std::string& tail) {
+    for (int i = from; i < from + count; ++i)
+      socket->handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(i) + tail +
+                                 R"(","user_fio":"a"})");
+  };
+  // Comments of three lines each: far more than the feed's window holds.
+  const std::string tail = " — сообщение с текстом подлиннее, чтобы строка переносилась на другую строку";
+  send(0, 30, tail);
+  Frame();
+  ASSERT_EQ(request->allComments.size(), request->maxLines);
+  size_t deferred = 0;
+  for (size_t i = 0; i < request->allComments.size(); ++i) {
+    StreamCommentLine* line = request->allComments[i];
+    EXPECT_EQ(line->Text->GetText(), "a (id:)\n\u200c" + std::to_string(i) + tail) << i;
+    const engine::Rect r = engine::WorldRect(line->GetNode());
+    if (line->Deferred()) {
+      ++deferred;
+      EXPECT_LE(r.y + r.h, feed.y + 0.5f) << "a waiting line is out of view: " << i;
+    } else {
+      EXPECT_TRUE(line->Text->GetNode().ActiveInHierarchy()) << i;
+    }
+  }
+  EXPECT_GT(deferred, 10u);
+  EXPECT_FALSE(request->allComments.back()->Deferred());
+  // The line is measured once: the layout takes that measure.
+  EXPECT_EQ(request->allComments.back()->Text->LayoutCount(), 1u);
+  const float measured = engine::WorldRect(request->allComments.back()->GetNode()).h;
+  // A frame without comments measures them all, and the newest stays at the feed's end.
+  Frame();
+  Frame();
+  for (size_t i = 0; i < request->allComments.size(); ++i) {
+    StreamCommentLine* line = request->allComments[i];
+    EXPECT_FALSE(line->Deferred()) << i;
+    EXPECT_TRUE(line->Text->GetNode().ActiveInHierarchy()) << i;
+    EXPECT_FLOAT_EQ(engine::WorldRect(line->GetNode()).h,
+                    line->MeasuredHeight(engine::WorldRect(line->Text->GetNode()).w))
+        << i;
+  }
+  const engine::Rect newest = engine::WorldRect(request->allComments.back()->GetNode());
+  EXPECT_NEAR(newest.y + newest.h, feed.y + feed.h - theme.padding, 1.0f);
+  // A waiting line taken for a new comment is measured again.
+  send(30, 30, tail);
+  Frame();
+  send(60, 1, "");
+  Frame();
+  EXPECT_FALSE(request->allComments.back()->Deferred());
+  EXPECT_LT(engine::WorldRect(request->allComments.back()->GetNode()).h, measured);
+}
+
 TEST_F(StreamPageTest, LeavingThePageClosesTheSocketAndClearsTheFeed) {
   OpenStream(Details());
   socket->handlers.onMessage(R"({"action":"new_message","comment":"x","user_fio":"a"})");

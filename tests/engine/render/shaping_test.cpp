@@ -137,14 +137,21 @@ TEST_P(Clusters, SequenceIsOneCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(
     Text, Clusters,
-    ::testing::Values(ClusterCase{"SkinTone", "\U0001F44D\U0001F3FD", 1},
-                      ClusterCase{"Keycap", "1\uFE0F\u20E3", 1},
-                      ClusterCase{"ZwjFamily", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
-                      ClusterCase{"Flag", "\U0001F1F7\U0001F1FA", 1},
-                      ClusterCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8", 2},
-                      ClusterCase{"ProfessionWithSkinTone", "\U0001F469\U0001F3FD\u200D\U0001F4BB", 1},
-                      ClusterCase{"CombiningAccent", "e\u0301", 1}, ClusterCase{"Cyrillic", "ёж", 2},
-                      ClusterCase{"ArabicWithVowelMark", "\u0628\u064E", 1}, ClusterCase{"Empty", "", 0}),
+    ::testing::Values(
+        ClusterCase{"SkinTone", "\U0001F44D\U0001F3FD", 1}, ClusterCase{"Keycap", "1\uFE0F\u20E3", 1},
+        ClusterCase{"ZwjFamily", "\U0001F468\u200D\U0001F469\u200D\U0001F467", 1},
+        ClusterCase{"Flag", "\U0001F1F7\U0001F1FA", 1},
+        ClusterCase{"TwoFlags", "\U0001F1F7\U0001F1FA\U0001F1FA\U0001F1F8", 2},
+        ClusterCase{"ProfessionWithSkinTone", "\U0001F469\U0001F3FD\u200D\U0001F4BB", 1},
+        ClusterCase{"CombiningAccent", "e\u0301", 1}, ClusterCase{"Cyrillic", "ёж", 2},
+        ClusterCase{"ArabicWithVowelMark", "\u0628\u064E", 1}, ClusterCase{"Empty", "", 0},
+        // Plain text takes a shorter way; what joins must still join.
+        ClusterCase{"PlainMixed", "Привет, world — 42! №5 €", 24},
+        ClusterCase{"CyrillicWithCombiningBreve", "\u0438\u0306", 1},
+        ClusterCase{"JoinerAfterBreak", "a\n\u200C4", 4}, ClusterCase{"JoinerAfterLetter", "x\u200Cy", 2},
+        ClusterCase{"CarriageReturnLineFeed", "a\r\nb", 3},
+        ClusterCase{"CopyrightAsEmoji", "\u00A9\uFE0F", 1},
+        ClusterCase{"SoftHyphenStandsAlone", "a\u00ADb", 3}, ClusterCase{"HashKeycap", "#\uFE0F\u20E3", 1}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.name); });
 
 TEST(ClusterLayout, NarrowBoxNeverSplitsACluster) {
