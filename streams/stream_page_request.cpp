@@ -180,8 +180,13 @@ void StreamPageRequest::OnGetComment(const Json& message) {
   if (pending_.size() > maxLines) pending_.pop_front();
 }
 
-void StreamPageRequest::ShowPendingComments() {
+void StreamPageRequest::ShowPendingComments() { ShowPending(kFloodRefresh); }
+
+void StreamPageRequest::ShowPending(double hold) {
   if (pending_.empty()) return;
+  // After a burst that overflowed the window the next one waits: each frame would replace every
+  // line in view, so a flood refreshes the feed at kFloodRefresh instead.
+  if (overflowShownAt_ >= 0 && Time() - overflowShownAt_ < hold - 1e-6) return;
   shownSinceUpdate_ = true;
   for (const Comment& c : pending_) {
     // A full feed reuses its oldest line as the newest, so a busy stream builds no nodes.
@@ -198,34 +203,37 @@ void StreamPageRequest::ShowPendingComments() {
     line->Init(c.text, c.author, c.id);
     allComments.push_back(line);
   }
-  DeferUnseen(pending_.size());
+  overflowShownAt_ = DeferUnseen(pending_.size()) ? Time() : -1;
   pending_.clear();
   if (feedScroll) feedScroll->SetNormalizedPosition({0, 0});
 }
 
-void StreamPageRequest::DeferUnseen(size_t fresh) {
+bool StreamPageRequest::DeferUnseen(size_t fresh) {
   engine::Node* content = feedScroll ? feedScroll->Content() : nullptr;
-  if (!content || allComments.empty()) return;
+  if (!content || allComments.empty()) return false;
   const float view = engine::WorldRect(feedScroll->GetNode()).h;
   const auto* column = content->GetComponent<engine::VerticalLayoutGroup>();
   const auto* lineColumn = allComments.back()->GetNode().GetComponent<engine::VerticalLayoutGroup>();
-  if (!column || !lineColumn) return;
+  if (!column || !lineColumn) return false;
   // Lines span the feed (their text stretches), so the text's width follows from the feed's:
   // lines made this frame have not been placed yet.
   const float width = engine::WorldRect(*content).w - column->GetPadding().left - column->GetPadding().right -
                       lineColumn->GetPadding().left - lineColumn->GetPadding().right;
-  if (view <= 0 || width <= 0) return;
+  if (view <= 0 || width <= 0) return false;
   fresh = std::min(fresh, allComments.size());
   float filled = 0, last = 0;
+  bool overflow = false;
   for (size_t k = 0; k < fresh; ++k) {
     StreamCommentLine* line = allComments[allComments.size() - 1 - k];
     if (filled > view) {
       line->Defer(last);
+      overflow = true;
       continue;
     }
     last = line->MeasuredHeight(width);
     filled += last + column->Spacing();
   }
+  return overflow;
 }
 
 void StreamPageRequest::MeasureDeferred() {
@@ -268,10 +276,11 @@ void StreamPageRequest::OnStreamActive() { OnActiveStreams(); }
 
 void StreamPageRequest::Update() {
   if (loader && player && player->IsVideoPlaying()) DestroySpinner();
-  // Comments given to OnGetComment by hand rather than through the socket.
-  ShowPendingComments();
+  // Comments given to OnGetComment by hand rather than through the socket, and what a flood left
+  // waiting once it stopped (later than the socket's own refresh, which comes after this).
+  ShowPending(2 * kFloodRefresh);
   // A frame without comments measures the lines a burst left waiting.
-  if (!shownSinceUpdate_) MeasureDeferred();
+  if (!shownSinceUpdate_ && pending_.empty()) MeasureDeferred();
   shownSinceUpdate_ = false;
 }
 
@@ -294,6 +303,7 @@ void StreamPageRequest::ClearComments() {
   }
   allComments.clear();
   pending_.clear();
+  overflowShownAt_ = -1;
 }
 
 }  // namespace lumora

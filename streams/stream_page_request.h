@@ -111,6 +111,8 @@ class StreamPageRequest : public BaseRequest {
   engine::Label* viewersCount = nullptr;
   // Lines kept in the feed; older ones go, so a busy stream costs the same every frame.
   size_t maxLines = 30;
+  // How often a flood (bursts that overflow the feed's window) refreshes the feed, in seconds.
+  static constexpr double kFloodRefresh = 1.0 / 30;
 
   engine::Event<> OnNoActiveStreams, OnActiveStreams;
 
@@ -134,11 +136,14 @@ class StreamPageRequest : public BaseRequest {
   void Update() override;
 
  private:
+  // Shows the pending comments unless a burst overflowed the window less than `hold` ago.
+  void ShowPending(double hold);
   void ReplaceSpinner();
   void DestroySpinner();
   void ClearComments();
   // Lines of the last burst beyond the feed's height wait unmeasured; a quiet frame measures them.
-  void DeferUnseen(size_t fresh);
+  // True when some had to wait: the burst overflowed the window.
+  bool DeferUnseen(size_t fresh);
   void MeasureDeferred();
   struct Comment {
     std::string text, author, id;
@@ -146,6 +151,7 @@ class StreamPageRequest : public BaseRequest {
   // Only the newest maxLines of a burst: older ones would be pushed out in the same frame.
   std::deque<Comment> pending_;
   bool shownSinceUpdate_ = false;
+  double overflowShownAt_ = -1;  // scene time of the last burst that overflowed the window
 };
 
 }  // namespace lumora

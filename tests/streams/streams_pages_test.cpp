@@ -237,6 +237,7 @@ TEST_F(StreamPageTest, BurstsShowTheNewestCommentsInOrderOnTheSameLines) {
   const int bursts[] = {3, 1000, 5, 0, 40};
   int sent = 0;
   for (int burst : bursts) {
+    Frame();  // after a burst that overflowed the window, the feed stands for two frames
     for (int i = 0; i < burst; ++i, ++sent)
       socket->handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(sent) +
                                  R"(","user_fio":"a"})");
@@ -256,6 +257,42 @@ TEST_F(StreamPageTest, BurstsShowTheNewestCommentsInOrderOnTheSameLines) {
     EXPECT_GE(newest.y, feed.y - 0.5f) << burst;
     EXPECT_LE(newest.y + newest.h, feed.y + feed.h + 0.5f) << burst;
   }
+}
+
+TEST_F(StreamPageTest, AFloodRefreshesTheFeedEveryOtherFrameAndASlowStreamEveryFrame) {
+  OpenStream(Details());
+  int sent = 0;
+  auto send = [&](int count) {
+    for (int i = 0; i < count; ++i, ++sent)
+      socket->handlers.onMessage(R"({"action":"new_message","comment":")" + std::to_string(sent) +
+                                 R"(","user_fio":"a"})");
+  };
+  auto newest = [&] { return request->allComments.back()->Text->GetText(); };
+  // A comment a frame: each shows in its own frame.
+  for (int frame = 0; frame < 4; ++frame) {
+    send(1);
+    Frame();
+    EXPECT_EQ(newest(), "a (id:)\n\u200c" + std::to_string(sent - 1)) << frame;
+  }
+  // Forty a frame overflow the window: the feed changes every other frame, with the newest then.
+  std::string shown = newest();
+  for (int frame = 0; frame < 6; ++frame) {
+    send(40);
+    Frame();
+    const bool refresh = frame % 2 == 0;
+    if (refresh) {
+      EXPECT_EQ(newest(), "a (id:)\n\u200c" + std::to_string(sent - 1)) << frame;
+      EXPECT_EQ(request->allComments.front()->Text->GetText(),
+                "a (id:)\n\u200c" + std::to_string(sent - request->maxLines))
+          << frame;
+    } else {
+      EXPECT_EQ(newest(), shown) << frame;
+    }
+    shown = newest();
+  }
+  // When the flood stops, what it left waiting shows soon after.
+  Wait(2 * StreamPageRequest::kFloodRefresh);
+  EXPECT_EQ(newest(), "a (id:)\n\u200c" + std::to_string(sent - 1));
 }
 
 TEST_F(StreamPageTest, ABurstMeasuresOnlyTheLinesInViewUntilAQuietFrame) {
@@ -305,6 +342,7 @@ TEST_F(StreamPageTest, ABurstMeasuresOnlyTheLinesInViewUntilAQuietFrame) {
   EXPECT_NEAR(newest.y + newest.h, feed.y + feed.h - theme.padding, 1.0f);
   // A waiting line taken for a new comment is measured again.
   send(30, 30, tail);
+  Frame();
   Frame();
   send(60, 1, "");
   Frame();
