@@ -3,6 +3,7 @@
 // should grow about linearly: ten times the comments, at most fifteen times the time.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -51,7 +52,9 @@ void BM_CommentMerge(benchmark::State& state) {
   const Json first = Comments(count, false);
   const Json refresh = Comments(count, true);
   const lumora::ui::Theme theme;
-  double firstMs = 0, refreshMs = 0;
+  // The quickest run of each: the machine's noise only ever adds time, and a mean of a few runs
+  // swung the ratio by half.
+  double firstMs = 1e300, refreshMs = 1e300;
   int runs = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -84,14 +87,14 @@ void BM_CommentMerge(benchmark::State& state) {
     state.PauseTiming();
     if (builder.Lists()->addedItems.size() != static_cast<size_t>(count + 1))
       state.SkipWithError("lines missing");
-    firstMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
-    refreshMs += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    firstMs = std::min(firstMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+    refreshMs = std::min(refreshMs, std::chrono::duration<double, std::milli>(t2 - t1).count());
     ++runs;
     scene.reset();
     state.ResumeTiming();
   }
-  gFirstMs[count] = runs ? firstMs / runs : 0;
-  gRefreshMs[count] = runs ? refreshMs / runs : 0;
+  gFirstMs[count] = runs ? firstMs : 0;
+  gRefreshMs[count] = runs ? refreshMs : 0;
   state.counters["first_ms"] = gFirstMs[count];
   state.counters["refresh_ms"] = gRefreshMs[count];
 }
