@@ -210,7 +210,8 @@ void StreamPageRequest::ShowPending(double hold) {
 
 bool StreamPageRequest::DeferUnseen(size_t fresh) {
   engine::Node* content = feedScroll ? feedScroll->Content() : nullptr;
-  if (!content || allComments.empty()) return false;
+  // A user dragging the feed may look at any line.
+  if (!content || allComments.empty() || feedScroll->IsDragging()) return false;
   const float view = engine::WorldRect(feedScroll->GetNode()).h;
   const auto* column = content->GetComponent<engine::VerticalLayoutGroup>();
   const auto* lineColumn = allComments.back()->GetNode().GetComponent<engine::VerticalLayoutGroup>();
@@ -279,8 +280,8 @@ void StreamPageRequest::Update() {
   // Comments given to OnGetComment by hand rather than through the socket, and what a flood left
   // waiting once it stopped (later than the socket's own refresh, which comes after this).
   ShowPending(2 * kFloodRefresh);
-  // A frame without comments measures the lines a burst left waiting.
-  if (!shownSinceUpdate_ && pending_.empty()) MeasureDeferred();
+  // A frame without comments, or a drag of the feed, measures the lines a burst left waiting.
+  if ((!shownSinceUpdate_ && pending_.empty()) || (feedScroll && feedScroll->IsDragging())) MeasureDeferred();
   shownSinceUpdate_ = false;
 }
 

@@ -340,6 +340,19 @@ TEST_F(StreamPageTest, ABurstMeasuresOnlyTheLinesInViewUntilAQuietFrame) {
   }
   const engine::Rect newest = engine::WorldRect(request->allComments.back()->GetNode());
   EXPECT_NEAR(newest.y + newest.h, feed.y + feed.h - theme.padding, 1.0f);
+  // While the user drags the feed nothing waits: any line may come into view.
+  send(100, 30, tail);
+  Frame();
+  ASSERT_TRUE(request->allComments.front()->Deferred());
+  request->feedScroll->OnBeginDrag(*std::make_unique<engine::PointerEventData>());
+  Frame();
+  EXPECT_FALSE(request->allComments.front()->Deferred());
+  Wait(2 * StreamPageRequest::kFloodRefresh);
+  send(200, 30, tail);
+  Frame();
+  for (auto* line : request->allComments) EXPECT_FALSE(line->Deferred());
+  request->feedScroll->OnEndDrag(*std::make_unique<engine::PointerEventData>());
+  Wait(2 * StreamPageRequest::kFloodRefresh);
   // A waiting line taken for a new comment is measured again.
   send(30, 30, tail);
   Frame();
