@@ -331,10 +331,12 @@ bool SdlRenderer::RunTextureFor(SDL_Surface* picture, bool grey, Tex& out) {
   // Runs are stored in the GL's own byte order: uploading ARGB makes the driver convert every
   // texel (several times the cost of the copy). Text is rendered white, so only colour glyphs
   // need their red and blue swapped.
-  SDL_Surface* rgba = picture->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(picture)
-                          ? picture
-                          : SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ARGB8888, 0);
-  if (rgba && !grey) SwapRedBlue(*rgba);
+  SDL_Surface* rgba = picture;
+  if (picture->format->format == SDL_PIXELFORMAT_ARGB8888 && !SDL_MUSTLOCK(picture)) {
+    if (!grey) SwapRedBlue(*picture);
+  } else {
+    rgba = SDL_ConvertSurfaceFormat(picture, SDL_PIXELFORMAT_ABGR8888, 0);
+  }
   const SDL_Rect area{0, 0, w, h};
   const bool ok = rgba && SDL_UpdateTexture(t.texture, &area, rgba->pixels, rgba->pitch) == 0;
   if (rgba && rgba != picture) SDL_FreeSurface(rgba);

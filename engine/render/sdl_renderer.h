@@ -69,8 +69,8 @@ class SdlRenderer : public Renderer {
   bool Init(std::string* error);
   SDL_Texture* CornerMask(float radius, float thickness);
   const Tex* RunTexture(const TextRun& run);
-  // A texture for a run's picture: a spare one of about its size when there is one. A grey
-  // picture (red equal to blue everywhere) needs no byte reordering.
+  // A texture for a run's picture, which it may reorder in place: a spare one of about its size
+  // when there is one. A grey picture (red equal to blue everywhere) needs no reordering.
   bool RunTextureFor(SDL_Surface* picture, bool grey, Tex& out);
   void Retire(Tex& run);
   void Fill(float x, float y, float w, float h);
